@@ -42,6 +42,7 @@ struct SharedService {
 struct SharedJob {
     KvPeJob job;
     DWORD pagesPrinted;
+    DWORD gone;  // printed and gone from the spooler: its own calls no longer reach it
 };
 
 struct SharedState {

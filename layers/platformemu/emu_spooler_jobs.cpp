@@ -1,8 +1,13 @@
 // The emulated spooler's documents and jobs: a document started on a queue goes into the
 // shared job table (and, unless it is a recording device context's, to the emulated printer of
 // its queue as a raw job), its pages and bytes counted; jobs are listed, read, paused, resumed
-// and deleted from the table, and every change is told to the change watches. With the job
-// table's control functions (a test adds, changes and removes jobs as another program would).
+// and deleted from the table, and every change is told to the change watches. A raw document
+// that ends has had every byte sent to the printer: it is printed and leaves the spooler as
+// Windows' does, its own calls no longer list or reach it and the watches see it deleted; the
+// table keeps it, ended, for the control functions (the oldest such job gives its place when
+// the table is full). A recording device context's document, which the printer takes over its
+// status requests, stays listed as printed until it is deleted. With the job table's
+// control functions (a test adds, changes and removes jobs as another program would).
 #include "layers/platformemu/emu_spooler.h"
 
 #include "layers/platformemu/emu_clock.h"
@@ -102,6 +107,29 @@ private:
     size_t m_count;
 };
 
+// A place for a new job; when the table is full, the oldest job gone from the spooler gives its
+// place.
+SharedJob* NewJobSlot(SharedState& s)
+{
+    if (s.jobCount >= kMaxJobs) {
+        DWORD oldest = 0;
+        while (oldest < s.jobCount && s.jobs[oldest].gone == 0) ++oldest;
+        if (oldest == s.jobCount) return nullptr;  // every job is still in the spooler
+        std::memmove(&s.jobs[oldest], &s.jobs[oldest + 1], (s.jobCount - oldest - 1) * sizeof(SharedJob));
+        --s.jobCount;
+    }
+    SharedJob& j = s.jobs[s.jobCount++];
+    std::memset(&j, 0, sizeof(j));
+    return &j;
+}
+
+// A job the spooler still holds.
+SharedJob* SpooledJob(SharedState& s, DWORD id)
+{
+    SharedJob* j = FindJob(s, id);
+    return j != nullptr && j->gone == 0 ? j : nullptr;
+}
+
 }  // namespace
 
 DWORD StartDeviceDocument(HANDLE printer, DOC_INFO_1W* info)
@@ -125,10 +153,9 @@ DWORD WINAPI EmuStartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
     {
         SharedAccess access;
         SharedState* s = access.state();
-        if (s == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-        if (s->jobCount >= kMaxJobs) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-        SharedJob& j = s->jobs[s->jobCount++];
-        std::memset(&j, 0, sizeof(j));
+        SharedJob* slot = s ? NewJobSlot(*s) : nullptr;
+        if (slot == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        SharedJob& j = *slot;
         j.job.id = s->nextJobId++;
         j.job.status = JOB_STATUS_SPOOLING;
         CopyText(j.job.printer, h.printer.c_str());
@@ -142,6 +169,7 @@ DWORD WINAPI EmuStartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
         std::lock_guard<std::mutex> lock(g_lock);
         Handles()[printer].job = added.job.id;
         Handles()[printer].feed = feed;
+        Handles()[printer].device = g_deviceDocument;
     }
     if (feed) KvEmuBeginJobWithId(Narrow(h.printer).c_str(), Narrow(added.job.document).c_str(), added.job.id);
     NotifyJob(added, PRINTER_CHANGE_ADD_JOB, false);
@@ -158,7 +186,7 @@ BOOL WINAPI EmuWritePrinter(HANDLE printer, LPVOID data, DWORD count, LPDWORD wr
     {
         SharedAccess access;
         SharedState* s = access.state();
-        SharedJob* j = s ? FindJob(*s, h.job) : nullptr;
+        SharedJob* j = s ? SpooledJob(*s, h.job) : nullptr;
         if (j == nullptr) return Fail(ERROR_PRINT_CANCELLED);  // deleted while it was written
         j->job.totalBytes += count;
         changed = *j;
@@ -184,16 +212,19 @@ BOOL WINAPI EmuEndDocPrinter(HANDLE printer)
     {
         SharedAccess access;
         SharedState* s = access.state();
-        SharedJob* j = s ? FindJob(*s, h.job) : nullptr;
+        SharedJob* j = s ? SpooledJob(*s, h.job) : nullptr;
         if (j == nullptr) return TRUE;  // a user deleted it meanwhile
         j->job.ended = 1;
         j->job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
         j->job.status |= JOB_STATUS_PRINTED;
         j->pagesPrinted = j->job.pages;
+        j->gone = h.device ? 0 : 1;
         changed = *j;
     }
     if (h.feed) KvEmuEndJob(Narrow(h.printer).c_str());  // the printer prints it under its name
     NotifyJob(changed, PRINTER_CHANGE_SET_JOB, false);
+    // A raw job, sent whole, is then gone (no queue here keeps its printed jobs).
+    if (!h.device) NotifyJob(changed, PRINTER_CHANGE_DELETE_JOB, true);
     return TRUE;
 }
 
@@ -204,7 +235,7 @@ BOOL WINAPI EmuStartPagePrinter(HANDLE printer)
     if (h.job == 0) return Fail(ERROR_SPL_NO_STARTDOC);
     SharedAccess access;
     SharedState* s = access.state();
-    SharedJob* j = s ? FindJob(*s, h.job) : nullptr;
+    SharedJob* j = s ? SpooledJob(*s, h.job) : nullptr;
     if (j == nullptr) return Fail(ERROR_PRINT_CANCELLED);
     ++j->job.pages;
     return TRUE;
@@ -227,7 +258,7 @@ BOOL WINAPI EmuSetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, 
     {
         SharedAccess access;
         SharedState* s = access.state();
-        SharedJob* j = s ? FindJob(*s, jobId) : nullptr;
+        SharedJob* j = s ? SpooledJob(*s, jobId) : nullptr;
         if (j == nullptr || !SameName(h.printer, j->job.printer)) return Fail(ERROR_INVALID_PARAMETER);
         if (level == 1 && buffer != nullptr && command == 0) {
             j->job.status = reinterpret_cast<const JOB_INFO_1W*>(buffer)->Status;
@@ -275,7 +306,7 @@ BOOL WINAPI EmuEnumJobsW(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD l
         if (s == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
         DWORD index = 0;
         for (DWORD i = 0; i < s->jobCount; ++i) {
-            if (!SameName(h.printer, s->jobs[i].job.printer)) continue;
+            if (s->jobs[i].gone != 0 || !SameName(h.printer, s->jobs[i].job.printer)) continue;
             if (index >= firstJob && listed.size() < jobCount) listed.push_back(s->jobs[i]);
             ++index;
         }
@@ -302,7 +333,7 @@ BOOL WINAPI EmuGetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, 
         SharedState* s = access.state();
         if (s == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
         for (DWORD i = 0; i < s->jobCount; ++i) {
-            if (!SameName(h.printer, s->jobs[i].job.printer)) continue;
+            if (s->jobs[i].gone != 0 || !SameName(h.printer, s->jobs[i].job.printer)) continue;
             if (s->jobs[i].job.id == jobId) {
                 one.push_back(s->jobs[i]);
                 break;
@@ -401,9 +432,9 @@ int KvPeAddJob(const WCHAR* printer, const WCHAR* document, DWORD totalBytes, DW
         SharedAccess access;
         SharedState* s = access.state();
         if (s == nullptr) return KVPE_NO_STATE;
-        if (s->jobCount >= kMaxJobs) return KVPE_FULL;
-        SharedJob& j = s->jobs[s->jobCount++];
-        std::memset(&j, 0, sizeof(j));
+        SharedJob* slot = NewJobSlot(*s);
+        if (slot == nullptr) return KVPE_FULL;
+        SharedJob& j = *slot;
         j.job.id = s->nextJobId++;
         j.job.status = JOB_STATUS_SPOOLING;
         j.job.totalBytes = totalBytes;

@@ -22,6 +22,7 @@ struct OpenHandle {
     std::wstring printer;
     DWORD job = 0;      // the document in progress
     bool feed = true;   // its bytes and its end go to the emulated printer as a raw job
+    bool device = false;  // the document is a recording device context's
     // The system's handle behind it: the caller's own value until its queue is renamed, then
     // one opened on the new name (the old one closed, so the old queue can go).
     HANDLE real = nullptr;

@@ -29,7 +29,7 @@ struct KvPeJob {
     DWORD status;            // JOB_STATUS_* bits
     DWORD totalBytes;        // bytes written (or set by the test)
     DWORD pages;             // StartPagePrinter calls
-    DWORD ended;             // 1 after EndDocPrinter
+    DWORD ended;             // 1 after EndDocPrinter: printed (a raw job is then gone from the spooler's own calls)
     FILETIME submitted;      // wall time of StartDocPrinter (UTC)
     WCHAR printer[128];
     WCHAR document[260];
@@ -196,7 +196,10 @@ int KvPeUnplug(const WCHAR* devicePathOrPrinter);
 DWORD KvPeDeviceCount(void);
 
 // --- spooler job table (shared) ---
-// Jobs of a printer (null: all printers), oldest first.
+// Jobs of a printer (null: all printers), oldest first: those the spooler holds and, with `ended`
+// set, the raw jobs it printed, which EnumJobs, GetJob and SetJob no longer reach (the oldest of
+// those gives its place when the table is full). A recording device context's ended document
+// stays the spooler's, printed, until it is deleted.
 DWORD KvPeJobCount(const WCHAR* printer);
 int KvPeGetJob(const WCHAR* printer, DWORD index, KvPeJob* out);
 int KvPeFindJob(DWORD jobId, KvPeJob* out);

@@ -1,5 +1,6 @@
 #include "layers/printer/emu_jobs.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "layers/printer/emu_memory.h"
 #include "layers/printer/kv470emu_control.h"
 #include "layers/printer/preview_png.h"
 
@@ -93,14 +95,28 @@ int KvEmuSetPreview(const char* printer, const char* pathPrefix, int32_t scale)
 int KvEmuSetMissingNozzles(const char* printer, uint8_t colourCode, const uint16_t* nozzles, uint32_t count)
 {
     if (!printer || (count > 0 && !nozzles) || count > 4096) return -1;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    PrinterJob& job = Jobs()[printer];
-    if (count == 0) {
-        job.missingNozzles.erase(colourCode);
-        return 0;
+    // The head's rows in the order of the nozzle check's result groups.
+    static const uint8_t kRows[6] = {0x11, 0x02, 0x04, 0x01, 0x12, 0x00};
+    int row = 0;
+    while (row < 6 && kRows[row] != colourCode) ++row;
+    if (row == 6) return -1;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        PrinterJob& job = Jobs()[printer];
+        if (count == 0) {
+            job.missingNozzles.erase(colourCode);
+        } else {
+            job.missingNozzles[colourCode] = std::set<int>(nozzles, nozzles + count);
+        }
     }
-    job.missingNozzles[colourCode] = std::set<int>(nozzles, nozzles + count);
-    return 0;
+    // The printer's own nozzle check finds the row clogged (or clean again), in every process.
+    const bool clogged = count > 0;
+    return WithMemory(printer, [&](MachineMemory& m) {
+               std::snprintf(m.nozzleGroups[row], sizeof(m.nozzleGroups[row]), "%s",
+                             row < 5 ? (clogged ? "010" : "000") : (clogged ? "01" : "00"));
+           })
+               ? 0
+               : -1;
 }
 
 int KvEmuGetDecodedJob(const char* printer, KvEmuDecodedJob* out)

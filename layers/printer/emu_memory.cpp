@@ -122,7 +122,7 @@ void SetMemoryDefaults(MachineMemory& m)
     const int normal[4] = {3, 0, 25, 20};
     for (int p = 0; p < 4; ++p) Page(m.historyNormal[p], normal[p], p * 40);
     Page(m.historyFatal, 3, 200);
-    const char* groups[6] = {"000", "001", "010", "100", "000", "00"};
+    const char* groups[6] = {"000", "000", "000", "000", "000", "00"};  // every row fires
     for (int i = 0; i < 6; ++i) std::snprintf(m.nozzleGroups[i], sizeof(m.nozzleGroups[i]), "%s", groups[i]);
     m.paperRemain[0] = 0x1A;
     m.paperRemain[1] = 0xFF;

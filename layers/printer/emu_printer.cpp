@@ -160,7 +160,12 @@ Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
         Append(r.bytes, "vi:00:");
         Append(r.bytes, s.firmware, 7);
         Append(r.bytes, ";\f");
-        Refusals(r, Text("vi:00:"));
+        // The refusal and busy answers carry one zero byte where the data answer has "00":
+        // "vi:" 00 ":NA;" 0C.
+        Bytes refused = Text("vi:");
+        refused.push_back(0x00);
+        refused.push_back(':');
+        Refusals(r, refused);
     } else if (name == "ii") {
         r.present = true;
         r.bytes = Text(kPs);

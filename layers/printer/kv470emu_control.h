@@ -245,7 +245,9 @@ int KvEmuSetPreview(const char* printer, const char* pathPrefix, int32_t scale);
 // Nozzles of the head that do not fire: the nozzles (0 = the row's first) of the row that
 // prints colour code `colourCode` leave no dot on the pages decoded from the next page on, and
 // its previews show their gaps; count 0 makes that row's nozzles all fire again. Kept, like the
-// preview, by the process that hands the printer its job bytes.
+// preview, by the process that hands the printer its job bytes. The printer's own nozzle check
+// ("nc", shared by every process) then finds that row clogged, or clean again; a colour code
+// that is no row of the head is refused (-1).
 int KvEmuSetMissingNozzles(const char* printer, uint8_t colourCode, const uint16_t* nozzles, uint32_t count);
 // Starts the decoding afresh (the next job byte begins a new job).
 int KvEmuResetDecoding(const char* printer);

@@ -36,8 +36,15 @@ bool D4AnswerOfResponse(const uint8_t* packet, size_t length, std::vector<uint8_
 bool FirmwareVersionOfReply(const uint8_t* reply, size_t length, std::vector<uint8_t>& version) {
     static const uint8_t kRefused[] = {0x76, 0x69, 0x3A, 0x00, 0x3A, 0x4E, 0x41, 0x3B, 0x0C};
     static const uint8_t kBusy[] = {0x76, 0x69, 0x3A, 0x00, 0x3A, 0x42, 0x55, 0x53, 0x59, 0x3B, 0x0C};
+    static const uint8_t kPsHeader[] = {'@', 'B', 'D', 'C', ' ', 'P', 'S', 0x0D, 0x0A};
     version.clear();
     if (reply == nullptr) return false;
+    // The data answer comes after the printer's reply header; the version's offsets count from
+    // its "vi:" ("vi:00:", the version, ";" 0C).
+    if (length >= sizeof(kPsHeader) && std::memcmp(reply, kPsHeader, sizeof(kPsHeader)) == 0) {
+        reply += sizeof(kPsHeader);
+        length -= sizeof(kPsHeader);
+    }
     if (length >= sizeof(kRefused) && std::memcmp(reply, kRefused, sizeof(kRefused)) == 0) return false;
     if (length >= sizeof(kBusy) && std::memcmp(reply, kBusy, sizeof(kBusy)) == 0) return false;
     if (length < 8) return false;

@@ -17,6 +17,7 @@ std::vector<uint8_t> BuildD4CommandPacket(const uint8_t* command, size_t length)
 // binding whose value holds 2 bytes or more; false when the packet does not decode, reports an
 // error, or carries no answer.
 bool D4AnswerOfResponse(const uint8_t* packet, size_t length, std::vector<uint8_t>& answer);
-// The version data of a "vi" reply (bytes 6 .. length - 2); false for the refusal and busy
-// forms and for replies under 8 bytes.
+// The version data of a "vi" reply (bytes 6 .. length - 2 after the "@BDC PS" 0D 0A header
+// when it has one: "vi:00:KV10.00;" 0C gives "KV10.00"); false for the refusal and busy forms
+// and for replies under 8 bytes.
 bool FirmwareVersionOfReply(const uint8_t* reply, size_t length, std::vector<uint8_t>& version);

@@ -21,6 +21,9 @@
 // IO_URL"), the second a value ("INK_OrderURL"), answers the language id and that value of
 // HKEY_LOCAL_MACHINE, read first from the language's sub-key "<key>\<id>", then from the key
 // (no value: failure); a request of other pointers keeps the answer of the language id and name.
+// The status monitor asks for the same value in the address form: its size first (no buffer:
+// -6 and the size in characters), then the value alone, as text; its 32-bit build's request
+// holds the two pointers in 4-byte slots.
 //
 // Test control: the environment variable KV_LMW_LANGUAGE (a decimal id) stands for the user's UI
 // language.
@@ -44,6 +47,9 @@ struct Context {
     std::wstring folder;  // the driver directory, ending in a backslash
     std::uint16_t language = 0;
     std::uint16_t asked = 0xFFFF;  // the language asked for; 0xFFFF or 0x7FFF: the automatic choice
+    // The texts of the last address whose size was asked (the address form's first call).
+    const void* sizedKey = nullptr;
+    const void* sizedName = nullptr;
 };
 
 int Word(std::uint32_t value, std::size_t bytes, void* out, DWORD* size) {
@@ -218,18 +224,46 @@ int WINAPI LMWGetInformation(void* context, int type, const void* request, int r
         if (plain)
             return Word(static_cast<std::uint16_t>(std::wcstoul(Profile(c->infoFile, L"LanguageModule", L"Default").c_str(), nullptr, 10)),
                         2, out, size);
-        // The request: two pointers in 8-byte slots, both set. The answer: the id, then the name.
-        if (!request || requestSize != 16 || !out || *size < 2) return kLmwInvalidArgument;
+        // The request: two text pointers, in 8-byte slots (the driver's, both builds) or, from a
+        // 32-bit caller, in its own 4-byte ones (the status monitor's address request).
         std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, request, 8);
-        std::memcpy(&b, static_cast<const std::uint8_t*>(request) + 8, 8);
+        if (request && requestSize == 16) {
+            std::memcpy(&a, request, 8);
+            std::memcpy(&b, static_cast<const std::uint8_t*>(request) + 8, 8);
+        } else if (request && requestSize == 8 && sizeof(void*) == 4) {
+            std::uint32_t a32 = 0, b32 = 0;
+            std::memcpy(&a32, request, 4);
+            std::memcpy(&b32, static_cast<const std::uint8_t*>(request) + 4, 4);
+            a = a32;
+            b = b32;
+        } else {
+            return kLmwInvalidArgument;
+        }
         if (!a || !b) return kLmwInvalidArgument;
-        // A request naming a maker key and a value: the language id, then that value (the
-        // address a caller asks for), cut to the room there is; no value fails.
         const auto* first = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(a));
+        const auto* second = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(b));
         const bool maker = NamesMakerKey(first);
-        const std::wstring name = maker ? MakerValue(*c, first, reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(b)))
-                                        : Profile(c->infoFile, LanguageSection(*c), L"Name");
+        // The address form (the status monitor's): a maker key and a value name asked first
+        // without a buffer are answered -6 with the address's size in characters; the same
+        // request with a buffer then gets the address as plain text. A 4-byte-slot request is
+        // always of this form.
+        if (maker && (!out || requestSize == 8 || (c->sizedKey == first && c->sizedName == second))) {
+            const std::wstring address = MakerValue(*c, first, second);
+            if (address.empty()) return kLmwFailed;
+            if (!out) {
+                c->sizedKey = first;
+                c->sizedName = second;
+                *size = static_cast<DWORD>(address.size() + 1);
+                return kLmwSizeOnly;
+            }
+            c->sizedKey = c->sizedName = nullptr;
+            return Answer(address, static_cast<wchar_t*>(out), size);
+        }
+        // The driver's form. The answer: the id, then the name; for a request naming a maker key
+        // and a value, the language id, then that value (the address a caller asks for), cut to
+        // the room there is; no value fails.
+        if (!out || *size < 2) return kLmwInvalidArgument;
+        const std::wstring name = maker ? MakerValue(*c, first, second) : Profile(c->infoFile, LanguageSection(*c), L"Name");
         if (maker && name.empty()) return kLmwFailed;
         std::memcpy(out, &c->language, 2);
         const DWORD chars = (*size - 2) / 2;

@@ -419,9 +419,39 @@ protected:
     HANDLE m_printer = nullptr;
 };
 
-TEST_F(PlatformEmuSpooler, RawJobsReachTheEmulatedPrinterAndStayInTheJobTable) {
-    const DWORD job = Print(L"Nozzle Check", "\x1b@nozzle");
+TEST_F(PlatformEmuSpooler, RawJobsReachTheEmulatedPrinterAndLeaveTheSpoolerOnceEnded) {
+    // While it is written the job is the spooler's: listed, read and counted at both levels.
+    DOC_INFO_1W info{const_cast<LPWSTR>(L"Nozzle Check"), nullptr, const_cast<LPWSTR>(L"RAW")};
+    const DWORD job = spooler().StartDocPrinter(m_printer, 1, reinterpret_cast<LPBYTE>(&info));
     ASSERT_NE(job, 0u);
+    ASSERT_TRUE(spooler().StartPagePrinter(m_printer));
+    DWORD written = 0;
+    ASSERT_TRUE(spooler().WritePrinter(m_printer, const_cast<char*>("\x1b@nozzle"), 8, &written));
+    ASSERT_TRUE(spooler().EndPagePrinter(m_printer));
+    for (DWORD level : {1u, 2u}) {
+        DWORD needed = 0, returned = 0;
+        EXPECT_FALSE(spooler().EnumJobs(m_printer, 0, 10, level, nullptr, 0, &needed, &returned));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        std::vector<BYTE> buffer(needed);
+        ASSERT_TRUE(spooler().EnumJobs(m_printer, 0, 10, level, buffer.data(), needed, &needed, &returned));
+        ASSERT_EQ(returned, 1u);
+        if (level == 1) {
+            const auto* listed = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+            EXPECT_EQ(listed->JobId, job);
+            EXPECT_STREQ(listed->pDocument, L"Nozzle Check");
+            EXPECT_EQ(listed->Status & JOB_STATUS_SPOOLING, static_cast<DWORD>(JOB_STATUS_SPOOLING));
+        } else {
+            const auto* listed = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+            EXPECT_EQ(listed->Size, 8u);
+            EXPECT_EQ(m_queue.Name(), listed->pPrinterName);
+        }
+    }
+    DWORD needed = 0;
+    EXPECT_FALSE(spooler().GetJob(m_printer, job, 1, nullptr, 0, &needed));
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(spooler().GetJob(m_printer, job, 1, buffer.data(), needed, &needed));
+    EXPECT_STREQ(reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->pDocument, L"Nozzle Check");
+    ASSERT_TRUE(spooler().EndDocPrinter(m_printer));
     uint8_t bytes[16] = {};
     EXPECT_EQ(KvEmuJobBytes(m_queue.AnsiName().c_str(), bytes, sizeof(bytes)), 8u);
     EXPECT_EQ(std::memcmp(bytes, "\x1b@nozzle", 8), 0);
@@ -453,34 +483,64 @@ TEST_F(PlatformEmuSpooler, RawJobsReachTheEmulatedPrinterAndStayInTheJobTable) {
     EXPECT_EQ(seen.pages, 1u);
     EXPECT_EQ(seen.ended, 1u);
 
+    // Printed, it is gone from the spooler as a printed job is from Windows': nothing listed,
+    // read or deleted by the spooler's calls, no job left for a queue-empty check.
     for (DWORD level : {1u, 2u}) {
-        DWORD needed = 0, returned = 0;
-        EXPECT_FALSE(spooler().EnumJobs(m_printer, 0, 10, level, nullptr, 0, &needed, &returned));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-        std::vector<BYTE> buffer(needed);
-        ASSERT_TRUE(spooler().EnumJobs(m_printer, 0, 10, level, buffer.data(), needed, &needed, &returned));
-        ASSERT_EQ(returned, 1u);
-        if (level == 1) {
-            const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-            EXPECT_EQ(info->JobId, job);
-            EXPECT_STREQ(info->pDocument, L"Nozzle Check");
-            EXPECT_EQ(info->Status & JOB_STATUS_PRINTED, static_cast<DWORD>(JOB_STATUS_PRINTED));
-        } else {
-            const auto* info = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
-            EXPECT_EQ(info->Size, 8u);
-            EXPECT_EQ(m_queue.Name(), info->pPrinterName);
-        }
+        DWORD returned = 7;
+        needed = 7;
+        BYTE none[sizeof(JOB_INFO_2W)] = {};
+        EXPECT_TRUE(spooler().EnumJobs(m_printer, 0, 10, level, none, sizeof(none), &needed, &returned));
+        EXPECT_EQ(returned, 0u);
+        EXPECT_EQ(needed, 0u);
     }
-    DWORD needed = 0;
-    EXPECT_FALSE(spooler().GetJob(m_printer, job, 1, nullptr, 0, &needed));
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(spooler().GetJob(m_printer, job, 1, buffer.data(), needed, &needed));
-    EXPECT_STREQ(reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->pDocument, L"Nozzle Check");
-
-    ASSERT_TRUE(spooler().SetJob(m_printer, job, 0, nullptr, JOB_CONTROL_DELETE));
-    EXPECT_EQ(KvPeJobCount(m_queue.Name().c_str()), 0u);
-    EXPECT_FALSE(spooler().GetJob(m_printer, job, 1, buffer.data(), needed, &needed));
+    DWORD returned = 7;
+    spooler().EnumJobs(m_printer, 0, 1, 1, nullptr, 0, &needed, &returned);  // a queue-empty check's question
+    EXPECT_EQ(needed, 0u);
+    EXPECT_FALSE(spooler().GetJob(m_printer, job, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
     EXPECT_FALSE(spooler().SetJob(m_printer, job, 0, nullptr, JOB_CONTROL_DELETE));
+    // The control functions still read it, ended, until a test removes it.
+    ASSERT_EQ(KvPeRemoveJob(job), KVPE_OK);
+    EXPECT_EQ(KvPeJobCount(m_queue.Name().c_str()), 0u);
+}
+
+TEST_F(PlatformEmuSpooler, AWatchSeesAnEndedJobPrintedThenDeleted) {
+    auto watch = kv::platform::CurrentPrinterChangeNotifier().Watch(m_printer, PRINTER_CHANGE_JOB);
+    ASSERT_NE(watch, nullptr);
+    const DWORD job = Print(L"Pattern", "\x1b@pattern");
+    ASSERT_NE(job, 0u);
+    ASSERT_EQ(WaitForSingleObject(watch->Handle(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD changes = 0;
+    std::vector<kv::platform::PrinterJobItem> items;
+    ASSERT_TRUE(watch->Next(&changes, items));
+    EXPECT_EQ(changes & PRINTER_CHANGE_DELETE_JOB, static_cast<DWORD>(PRINTER_CHANGE_DELETE_JOB));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].jobId, job);
+    ASSERT_TRUE(items[0].hasStatus);
+    EXPECT_EQ(items[0].status & (JOB_STATUS_PRINTED | JOB_STATUS_DELETED),
+              static_cast<DWORD>(JOB_STATUS_PRINTED | JOB_STATUS_DELETED));
+}
+
+TEST_F(PlatformEmuSpooler, PrintedJobsNeverFillTheTable) {
+    // More documents than the table holds, one after the other: each new one takes the place of
+    // the oldest printed one, as a spooler that forgets printed jobs never runs full.
+    ASSERT_EQ(KvPeSetFeedPrinter(FALSE), KVPE_OK);
+    DWORD last = 0;
+    for (int i = 0; i < 300; ++i) {
+        last = Print(L"Page", "x");
+        ASSERT_NE(last, 0u) << "document " << i;
+    }
+    KvPeSetFeedPrinter(TRUE);
+    KvPeJob newest{};
+    ASSERT_EQ(KvPeFindJob(last, &newest), KVPE_OK);
+    EXPECT_EQ(newest.ended, 1u);
+    // Jobs the spooler still holds are never given up: a full table of them refuses the next.
+    KvPeReset();
+    DWORD held = 0;
+    for (DWORD added = 0; KvPeAddJob(m_queue.Name().c_str(), L"waiting", 1, &held) == KVPE_OK; ++added)
+        ASSERT_LT(added, 1000u);
+    DOC_INFO_1W info{const_cast<LPWSTR>(L"one more"), nullptr, const_cast<LPWSTR>(L"RAW")};
+    EXPECT_EQ(spooler().StartDocPrinter(m_printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    KvPeReset();
 }
 
 TEST_F(PlatformEmuSpooler, ChangeWatchCarriesJobItems) {

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace mainte {
@@ -600,11 +601,14 @@ class HeadMaintenance : public MainteTool {
 protected:
     // Clicks Execute and lets the printer's time pass until the screen shows its result box;
     // the box (answered) and whether the progress dialog was up meanwhile.
-    MessageBoxInfo Execute(HWND screen, int button, bool* progressShown = nullptr)
+    // `whileRunning` runs once the progress dialog is up, before the printer's time moves.
+    MessageBoxInfo Execute(HWND screen, int button, bool* progressShown = nullptr,
+                           const std::function<void()>& whileRunning = {})
     {
         m_driver.Click(screen, button);
         const HWND progress = m_driver.WaitForDialog(150, 2000);
         if (progressShown) *progressShown = progress != nullptr;
+        if (progress && whileRunning) whileRunning();
         if (progress) {
             EXPECT_FALSE(m_driver.Ui().Call([&] { return IsWindowEnabled(screen) != FALSE; }));
             EXPECT_EQ(g_hCurrentScreenWnd.load(), screen);
@@ -670,12 +674,8 @@ TEST_F(HeadMaintenance, EachScreenRunsItsMaintenanceOnThePrinterAndShowsTheResul
     MessageBoxInfo box = Execute(diagnostic, 1252, &progress);
     EXPECT_TRUE(progress);
     EXPECT_EQ(box.caption, L"Diagnostic Cleaning");
-    // The emulated printer does not answer the nozzle-check result request: the SDK leaves the
-    // result unknown (2), which is no "no clogged nozzle" (0).
-    EXPECT_EQ(std::wstring(box.text),
-              L"Diagnostic cleaning is finished. Clogged nozzles detected. Perform diagnostic cleaning again. If the "
-              L"clogged nozzles are not cleared after performing diagnostic cleaning three times, perform [Forced "
-              L"Cleaning] set to [Power].");
+    // The printer's nozzle check after the cleaning finds every row firing.
+    EXPECT_EQ(std::wstring(box.text), L"Diagnostic cleaning completed.");
     m_driver.Click(diagnostic, 1207);
     EXPECT_TRUE(m_driver.WaitForClosed(diagnostic));
 
@@ -703,7 +703,7 @@ TEST_F(HeadMaintenance, EachScreenRunsItsMaintenanceOnThePrinterAndShowsTheResul
     Screen(nozzle, L"nozzle_check");
     box = Execute(nozzle, 1251);
     EXPECT_EQ(box.caption, L"Nozzle Check");
-    EXPECT_EQ(std::wstring(box.text), L"Clogged nozzles detected. Perform [Forced Cleaning].");  // unknown, as above
+    EXPECT_EQ(std::wstring(box.text), L"Auto nozzle check is complete.");  // every row fires
     m_driver.SetCheck(nozzle, 1032, false);
     m_driver.SetCheck(nozzle, 1033, true);
     box = Execute(nozzle, 1251);
@@ -779,6 +779,21 @@ TEST_F(HeadMaintenance, TheNozzleCheckPrintsTheInstalledCheckPatternOnThePrinter
     for (const char* suffix : {"_page1.png", "_page1_ink00.png", "_page1_ink01.png", "_page1_ink02.png",
                                "_page1_ink04.png", "_page1_ink11.png", "_page1_ink12.png"})
         DeleteFileA((preview + suffix).c_str());
+
+    // The automatic check of the same printer: the printer's own check finds the cyan row
+    // clogged while its nozzle 37 does not fire, every row firing once it does, and a check the
+    // printer ends in an error is a failed check.
+    m_driver.SetCheck(nozzle, 1033, false);
+    m_driver.SetCheck(nozzle, 1032, true);
+    ASSERT_EQ(KvPeSetMissingNozzles(Emu(0).c_str(), 0x02, &clogged, 1), KVPE_OK);
+    MessageBoxInfo result = Execute(nozzle, 1251);
+    EXPECT_EQ(std::wstring(result.text), L"Clogged nozzles detected. Perform [Forced Cleaning].");
+    ASSERT_EQ(KvPeSetMissingNozzles(Emu(0).c_str(), 0x02, nullptr, 0), KVPE_OK);
+    result = Execute(nozzle, 1251);
+    EXPECT_EQ(std::wstring(result.text), L"Auto nozzle check is complete.");
+    result = Execute(nozzle, 1251, nullptr, [&] { KvEmuSetState(Emu(0).c_str(), KVEMU_ERROR); });
+    EXPECT_EQ(std::wstring(result.text), L"Auto nozzle check failed.");
+    KvEmuSetState(Emu(0).c_str(), KVEMU_IDLE);
     m_driver.Click(nozzle, 1209);
     m_driver.Click(menu, 1206);
     EXPECT_TRUE(m_driver.WaitForClosed(menu));

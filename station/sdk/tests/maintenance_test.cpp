@@ -10,6 +10,7 @@
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMKeepAwake.h"
 #include "station/sdk/QRMPrinterState.h"
+#include "platform/spooler.h"
 #include "station/sdk/tests/sdk_fixture.h"
 
 #include <cstring>
@@ -307,6 +308,48 @@ TEST_F(Maintenance, PatternPrintsEndWhenThePrinterPrintedTheirJob) {
         m_seen.clear();
         TearDown();
     }
+}
+
+// What the spooler lists of the queue, as a queue-empty check asks it.
+DWORD SpoolerJobs(HANDLE printer)
+{
+    DWORD needed = 0, returned = 0;
+    kv::platform::CurrentSpooler().EnumJobs(printer, 0, 10, 1, nullptr, 0, &needed, &returned);
+    if (needed == 0) return 0;
+    std::vector<BYTE> buffer(needed);
+    if (!kv::platform::CurrentSpooler().EnumJobs(printer, 0, 10, 1, buffer.data(), needed, &needed, &returned)) return 99;
+    return returned;
+}
+
+TEST_F(Maintenance, TwoCheckPatternsOneAfterTheOtherBothPrint) {
+    // A printed pattern leaves the spooler, so the second maintenance finds its queue empty (it
+    // was refused with -22 while printed jobs stayed listed).
+    Open();
+    std::wstring name = m_queue.Name();
+    HANDLE queue = nullptr;
+    ASSERT_TRUE(kv::platform::CurrentSpooler().OpenPrinter(&name[0], &queue, nullptr));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        KvPeResetJobDecoding(Emu().c_str());
+        ASSERT_EQ(m_printer->PerformMaintenance(1, 1, nullptr, nullptr, false, false), 0);
+        KvPeJob job{};
+        for (int i = 0; i < 4000 && !(KvPeGetJob(m_queue.Name().c_str(), round, &job) == KVPE_OK && job.ended); ++i)
+            Sleep(5);
+        ASSERT_TRUE(job.ended) << "the pattern's job was spooled whole";
+        EXPECT_EQ(SpoolerJobs(queue), 0u) << "the ended job is gone from the spooler";
+        ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
+        const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].MaintenanceID(), 1u);
+        EXPECT_EQ(finished[0].Result(), 1u);
+        KvEmuDecodedJob decoded{};
+        decoded.size = sizeof decoded;
+        ASSERT_EQ(KvPeGetDecodedJob(Emu().c_str(), &decoded), KVPE_OK);
+        EXPECT_EQ(decoded.pages, 1) << "the pattern reached the printer";
+        EXPECT_EQ(SpoolerJobs(queue), 0u);
+        m_seen.clear();
+    }
+    kv::platform::CurrentSpooler().ClosePrinter(queue);
 }
 
 TEST_F(Maintenance, AJobNameMismatchFailsDeletesTheJobAndRepermitsTheNozzleCheckOnIdle) {

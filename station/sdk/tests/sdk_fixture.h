@@ -93,7 +93,7 @@ public:  // the rows of table tests set the printer up through these
     // Commands the emulated printer received since the mark.
     uint32_t Mark() const { return KvEmuCommandCount(Emu().c_str()); }
     bool ReceivedSince(uint32_t mark, const std::string& bytes) const;
-    // Empties the spooler form's job table of the queue (ended file jobs stay listed).
+    // Empties the spooler form's job table of the queue, the ended jobs its control functions still read too.
     void ClearSpoolerJobs();
     // Full path of a file under the test folder's program data (fixtures of maintenance).
     std::wstring DataPath(const std::wstring& relative) const;

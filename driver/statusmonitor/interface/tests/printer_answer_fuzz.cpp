@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/interface/ReplyFields.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (D4AnswerOfResponse(p, size, answer) && (answer.empty() || answer.size() >= size)) std::abort();
 
     std::vector<uint8_t> version;
-    if (FirmwareVersionOfReply(p, size, version) && version.size() + 8 != size) std::abort();
+    // The version is the reply less its "vi:00:" and ";" 0C, and less the reply header when it
+    // has one.
+    const bool headed = size >= 9 && std::memcmp(p, "@BDC PS\r\n", 9) == 0;
+    if (FirmwareVersionOfReply(p, size, version) && version.size() + 8 + (headed ? 9 : 0) != size) std::abort();
 
     // The applet answers: data and blocks only from the answer's bytes.
     IsParamError(p, size);

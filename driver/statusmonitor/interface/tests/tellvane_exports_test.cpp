@@ -240,6 +240,14 @@ TEST(TellvanePassThrough, DeviceIdModelNameAndFirmwareVersion) {
     DWORD full = sizeof(version);
     EXPECT_EQ(TV_EXPORT(PrGetFirmwareVersion)(printer.Name(), version, &full), 1);
     EXPECT_EQ(full, sizeof(version));
+    EXPECT_EQ(versionSize, 7u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(version), versionSize), "KV10.00") << "the printer's version alone";
+    // The printer's refusal and busy answers give no version.
+    for (uint32_t fault : {KVEMU_FAULT_NA, KVEMU_FAULT_BUSY}) {
+        ASSERT_EQ(0, KvEmuQueueFault(printer.Ansi(), fault, 1, 0, 0, 0));
+        EXPECT_EQ(TV_EXPORT(PrGetFirmwareVersion)(printer.Name(), version, &full), 0) << fault;
+        KvEmuClearFaults(printer.Ansi());
+    }
     // No answer at all: 0.
     ASSERT_EQ(0, KvEmuQueueFault(printer.Ansi(), KVEMU_FAULT_NO_REPLY, 1, 0, 0, 0));
     EXPECT_EQ(TV_EXPORT(PrGetFirmwareVersion)(printer.Name(), version, &full), 0);

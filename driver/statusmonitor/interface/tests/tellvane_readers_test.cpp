@@ -203,6 +203,12 @@ TEST(PrinterAnswers, TheFirmwareVersionReply) {
     ASSERT_TRUE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(data.data()), data.size(), version));
     EXPECT_EQ(std::string(version.begin(), version.end()), "KV10.00.12AB");
     EXPECT_FALSE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(data.data()), 7, version));
+    // The printer's data answer after its reply header: the version alone.
+    const std::string printer = std::string("@BDC PS\r\nvi:00:KV10.00;\f");
+    ASSERT_TRUE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(printer.data()), printer.size(), version));
+    EXPECT_EQ(std::string(version.begin(), version.end()), "KV10.00");
+    const std::string headerOnly("@BDC PS\r\nvi:0");
+    EXPECT_FALSE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(headerOnly.data()), headerOnly.size(), version));
 }
 
 // An applet answer: header, "cd:00", 16-bit size, data, "/", version byte, ";" 0C.

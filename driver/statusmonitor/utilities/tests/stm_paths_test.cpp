@@ -197,6 +197,48 @@ TEST_F(StmPaths, TheModuleInformationModuleAnswersForThePrinter) {
     DeleteFileW((s_folder + L"\\Tavlmw.dll").c_str());
 }
 
+TEST_F(StmPaths, TheModuleInformationModuleGivesTheWebAddresses) {
+    // The ordering key's addresses, the language's own sub-key first, through the module the
+    // driver asks in its own form: the status monitor's size question, then the address as text.
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"Tavlmw.dll", s_folder));
+    WriteVif("LMWModuleI=Tavlmw.dll\r\n[LanguageModule]\r\nLanguages=1033\r\nDefault=1033\r\n");
+    const std::wstring key = L"SOFTWARE\\Norda\\" + kDriver + L" IO_URL";
+    HKEY h = nullptr, language = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(h, L"1033", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &language, nullptr), ERROR_SUCCESS);
+    auto set = [](HKEY k, const wchar_t* name, const std::wstring& value) {
+        RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    };
+    set(h, L"INK_OrderURL", L"https://example.invalid/order");
+    set(language, L"INK_OrderURL", L"https://example.invalid/en/order");
+    set(h, L"TSupportURL", L"https://example.invalid/support");
+    RegCloseKey(language);
+    RegCloseKey(h);
+    {
+        CMultiLangCtrl multi(Printer().c_str(), kDriver.c_str(), kModel);
+        ASSERT_TRUE(multi.IsLoaded());
+        // The qualifier as the ordering code writes it.
+        const std::wstring qualifier = L"software\\Norda\\" + kDriver + L" IO_URL";
+        wchar_t url[260] = {};
+        DWORD size = 260;
+        ASSERT_TRUE(multi.GetUrl(qualifier.c_str(), L"INK_OrderURL", url, &size));
+        EXPECT_STREQ(url, L"https://example.invalid/en/order");
+        EXPECT_EQ(size, std::wcslen(url) + 1);
+        size = 260;
+        ASSERT_TRUE(multi.GetUrl(qualifier.c_str(), L"TSupportURL", url, &size));
+        EXPECT_STREQ(url, L"https://example.invalid/support") << "the key's own value without the language's";
+        size = 260;
+        EXPECT_FALSE(multi.GetUrl(qualifier.c_str(), L"INK_MailURL", url, &size)) << "no such value";
+        size = 10;  // too small for the address
+        EXPECT_FALSE(multi.GetUrl(qualifier.c_str(), L"INK_OrderURL", url, &size));
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+    WriteVif("");
+    DeleteFileW((s_folder + L"\\Tavlmw.dll").c_str());
+}
+
 // The printer-information module in the "3" folder of the driver directory (and, for the
 // driver-settings functions, in the install folder: here the same folder), with its controls
 // bound from the copy the loaders load.

@@ -95,7 +95,7 @@ std::vector<Case> Cases()
          [](const Memory& m) { return Raw(m.brs + 100, 50); }, nullptr},
         {"Status", MC_REQ_ST_STATUS, None, 0, MCTag_MC_PrtStatus, 444, 1, nullptr, nullptr},
         {"NozzleCheckResult", MC_REQ_ST_NOZZLECHECKRESULT, None, 0, MCTag_FLAGS, 1, 6,
-         [](const Memory&) { return std::vector<uint8_t>{0, 1, 1, 0, 0, 0}; }, nullptr},
+         [](const Memory&) { return std::vector<uint8_t>{0, 0, 0, 0, 0, 0}; }, nullptr},  // every row fires
         {"ColorBase", MC_REQ_ST_GET_COLORBASE, [](CMCVariant& v) { SetInt(v, MCTag_INT, 2); }, 0, MCTag_BYTE, 1, 300,
          [](const Memory& m) { return Raw(m.cb + 100, 300); }, nullptr},
         {"Version", MC_REQ_ST_VERSION, None, 0, MCTag_TEXT, 1, 7,
@@ -298,6 +298,27 @@ TEST_F(Printer, BrsAreaWithAFailedPieceIsNotKept)
     EXPECT_EQ(Raw(memory->brs + 150, 700), Data(out));
     // The count is not asked again; both pieces are read again.
     EXPECT_EQ(3u + 2u, memory->brsExchanges);
+}
+
+TEST_F(Printer, TheNozzleCheckResultFlagsTheRowsWithMissingNozzles)
+{
+    // The rows in the head's order (colour codes 11 02 04 01 12 00); the last row's group is the
+    // two-character one.
+    auto flags = [&] {
+        CMCVariant in, out;
+        EXPECT_EQ(0, Request(MC_REQ_ST_NOZZLECHECKRESULT, in, out));
+        return Data(out);
+    };
+    const uint16_t cyan[] = {37}, black[] = {0, 179};
+    ASSERT_EQ(0, KvEmuSetMissingNozzles(Name(), 0x02, cyan, 1));
+    EXPECT_EQ(flags(), (std::vector<uint8_t>{0, 1, 0, 0, 0, 0}));
+    ASSERT_EQ(0, KvEmuSetMissingNozzles(Name(), 0x00, black, 2));
+    EXPECT_EQ(flags(), (std::vector<uint8_t>{0, 1, 0, 0, 0, 1}));
+    ASSERT_EQ(0, KvEmuSetMissingNozzles(Name(), 0x02, nullptr, 0));  // cyan fires again
+    EXPECT_EQ(flags(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 1}));
+    ASSERT_EQ(0, KvEmuSetMissingNozzles(Name(), 0x00, nullptr, 0));
+    EXPECT_EQ(flags(), (std::vector<uint8_t>(6, 0)));
+    EXPECT_EQ(-1, KvEmuSetMissingNozzles(Name(), 0x33, cyan, 1)) << "no row of the head";
 }
 
 TEST_F(Printer, LongPrinterTextsAreCutToTheirSlots)
