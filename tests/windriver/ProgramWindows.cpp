@@ -126,8 +126,18 @@ std::wstring WindowCaption(HWND window)
 
 void ClickButton(HWND dialog, int controlId)
 {
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(GetDlgItem(dialog, controlId), BM_CLICK, 0, 0, SMTO_NORMAL, 20000, &answer);
+    // Posted: a click that opens a modal window returns only when that window closes.
+    PostMessageW(GetDlgItem(dialog, controlId), BM_CLICK, 0, 0);
+}
+
+bool WaitForClosed(HWND window, DWORD guardMs)
+{
+    const ULONGLONG end = GetTickCount64() + guardMs;
+    while (IsWindow(window) && IsWindowVisible(window)) {
+        if (GetTickCount64() >= end) return false;
+        Sleep(20);
+    }
+    return true;
 }
 
 bool CaptureWindow(HWND window, const std::wstring& path)

@@ -50,8 +50,11 @@ std::wstring ControlText(HWND dialog, int controlId);
 // A message box's text and caption.
 std::wstring MessageBoxText(HWND box);
 std::wstring WindowCaption(HWND window);
-// Clicks the button as the mouse does (the button notifies its dialog).
+// Clicks the button as the mouse does (the button notifies its dialog); returns at once, before
+// the program has handled the click.
 void ClickButton(HWND dialog, int controlId);
+// The window closed or hid (within the guard).
+bool WaitForClosed(HWND window, DWORD guardMs = 120000);
 // Writes the window as the display shows it (caption included) as a PNG.
 bool CaptureWindow(HWND window, const std::wstring& path);
 // <build>/<arch>/screens/<name>.png, the folders made when missing.

@@ -631,6 +631,7 @@ protected:
             if (HWND message = m_run->WaitForDialog(IDC_CALLOWAY_OK, 1000)) {
                 m_shown.push_back(afx::testing::ControlText(message, IDC_CALLOWAY_TEXT));
                 afx::testing::ClickButton(message, IDC_CALLOWAY_OK);
+                afx::testing::WaitForClosed(message, 10000);
             }
         }
         const int code = m_run->WaitForExit();
