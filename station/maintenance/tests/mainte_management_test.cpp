@@ -385,8 +385,14 @@ protected:
         afx::testing::ClickButton(screen, 1221);
         EXPECT_TRUE(afx::testing::WaitForClosed(screen));
         afx::testing::ClickButton(m_menuWindow, 1219);
+        // The restart question, or the menu's end without one.
         std::wstring question;
-        if (HWND restart = m_run->WaitForMessageBox(L"Printer Management", 30000)) {
+        const HWND menu = m_menuWindow;
+        const HWND restart = m_run->WaitForWindow([menu](HWND window) {
+            return !IsWindow(menu) || !IsWindowVisible(menu) ||
+                   (GetDlgItem(window, 0xFFFF) != nullptr && afx::testing::WindowCaption(window) == L"Printer Management");
+        });
+        if (restart != nullptr && IsWindow(menu) && IsWindowVisible(menu)) {
             question = afx::testing::MessageBoxText(restart);
             afx::testing::ClickButton(restart, IDNO);
         }
