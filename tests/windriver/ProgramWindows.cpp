@@ -143,6 +143,13 @@ bool WaitForClosed(HWND window, DWORD guardMs)
 bool CaptureWindow(HWND window, const std::wstring& path)
 {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    // Another thread's window paints on its own thread: a message sent there returns once the
+    // thread is back in its loop, where the paint is due.
+    for (int turn = 0; turn < 2; ++turn) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+        UpdateWindow(window);
+    }
     RECT rect{};
     if (!GetWindowRect(window, &rect)) return false;
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
