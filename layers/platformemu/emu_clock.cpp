@@ -13,6 +13,33 @@ namespace {
 constexpr DWORD kConditionSliceMs = 20;
 // Real-time cap on the wait for a woken thread to sleep again.
 constexpr DWORD kIdleCapMs = 5000;
+// Real-time cap of a free-clock wait on a held mutex: a lock that another thread holds for a
+// moment is taken once it is given back, as a real wait takes it, instead of failing at the
+// first look while a polling thread of the program holds it.
+constexpr DWORD kFreeLockGraceMs = 2000;
+
+// Whether one of the handles is a mutex (the kernel's "Mutant" type).
+bool HoldsMutex(DWORD count, const HANDLE* handles)
+{
+    using QueryObject = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+    static const QueryObject query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    if (query == nullptr) return false;
+    for (DWORD i = 0; i < count; ++i) {
+        // OBJECT_TYPE_INFORMATION: the type's name (a UNICODE_STRING) first.
+        alignas(8) unsigned char buffer[512] = {};
+        ULONG length = 0;
+        if (query(handles[i], 2 /* ObjectTypeInformation */, buffer, sizeof(buffer), &length) < 0) continue;
+        struct Name {
+            USHORT length;
+            USHORT maximum;
+            PWSTR text;
+        };
+        const Name* name = reinterpret_cast<const Name*>(buffer);
+        if (name->text != nullptr && name->length == 12 && std::wcsncmp(name->text, L"Mutant", 6) == 0) return true;
+    }
+    return false;
+}
 
 uint64_t Ticks(const FILETIME& f) { return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime; }
 }  // namespace
@@ -149,7 +176,9 @@ DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD
     std::unique_lock<std::mutex> lock(m_lock);
     if (m_free && !m_stepped && ms != INFINITE) {
         lock.unlock();
-        const DWORD r = ::WaitForMultipleObjects(count, handles, waitAll, 0);
+        DWORD r = ::WaitForMultipleObjects(count, handles, waitAll, 0);
+        if (r == WAIT_TIMEOUT && ms > 0 && HoldsMutex(count, handles))
+            r = ::WaitForMultipleObjects(count, handles, waitAll, ms < kFreeLockGraceMs ? ms : kFreeLockGraceMs);
         lock.lock();
         if (r == WAIT_TIMEOUT) m_now += ms;
         return r;

@@ -64,7 +64,8 @@ private:
     std::condition_variable m_changed;
     bool m_stepped = false;
     // Free form (a program started with KVPLATFORMEMU_CLOCK=free): every finite sleep and timed
-    // wait returns at once (a wait after one look at its objects) and moves the time forward.
+    // wait returns at once (a wait after one look at its objects) and moves the time forward; a
+    // wait on a held mutex first waits for its holder to give it back (at most 2 s of real time).
     bool m_free = false;
     bool m_heldTimers = false;
     uint64_t m_now = 0;

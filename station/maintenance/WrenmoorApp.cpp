@@ -1,5 +1,6 @@
 #include "station/maintenance/WrenmoorApp.h"
 
+#include "platform/emulated_forms.h"
 #include "platform/handles.h"
 #include "platform/system_state.h"
 #include "common/ZULLog.h"
@@ -25,6 +26,9 @@ CWrenmoorApp::~CWrenmoorApp() = default;
 
 BOOL CWrenmoorApp::InitInstance()
 {
+    // Started by a test: the emulated platform's USB list, spooler and clock (nothing for the
+    // installed program, which has no such module).
+    kv::platform::LoadEmulatedPlatformForProgram();
     ZUL_LOG(3, "IN");
     if (IsExecuted()) {
         ZUL_LOG(3, "OUT Executed");

@@ -1,6 +1,7 @@
 #include "station/register/calloway/CallowayApp.h"
 
 #include "common/ZULLog.h"
+#include "platform/emulated_forms.h"
 #include "station/register/calloway/AutoReplace.h"
 #include "station/register/calloway/RegisterDialogs.h"
 #include "station/register/common/ConfigFile.h"
@@ -24,6 +25,9 @@ std::wstring SinceStart() { return PrinterRegisterUtility::TickCountToString(sta
 
 BOOL CCallowayApp::InitInstance()
 {
+    // Started by a test: the emulated platform's USB list, spooler and clock (nothing for the
+    // installed program, which has no such module).
+    kv::platform::LoadEmulatedPlatformForProgram();
     ZUL_LOG_W(3, L"AutoPrinterRegister start [%ls]", SinceStart().c_str());
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
@@ -155,7 +159,7 @@ int CCallowayApp::Ask()
     config.DeleteStringIDAnsweredYes();
     int answer = kCallowayNoAnswer;
     if (executer) {
-        const int locked = m_pQRMSDK->LockAll();
+        const int locked = m_pQRMSDK->LockAll(executer->Unconnected());
         if (locked != 0) {
             ZUL_LOG(1, "failed to lock. Error=%d", locked);
             ShowText(executer->FailedMessage());
@@ -194,7 +198,7 @@ int CCallowayApp::Execute()
     const int result = CreateExecuter(executer);
     int code = kCallowayFailed;
     if (executer) {
-        const int locked = m_pQRMSDK->LockAll();
+        const int locked = m_pQRMSDK->LockAll(executer->Unconnected());
         if (locked != 0) {
             ZUL_LOG(1, "failed to lock. Error=%d", locked);
             ShowText(executer->FailedMessage());

@@ -7,6 +7,7 @@
 #include "station/sdk/QRMErrors.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <mutex>
 
 namespace {
@@ -109,15 +110,25 @@ bool SDKAccessor::Load()
     return true;
 }
 
-int SDKAccessor::LockAll()
+int SDKAccessor::LockAll(const std::vector<ZULPrinterInfo>& unconnected)
 {
     if (fn_Lock == nullptr) return kResultNotBound;
     std::vector<ZULPrinterInfo> printers;
     if (CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance()) db->GetPrinterList(printers);
+    auto isUnconnected = [&unconnected](const ZULPrinterInfo& printer) {
+        return std::any_of(unconnected.begin(), unconnected.end(), [&printer](const ZULPrinterInfo& candidate) {
+            return std::wcscmp(candidate.wstrQueueName, printer.wstrQueueName) == 0;
+        });
+    };
     int result = QRMERROR_NO_ERROR;
     for (const ZULPrinterInfo& printer : printers) {
         void* handle = nullptr;
         const int opened = fn_OpenPrinter(printer.wstrQueueName, &handle, nullptr, nullptr, nullptr, nullptr);
+        if ((opened != QRMERROR_NO_ERROR || handle == nullptr) && isUnconnected(printer)) {
+            // Unplugged: the SDK cannot open it, and no one else can use it meanwhile.
+            ZUL_LOG_W(3, L"not connected, not locked. Printer=%ls Error=%d", printer.wstrQueueName, opened);
+            continue;
+        }
         if (opened != QRMERROR_NO_ERROR || handle == nullptr) {
             result = opened != QRMERROR_NO_ERROR ? opened : kResultNotBound;
             UnlockAll();

@@ -29,7 +29,10 @@ public:
 
     bool Load();
     bool IsLoad() const { return m_bLoad; }
-    int LockAll();
+    // Opens and locks every registered printer for exclusive use. A printer of `unconnected`
+    // (the replacement's candidates: registered, no longer plugged in) that cannot be opened is
+    // left out: no other program can use it either, and the replacement is what it waits for.
+    int LockAll(const std::vector<ZULPrinterInfo>& unconnected = {});
     int UnlockAll();
     int UpdateFirmware(const std::wstring& queueName, void** handle);
     int UpdateFirmwareAll();

@@ -5,6 +5,7 @@
 #include "station/register/calloway/CallowayApp.h"
 
 #include "tests/windriver/DialogDriver.h"
+#include "tests/windriver/ProgramWindows.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_memory.h"
 #include "platform/clock.h"
@@ -20,6 +21,7 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -552,6 +554,197 @@ TEST_F(Calloway, AskThenExecuteReplacesTheMissingPrinterAndAsksForARestart)
         EXPECT_EQ(text, databaseBefore);
     }
     EXPECT_EQ(backups, 1);
+}
+
+// ---- the program as the USB watcher runs it, over a printer really unplugged ----
+
+// The register as a process of its own, as the watcher starts it: on the emulated platform of a
+// control folder of this test's own (its USB list and spooler, so no other test's printers are
+// seen) and its free clock (the search's and the polls' waits return at once). The missing
+// printer is unplugged from the USB list, not only silent; the dialogs are found among the
+// program's windows, read, pictured and answered as the user does.
+class CallowayProgram : public Calloway {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_control = std::wstring(temp) + L"calloway_program_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                    std::wstring(test->name(), test->name() + std::strlen(test->name()));
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(m_control), ignored);
+        std::filesystem::create_directories(std::filesystem::path(m_control));
+        // From here on this process's emulated platform is the folder's, which the program shares.
+        ASSERT_TRUE(SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", m_control.c_str()));
+        Calloway::SetUp();
+        if (HasFatalFailure()) return;
+        // Every printer's firmware is current: the run sends no image.
+        KvEmuSetFirmwareRefusal(Emu(kRefusing).c_str(), 0);
+        for (int i : {kNeedsUpdate, kRefusing}) KvEmuSetFirmwareVersion(Emu(i).c_str(), "KV10.05");
+        // The missing printer is unplugged.
+        ASSERT_EQ(KvPeUnplug(Queue(kOffline).c_str()), KVPE_OK);
+        const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+        WriteText(data + L"maintenance\\ZUL_PrinterIdInfo_SNF2.dat",
+                  "[setting]\r\nPaperType=102\r\nPaperWidth=1800\r\nPaperRemain=7000\r\nPaperMaxLen=0\r\nBuzzer=1\r\n"
+                  "PowerSave=5\r\nLastNotification=0\r\n");
+        {
+            // What registration made: an EX queue for every standard queue, on its own port.
+            kv470emu::EmuQueue exDriver(kExDriver + L" driver", kv470emu::EmuQueue::kDefaultLibrary, kExDriver);
+            ASSERT_TRUE(exDriver.Ok());
+            kv::platform::ManualClock clock;
+            kv::platform::ScopedClock scoped(clock);
+            int count = 0;
+            ASSERT_EQ(AddPrinterEx(count), 0);
+        }
+        m_missing = Facts(Queue(kOffline));
+        ASSERT_EQ(m_missing.linkId.size(), 38u);
+        m_newFacts = Facts(m_new->Name());
+        ASSERT_TRUE(m_newFacts.exists);
+        m_databaseBefore = ReadText(m_database);
+        Set(L"AutoPrinterReplace", L"Enable");
+        Set(L"AskBeforeExecute", L"Enable");
+    }
+    void TearDown() override
+    {
+        m_run.reset();  // a run that a failed check left open ends here
+        Calloway::TearDown();
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(m_control), ignored);
+    }
+    static std::string ReadText(const std::wstring& path)
+    {
+        std::ifstream in(std::filesystem::path(path), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Starts Calloway.exe with the argument, as the watcher does.
+    void StartProgram(const wchar_t* argument)
+    {
+        m_run = std::make_unique<afx::testing::ProgramRun>(L"\"" + BinFolder() + L"\\Calloway.exe\" " + argument);
+        ASSERT_TRUE(m_run->Ok()) << GetLastError();
+    }
+    // The run's end: its exit code; a message it shows meanwhile is recorded and closed with OK.
+    int WaitForProgramEnd()
+    {
+        for (int i = 0; i < 100 && !m_run->Ended(); ++i) {
+            if (HWND message = m_run->WaitForDialog(IDC_CALLOWAY_OK, 1000)) {
+                m_shown.push_back(afx::testing::ControlText(message, IDC_CALLOWAY_TEXT));
+                afx::testing::ClickButton(message, IDC_CALLOWAY_OK);
+                afx::testing::WaitForClosed(message, 10000);
+            }
+        }
+        const int code = m_run->WaitForExit();
+        EXPECT_NE(code, 0x7FFFFFFF) << "the program still runs";
+        m_run.reset();
+        return code;
+    }
+    // The ask run up to its question, checked and pictured.
+    HWND AskRunQuestion(const std::wstring& picture)
+    {
+        StartProgram(L"0");
+        HWND ask = m_run->WaitForWindow([](HWND window) {
+            return GetDlgItem(window, IDC_CALLOWAY_ASK_TEXT) != nullptr || GetDlgItem(window, IDC_CALLOWAY_OK) != nullptr;
+        });
+        if (ask != nullptr && GetDlgItem(ask, IDC_CALLOWAY_ASK_TEXT) == nullptr) ask = nullptr;
+        if (ask == nullptr) {
+            HWND message = m_run->FindDialog(IDC_CALLOWAY_OK);
+            ADD_FAILURE() << "no question; "
+                          << (message ? "message shown: " + Narrow(afx::testing::ControlText(message, IDC_CALLOWAY_TEXT))
+                                      : "exit code " + std::to_string(m_run->WaitForExit(0)));
+            return nullptr;
+        }
+        EXPECT_EQ(afx::testing::ControlText(ask, IDC_CALLOWAY_ASK_TEXT), L"Use the new printer in place of the missing one?");
+        EXPECT_TRUE(afx::testing::CaptureWindow(ask, afx::testing::ScreenPath(picture)));
+        return ask;
+    }
+    int BackupFolders()
+    {
+        int backups = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(m_logFolder)))
+            backups += entry.is_directory() && entry.path().filename().wstring().rfind(L"ZUL_PrinterIdInfo_", 0) == 0;
+        return backups;
+    }
+
+    std::wstring m_control;
+    std::unique_ptr<afx::testing::ProgramRun> m_run;
+    QueueFacts m_missing, m_newFacts;
+    std::string m_databaseBefore;
+    std::vector<std::wstring> m_shown;  // the texts of the messages the program showed
+};
+
+// Asked with the missing printer unplugged, the user's YES is recorded and the execute run
+// replaces it: the new printer's queue bears the old name and link id, the database holds the new
+// printer there, the missing printer's paper, buzzer and energy saving reached the new one, and
+// the run asks for a restart.
+TEST_F(CallowayProgram, ReplacesAnUnpluggedPrinterAndAsksForARestart)
+{
+    HWND ask = AskRunQuestion(L"calloway_program_ask");
+    ASSERT_NE(ask, nullptr);
+    afx::testing::ClickButton(ask, IDC_CALLOWAY_YES);
+    ASSERT_EQ(WaitForProgramEnd(), kCallowayGoOn);
+    EXPECT_EQ(Get(L"Answered"), L"101");
+    EXPECT_EQ(Get(L"Error"), L"103");
+
+    StartProgram(L"1");
+    EXPECT_EQ(WaitForProgramEnd(), kCallowayRestart);
+    EXPECT_TRUE(m_shown.empty()) << "message shown: " << Narrow(m_shown.empty() ? L"" : m_shown.front());
+
+    const QueueFacts replaced = Facts(Queue(kOffline));
+    ASSERT_TRUE(replaced.exists);
+    EXPECT_EQ(replaced.linkId, m_missing.linkId);
+    EXPECT_FALSE(Facts(m_new->Name()).exists) << "the new printer's own queue took the old name";
+    int partners = 0;
+    for (const std::wstring& ex : QueuesOf(kExDriver)) partners += Facts(ex).linkId == m_missing.linkId;
+    EXPECT_EQ(partners, 1);
+    std::vector<ZULPrinterInfo> records;
+    ASSERT_TRUE(CPrinterDBAccessor::GetInstance()->GetPrinterList(records));
+    EXPECT_EQ(records.size(), static_cast<size_t>(kFirmwarePrinters));
+    int underOldName = 0;
+    for (const ZULPrinterInfo& record : records) {
+        if (Queue(kOffline) != record.wstrQueueName) continue;
+        ++underOldName;
+        EXPECT_EQ(std::wstring(record.wstrUSBID), L"KV47000009SERIAL09");
+    }
+    EXPECT_EQ(underOldName, 1);
+    kv470emu::MachineMemory told{};
+    kv470emu::WithMemory(Emu(kOffline).c_str(), [&](kv470emu::MachineMemory& m) { told = m; });
+    EXPECT_EQ(told.exchangeType, 1) << "the driver's media 102 is the printer's 1";
+    EXPECT_EQ(told.exchangeRemain, 7000);
+    EXPECT_EQ(told.buzzer, 0) << "the record's buzzer 1 (on) is the printer's 0";
+    EXPECT_EQ(told.sleepTime, 12) << "energy saving 5";
+    EXPECT_EQ(BackupFolders(), 1);
+}
+
+// The new printer unplugged while the user is asked: the consent is recorded, but the execute
+// run finds nothing to replace, shows the failure and ends with -7; no queue, link id, database
+// entry or printer setting has changed and no backup was made.
+TEST_F(CallowayProgram, WithTheNewPrinterUnpluggedMidwayNothingIsChangedAndTheRunFails)
+{
+    HWND ask = AskRunQuestion(L"calloway_program_ask_new_printer_unplugged");
+    ASSERT_NE(ask, nullptr);
+    ASSERT_EQ(KvPeUnplug(m_new->Name().c_str()), KVPE_OK);
+    afx::testing::ClickButton(ask, IDC_CALLOWAY_YES);
+    ASSERT_EQ(WaitForProgramEnd(), kCallowayGoOn);
+
+    StartProgram(L"1");
+    HWND message = m_run->WaitForDialog(IDC_CALLOWAY_OK);
+    ASSERT_NE(message, nullptr) << "the failure is not shown";
+    EXPECT_EQ(afx::testing::ControlText(message, IDC_CALLOWAY_TEXT), L"The printer could not be replaced.");
+    EXPECT_TRUE(afx::testing::CaptureWindow(message, afx::testing::ScreenPath(L"calloway_program_failed")));
+    afx::testing::ClickButton(message, IDC_CALLOWAY_OK);
+    EXPECT_EQ(WaitForProgramEnd(), kCallowayFailed);
+
+    EXPECT_EQ(ReadText(m_database), m_databaseBefore);
+    const QueueFacts old = Facts(Queue(kOffline)), fresh = Facts(m_new->Name());
+    EXPECT_TRUE(old.exists);
+    EXPECT_EQ(old.linkId, m_missing.linkId);
+    EXPECT_TRUE(fresh.exists) << "the new printer's queue keeps its name";
+    EXPECT_EQ(fresh.linkId, m_newFacts.linkId);
+    kv470emu::MachineMemory memory{};
+    kv470emu::WithMemory(m_new->AnsiName().c_str(), [&](kv470emu::MachineMemory& m) { memory = m; });
+    EXPECT_NE(memory.exchangeRemain, 7000) << "no setting was sent";
+    EXPECT_EQ(BackupFolders(), 0);
 }
 
 // The program itself, started as the USB watcher starts it: an argument that is neither "0" nor

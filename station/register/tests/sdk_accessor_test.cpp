@@ -1,5 +1,6 @@
 // The register's SDK accessor over the built Ashgrove.dll with emulated printers (one needing
-// the firmware image, one current, one offline, one refusing images): locks on every printer,
+// the firmware image, one current, one offline, one refusing images): locks on every printer
+// (an unplugged one only when it is not the printer being replaced),
 // the firmware of all of them with the wait for their completions (-12 when one failed: the
 // register must not restart after a failed update), and the settings transfer.
 #include "station/register/calloway/SDKAccessor.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cwchar>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -101,6 +104,42 @@ TEST_F(SdkAccessor, LocksEveryPrinterAndSendsTheStoredSettings)
     EXPECT_EQ(accessor.SetPrinterInfo(Queue(kNeedsUpdate), record), QRMERROR_PARAMETER);
     EXPECT_EQ(accessor.SetPrinterInfo(Queue(kOffline), record), QRMERROR_OFFLINE);
     Advance(2);
+}
+
+// An unplugged printer cannot be opened: locking every printer fails on it, unless it is the
+// printer the replacement takes the place of, which is left out while the others are locked.
+TEST_F(SdkAccessor, LocksAroundAnUnpluggedPrinterOnlyWhenItIsTheOneBeingReplaced)
+{
+    ASSERT_EQ(KvPeUnplug(Queue(kOffline).c_str()), KVPE_OK);
+    SDKAccessor accessor(L"Ashgrove.dll");
+    ASSERT_TRUE(accessor.IsLoad());
+    // Another client's handles on the printers before and after the unplugged one.
+    void* before = nullptr;
+    void* after = nullptr;
+    ASSERT_EQ(m_sdk.OpenPrinterEx(Queue(kNeedsUpdate).c_str(), &before, nullptr, nullptr, nullptr, nullptr, nullptr, 3), 0);
+    ASSERT_EQ(m_sdk.OpenPrinterEx(Queue(kRefusing).c_str(), &after, nullptr, nullptr, nullptr, nullptr, nullptr, 3), 0);
+    auto takenBy = [&](void* handle) {
+        const bool taken = accessor.fn_Lock(handle, 1) != 0;
+        if (!taken) accessor.fn_Unlock(handle, 1);
+        return taken;
+    };
+
+    EXPECT_EQ(accessor.LockAll(), QRMERROR_CLIENT_CREATE) << "the unplugged printer does not open";
+    EXPECT_FALSE(takenBy(before)) << "what was locked before it is given back";
+    std::vector<ZULPrinterInfo> candidates(1);
+    wcscpy(candidates[0].wstrQueueName, Queue(kCurrent).c_str());
+    EXPECT_EQ(accessor.LockAll(candidates), QRMERROR_CLIENT_CREATE) << "another printer is the one being replaced";
+    EXPECT_FALSE(takenBy(before));
+
+    wcscpy(candidates[0].wstrQueueName, Queue(kOffline).c_str());
+    EXPECT_EQ(accessor.LockAll(candidates), 0);
+    EXPECT_TRUE(takenBy(before));
+    EXPECT_TRUE(takenBy(after)) << "the printers after the unplugged one are locked too";
+    EXPECT_EQ(accessor.UnlockAll(), 0);
+    EXPECT_FALSE(takenBy(before)) << "given back";
+    EXPECT_FALSE(takenBy(after));
+    EXPECT_EQ(m_sdk.ClosePrinter(before), 0);
+    EXPECT_EQ(m_sdk.ClosePrinter(after), 0);
 }
 
 }  // namespace
