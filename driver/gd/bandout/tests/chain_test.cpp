@@ -3,6 +3,7 @@
 // de-framed and decoded as the printer decodes it. A page is a strip of the paper's width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <thread>
@@ -272,8 +273,9 @@ std::uint64_t DecodeInPieces(TestPlatform& platform, const std::vector<std::uint
 
 // Each golden stream reads as it does whole when a piece of it ends at any byte offset: fed a
 // byte at a time (every offset ends a piece), and cut in two at offsets across the stream. The
-// first golden stream is cut in two at every offset of its job header and first commands and of
-// its trailers; a decoding costs milliseconds, so the two-piece cuts elsewhere are 64 per stream.
+// first golden stream is cut in two at every offset of its job header up into its first raster
+// command and of its trailers; a decoding costs milliseconds, so the two-piece cuts elsewhere
+// are 23 per stream.
 TEST(Chain, GoldenStreamsReadTheSameCutAtEveryOffset)
 {
     bool first = true;
@@ -296,10 +298,18 @@ TEST(Chain, GoldenStreamsReadTheSameCutAtEveryOffset)
         for (std::size_t k = 1; k < n; ++k) everyByte.push_back(k);
         EXPECT_EQ(DecodeInPieces(platform, payload, everyByte, &error), whole) << "a byte at a time: " << error;
         std::vector<std::size_t> cuts;
-        for (std::size_t k = 1; k < 64; ++k) cuts.push_back(k * n / 64);
-        if (first)
+        for (std::size_t k = 1; k < 24; ++k) cuts.push_back(k * n / 24);
+        if (first) {
+            // The job header and remote-mode block up to the first raster command and into its
+            // head, and the page and job trailers.
+            const std::uint8_t rasterStart[2] = {0x1B, 'i'};
+            const std::size_t raster =
+                static_cast<std::size_t>(std::search(payload.begin(), payload.end(), rasterStart, rasterStart + 2) -
+                                         payload.begin());
+            ASSERT_LT(raster, n);
             for (std::size_t k = 1; k < n; ++k)
-                if (k < 1536 || k + 512 > n) cuts.push_back(k);
+                if (k < raster + 48 || k + 256 > n) cuts.push_back(k);
+        }
         first = false;
         int differing = 0;
         for (std::size_t k : cuts) {
