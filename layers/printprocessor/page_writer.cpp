@@ -1,5 +1,8 @@
 #include "layers/printprocessor/page_writer.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "driver/gd/jobcontrol/RecordFormat.h"
@@ -28,23 +31,50 @@ RecordedPageWriter& RecordedPageWriter::Mix(std::uint8_t rop) { return Raw({kRec
 
 RecordedPageWriter& RecordedPageWriter::ClipAreaReset() { return Raw({kRecClipAreaReset, 0, 0, 0}); }
 
-RecordedPageWriter& RecordedPageWriter::CachedObject(std::int16_t x, std::int16_t y, std::uint16_t id, std::int16_t w,
-                                                     std::int16_t h)
+RecordedPageWriter& RecordedPageWriter::CachedObject(std::int32_t x, std::int32_t y, std::uint16_t id, std::int32_t w,
+                                                     std::int32_t h)
 {
-    const std::uint16_t dataLength = static_cast<std::uint16_t>(((w + 7) / 8) * h > 0 ? ((w + 7) / 8) * h : 1);
-    std::vector<std::uint8_t> inline_(8 + dataLength, 0xFF);
+    const auto fits16 = [](std::int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    const std::int64_t rows = std::int64_t{std::max(w, 0) + 7} / 8 * std::max(h, 0);
+    const std::uint32_t dataLength = static_cast<std::uint32_t>(std::clamp<std::int64_t>(rows, 1, UINT32_MAX - 32));
+    // The short inline form holds a 16-bit data size and 16-bit sides; the long form (size 0,
+    // then a 32-bit size and 32-bit sides) the rest.
+    const bool shortForm = dataLength <= 0xFFFF && fits16(w) && fits16(h);
+    std::vector<std::uint8_t> inline_((shortForm ? 8 : 16) + dataLength, 0xFF);
     std::memcpy(inline_.data(), &id, 2);
-    std::memcpy(inline_.data() + 2, &dataLength, 2);
-    std::memcpy(inline_.data() + 4, &w, 2);
-    std::memcpy(inline_.data() + 6, &h, 2);
+    if (shortForm) {
+        const std::uint16_t a = static_cast<std::uint16_t>(dataLength);
+        const std::int16_t w16 = static_cast<std::int16_t>(w), h16 = static_cast<std::int16_t>(h);
+        std::memcpy(inline_.data() + 2, &a, 2);
+        std::memcpy(inline_.data() + 4, &w16, 2);
+        std::memcpy(inline_.data() + 6, &h16, 2);
+    } else {
+        std::memset(inline_.data() + 2, 0, 2);
+        std::memcpy(inline_.data() + 4, &dataLength, 4);
+        std::memcpy(inline_.data() + 8, &w, 4);
+        std::memcpy(inline_.data() + 12, &h, 4);
+    }
     while (inline_.size() % 4) inline_.push_back(0);
-    const std::int16_t r = static_cast<std::int16_t>(inline_.size());
-    std::vector<std::uint8_t> record(8 + inline_.size());
-    record[0] = kRecCachedObject16;
-    std::memcpy(record.data() + 2, &r, 2);
-    std::memcpy(record.data() + 4, &x, 2);
-    std::memcpy(record.data() + 6, &y, 2);
-    std::memcpy(record.data() + 8, inline_.data(), inline_.size());
+    // The 16-bit record takes the inline size as a positive 16-bit reference and a 16-bit
+    // position; a larger object or a position beyond 16 bits needs the 32-bit record.
+    std::vector<std::uint8_t> record;
+    if (fits16(static_cast<std::int64_t>(inline_.size())) && fits16(x) && fits16(y)) {
+        const std::int16_t r = static_cast<std::int16_t>(inline_.size());
+        const std::int16_t x16 = static_cast<std::int16_t>(x), y16 = static_cast<std::int16_t>(y);
+        record.resize(8);
+        record[0] = kRecCachedObject16;
+        std::memcpy(record.data() + 2, &r, 2);
+        std::memcpy(record.data() + 4, &x16, 2);
+        std::memcpy(record.data() + 6, &y16, 2);
+    } else {
+        const std::int32_t r = static_cast<std::int32_t>(inline_.size());
+        record.resize(16);
+        record[0] = kRecCachedObject32;
+        std::memcpy(record.data() + 4, &r, 4);
+        std::memcpy(record.data() + 8, &x, 4);
+        std::memcpy(record.data() + 12, &y, 4);
+    }
+    record.insert(record.end(), inline_.begin(), inline_.end());
     return Raw(record);
 }
 

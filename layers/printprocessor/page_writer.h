@@ -16,8 +16,10 @@ public:
     RecordedPageWriter& Color(std::uint32_t rgb);
     RecordedPageWriter& Mix(std::uint8_t rop);
     RecordedPageWriter& ClipAreaReset();
-    // A 16-bit cached-object record at (x, y) with a short-form inline object (identifier, size).
-    RecordedPageWriter& CachedObject(std::int16_t x, std::int16_t y, std::uint16_t id, std::int16_t w, std::int16_t h);
+    // A cached-object record at (x, y) with an inline mask of w x h (identifier, size): the
+    // 16-bit record and the short inline form where they hold it, else the 32-bit record and the
+    // long form.
+    RecordedPageWriter& CachedObject(std::int32_t x, std::int32_t y, std::uint16_t id, std::int32_t w, std::int32_t h);
     // A 16-bit cached-object record drawing the object registered under `id`.
     RecordedPageWriter& CachedReference(std::int16_t x, std::int16_t y, std::uint16_t id);
     RecordedPageWriter& Raw(const std::vector<std::uint8_t>& record);

@@ -90,8 +90,7 @@ std::vector<std::wstring> WriteRecordedJob(const std::wstring& folder, const std
         for (const SampleBox& b : pages[i]) {
             if (b.mask) {
                 writer.Color(b.colour);
-                writer.CachedObject(static_cast<std::int16_t>(b.left), static_cast<std::int16_t>(b.top), 0,
-                                    static_cast<std::int16_t>(b.right - b.left), static_cast<std::int16_t>(b.bottom - b.top));
+                writer.CachedObject(b.left, b.top, 0, b.right - b.left, b.bottom - b.top);
                 continue;
             }
             std::vector<std::uint8_t> r = {0x22, 0x02, 0, 0};

@@ -1,6 +1,7 @@
 #include "driver/gd/bandout/raster_job.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,7 +199,11 @@ CRasterJobRecord::CRasterJobRecord(CRasterModule& module, CRasterGeometry& geom,
     jobParam.modeKey = s.m11025 & 0xFF;
     jobParam.jobMode = (f2 & (1u << 16)) ? 2 : 3;
     sizeParam.lineBytes = geom.bytesPerLine;
-    sizeParam.pageLines = geom.verticalMultiplier * pageHeight;
+    // The page's lines in 64 bits: a page height from the job block times the multiplier can
+    // leave the 32-bit range. Such a page, like one of no lines, is a size the raster module
+    // refuses at its job start (0 stands for it).
+    const std::int64_t pageLines = std::int64_t{geom.verticalMultiplier} * pageHeight;
+    sizeParam.pageLines = pageLines >= 1 && pageLines <= INT32_MAX ? static_cast<std::int32_t>(pageLines) : 0;
     sizeParam.planeCount = static_cast<std::int16_t>(geom.planeCount);
     std::int8_t adjust = 0;
     if (const PRTHeadInfo* h = p.headInfo) {

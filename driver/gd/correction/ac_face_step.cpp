@@ -86,7 +86,7 @@ std::int32_t AcSampleSkinColour(const std::uint8_t* pixels, const AcFaceMargins*
 std::int32_t AcFindFaces(std::int32_t width, std::int32_t height, const std::uint8_t* pixels,
                          const AcFaceMargins* margins, const double matrix[9], double exponent,
                          const AcFaceSettings& s, std::int32_t* faceCount, AcFaceEntry* faces,
-                         AcFaceDetector* given) {
+                         AcFaceDetector* given, AcFaceEyes* foundEyes) {
   if (pixels == nullptr || matrix == nullptr || faceCount == nullptr || faces == nullptr) return -1;
   if (s.enabled == 0) return 0;
   *faceCount = 0;
@@ -151,6 +151,7 @@ std::int32_t AcFindFaces(std::int32_t width, std::int32_t height, const std::uin
       lastColour[2] = b;
     }
     std::memcpy(f.colour, lastColour, sizeof lastColour);
+    if (foundEyes != nullptr) std::memcpy(foundEyes->eyes[*faceCount], eyes, sizeof eyes);
     ++*faceCount;
   }
   if (lab != nullptr) AcFree(lab);
@@ -160,9 +161,9 @@ std::int32_t AcFindFaces(std::int32_t width, std::int32_t height, const std::uin
 
 std::int32_t AcRankFaces(std::int32_t width, std::int32_t height, const std::uint8_t* pixels,
                          const AcFaceMargins* margins, const double matrix[9], double exponent,
-                         const AcEngineSettings* settings, AcSceneStats* stats) {
+                         const AcEngineSettings* settings, AcSceneStats* stats, AcFaceEyes* eyes) {
   const std::int32_t rc = AcFindFaces(width, height, pixels, margins, matrix, exponent, AcFaceSettingsOf(*settings),
-                                      &stats->faceCount, stats->faces);
+                                      &stats->faceCount, stats->faces, nullptr, eyes);
   const int n = std::clamp(stats->faceCount, 0, 10);
   for (int i = 0; i < n; ++i) {
     int best = i;
@@ -170,6 +171,7 @@ std::int32_t AcRankFaces(std::int32_t width, std::int32_t height, const std::uin
       if (stats->faces[j].score > stats->faces[best].score) best = j;
     }
     std::swap(stats->faces[i], stats->faces[best]);
+    if (eyes != nullptr) std::swap(eyes->eyes[i], eyes->eyes[best]);
   }
   for (int i = 0; i < n; ++i) {
     AcFaceEntry& f = stats->faces[i];
@@ -181,12 +183,12 @@ std::int32_t AcRankFaces(std::int32_t width, std::int32_t height, const std::uin
 
 std::int32_t AcDetectFaces(std::int32_t width, std::int32_t height, const std::uint8_t* pixels,
                            const AcFaceMargins* margins, const AcAnalysisContext* context,
-                           const AcEngineSettings* settings, AcSceneStats* stats) {
+                           const AcEngineSettings* settings, AcSceneStats* stats, AcFaceEyes* eyes) {
   if (pixels == nullptr || context == nullptr || settings == nullptr || stats == nullptr) return -1;
   double matrix[9], exponent;
   const std::int32_t rc = AcGetInputColourSpace(context, matrix, &exponent);
   if (rc != 0) return rc;
-  return AcRankFaces(width, height, pixels, margins, matrix, exponent, settings, stats);
+  return AcRankFaces(width, height, pixels, margins, matrix, exponent, settings, stats, eyes);
 }
 
 std::int32_t AcFaceCornersToImage(const AcSceneSample* sample, const AcAnalysisContext* context, AcSceneStats* stats) {
@@ -212,12 +214,13 @@ std::int32_t AcFaceCornersToImage(const AcSceneSample* sample, const AcAnalysisC
 }
 
 std::int32_t AcRunFaceStep(const AcSceneSample* sample, const AcAnalysisContext* context,
-                           const AcEngineSettings* settings, AcSceneStats* stats) {
+                           const AcEngineSettings* settings, AcSceneStats* stats, AcFaceEyes* eyes) {
   if (sample == nullptr || sample->pixels == nullptr) return -1;
   AcFaceMargins margins{};
   margins.bytesPerPixel = 3;
   margins.stride = sample->rowBytes;
-  const std::int32_t rc = AcDetectFaces(sample->width, sample->height, sample->pixels, &margins, context, settings, stats);
+  const std::int32_t rc =
+      AcDetectFaces(sample->width, sample->height, sample->pixels, &margins, context, settings, stats, eyes);
   if (rc != 0) return rc;
   return AcFaceCornersToImage(sample, context, stats);
 }

@@ -75,14 +75,19 @@ void CountUsage(JCMonitorBlock* block, int which)
 
 bool HasMapping(const JCMonitorBlock* block) { return block != nullptr && block->hViewMapping.value != nullptr; }
 
-// Step 2: the sheet state of the monitor block and the writer's flags.
+// Step 2: the sheet state of the monitor block and the writer's flags. A packet job's first
+// sheet gives 2 and every later sheet 4; sheets of other jobs give 3. The first sheet is the one
+// the block does not yet mark as a packet job's (2 or 4): a block at 2 goes on to 4 instead of
+// starting over on every sheet (which reset the writer's done counter and asked for the query
+// answer each time, and never gave 4), and a block left at 3 by an earlier job starts the packet
+// job afresh instead of clearing its packet parsing.
 void SheetState(CJobCon* job, JcReplayServices& services)
 {
     JCMonitorBlock* block = job->m_pMonitor;
     std::int32_t s = block->nSheetState;
     const std::uint32_t out = job->m_block.m_dwOutputFlags;
     std::uint32_t& stamp = job->m_dwStampFlags;
-    if ((out & kOutputPackets) && s != 3 && s != 4) {
+    if ((out & kOutputPackets) && s != 2 && s != 4) {
         stamp |= kStampFirstSheet;
         services.SetWriterFlags(job, kWriterPackets, true);
         if (job->m_pWriter) {

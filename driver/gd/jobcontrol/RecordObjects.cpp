@@ -78,7 +78,9 @@ public:
         if (!(m_context->words->m_dwRunFlags & kRunColorPage)) m_flags |= kObjColorPageBits;
         return 1;
     }
-    // Part B, when present, is a filled box (DsplDrawBox widens the 16-bit form).
+    // Part B, when present, is a filled box (DsplDrawBox widens the 16-bit form). In poster
+    // printing the box is moved off the cell origin like the paths, glyphs and clips around it,
+    // so that each tile shows its own part of the page's boxes.
     std::int32_t Draw(JcDrawEntries& out) override
     {
         std::size_t available = 0;
@@ -99,6 +101,12 @@ public:
         for (int i = 0; i < 4; ++i)
             box[i] = wide ? static_cast<std::int32_t>(u32(at + 4 * i))
                           : static_cast<std::int16_t>(std::uint16_t(r[at + 2 * i] | r[at + 2 * i + 1] << 8));
+        const JcDrawnPage& page = m_context->page;
+        if ((m_context->words->m_dwRunFlags & kRunPoster) && page.cellOrigin != nullptr) {
+            const JcPoint o = *page.cellOrigin;
+            box[0] = Shifted(box[0], o.x), box[1] = Shifted(box[1], o.y);
+            box[2] = Shifted(box[2], o.x), box[3] = Shifted(box[3], o.y);
+        }
         return out.DrawBoxCore(box, u32(at + (wide ? 16 : 8)) & 0xFFFFFF);
     }
 };

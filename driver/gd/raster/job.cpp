@@ -70,6 +70,9 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     int rc = IracLoadModeRecord(mem, *jp, &job->record);
     if (rc) return fail(rc);
     IracModeRecord& rec = *job->record;
+    // A page length that 32 bits cannot hold is refused before anything is sized for it.
+    const int64_t length = IracPageLength(*size, rec);
+    if (length < INT32_MIN || length > INT32_MAX) return fail(kIracParameterRange);
     // Option bits and job mode 2 turn features off before anything is sized for them.
     if ((options->flags & 2) && rec.endTemplate) rec.endTemplate = 0;
     if (((options->flags & 4) || jp->jobMode == 2) && rec.monoSectionFlag) {
@@ -266,7 +269,7 @@ int IRAC_GetMemorySize(const IracJobParam* jp, const IracSizeParam* size, const 
         IRAC_EndJob(job);
         return rc;
     }
-    const int32_t pageLength = size->pageLines - rec.topMargin - rec.bottomMargin;
+    const int32_t pageLength = static_cast<int32_t>(IracPageLength(*size, rec));
     int64_t passBytes = 0;
     if ((rc = IracCalcPassMemory(&job->ps(), pageLength, size->planeCount, &passBytes))) {
         IRAC_EndJob(job);

@@ -153,4 +153,10 @@ int IracStoreLine(IracJob* job, const IracBand& band, int index);
 int IracStoreBlankLine(IracJob* job, bool countRun);
 void IracNextFeedStep(IracJob* job, int32_t line);
 
+// The page length: the page's lines less the record's top and bottom margins, worked out in
+// 64 bits (a long page and large or negative margins leave the 32-bit range).
+inline int64_t IracPageLength(const IracSizeParam& size, const IracModeRecord& rec) {
+    return int64_t{size.pageLines} - rec.topMargin - rec.bottomMargin;
+}
+
 }  // namespace kv::raster

@@ -239,7 +239,7 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
     job->pageGrew = job->endOfPlan = false;
     job->pageOpen = true;
     job->ring.linesStored = 0;
-    job->pageLength = job->size.pageLines - rec.topMargin - rec.bottomMargin;
+    job->pageLength = static_cast<int32_t>(IracPageLength(job->size, rec));
     job->firstInkPending = rec.firstInkMark != 0;
     const int unitDots = job->alignUnit * 8 / rec.dotBits;
     job->alignedLeft = unitDots * (leftDots / unitDots);

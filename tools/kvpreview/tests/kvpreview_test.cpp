@@ -65,7 +65,7 @@ TEST(Kvpreview, EverySheetOfARecordedJobIsOnePicture)
     ASSERT_TRUE(job.northcott);
     std::string error;
     const auto pages = WriteRecordedJob(job.dir.wstring(), job.description + "page_width = 2100\npage_height = 2970\n",
-                                        {{{200, 200, 1900, 800, 0x0000FF}},
+                                        {{{200, 200, 1900, 800, 0x0000FF}, {1200, 1200, 1800, 1800, 0x0000FF, true}},
                                          {{200, 200, 1000, 2700, 0x00FF00}},
                                          {{900, 1300, 1200, 1600, 0xFF0000}}},
                                         &error);
@@ -86,6 +86,12 @@ TEST(Kvpreview, EverySheetOfARecordedJobIsOnePicture)
         EXPECT_FALSE(afx::testing::EncodePng(p.width, p.height, p.rgb).empty());
     }
     EXPECT_EQ(At(pictures[0], 60, 150), kWhite) << "the second page's box is not on the first sheet";
+    // A 600 x 600 mask (more than the cached objects' 248 x 248, and more than a 16-bit record
+    // holds) is drawn, without being kept.
+    EXPECT_TRUE(Near(At(pictures[0], 150, 150), kRedGrey)) << "inside the large mask";
+    EXPECT_TRUE(Near(At(pictures[0], 121, 121), kRedGrey)) << "its top-left corner";
+    EXPECT_EQ(At(pictures[0], 115, 150), kWhite) << "left of it";
+    EXPECT_EQ(At(pictures[0], 150, 185), kWhite) << "below it";
 }
 
 TEST(Kvpreview, APosterPageIsFourTilesAndTheWholePoster)

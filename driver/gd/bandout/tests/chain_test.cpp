@@ -3,6 +3,7 @@
 // de-framed and decoded as the printer decodes it. A page is a strip of the paper's width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <thread>
@@ -154,22 +155,24 @@ const struct ShippedMode {
     int h, v, key;
 } kShippedModes[] = {{720, 360, 64}, {720, 720, 80}, {1440, 720, 112}};
 
+// Golden streams: black (colour mode 0) and colour (colour mode 3) on glossy paper, a strip of
+// 40 lines of the paper's width.
+const struct GoldenPage {
+    int colourMode;
+    ShippedMode mode;
+    std::uint64_t hash;
+} kGoldenPages[] = {
+    {0, kShippedModes[0], 14225926854561198503ull},
+    {0, kShippedModes[1], 3457500440216794699ull},
+    {0, kShippedModes[2], 14188537904145454327ull},
+    {3, kShippedModes[0], 17194267878195463217ull},
+    {3, kShippedModes[1], 2387146235663587248ull},
+    {3, kShippedModes[2], 13853168551093738112ull},
+};
+
 TEST(Chain, OnePagePerShippedMode)
 {
-    // Golden streams: black (colour mode 0) and colour (colour mode 3) on glossy paper.
-    const struct {
-        int colourMode;
-        ShippedMode mode;
-        std::uint64_t hash;
-    } pages[] = {
-        {0, kShippedModes[0], 14225926854561198503ull},
-        {0, kShippedModes[1], 3457500440216794699ull},
-        {0, kShippedModes[2], 14188537904145454327ull},
-        {3, kShippedModes[0], 17194267878195463217ull},
-        {3, kShippedModes[1], 2387146235663587248ull},
-        {3, kShippedModes[2], 13853168551093738112ull},
-    };
-    for (const auto& p : pages) {
+    for (const auto& p : kGoldenPages) {
         const ShippedMode& m = p.mode;
         SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(p.colourMode));
         TestPlatform platform;
@@ -201,6 +204,120 @@ TEST(Chain, OnePagePerShippedMode)
         kv470emu::WritePng(KV_TEST_OUTPUT + std::string("chain_") + std::to_string(m.key) +
                                (p.colourMode == 0 ? "_black" : "_colour") + ".png",
                            kv470emu::RenderPreview(printed.pages[0], 1));
+    }
+}
+
+// What the printer made of a job read in pieces ending at `cuts` (increasing offsets): the job's
+// findings and every page's dots and firings, as one FNV-1a value.
+std::uint64_t DecodeInPieces(TestPlatform& platform, const std::vector<std::uint8_t>& payload,
+                             const std::vector<std::size_t>& cuts, std::string* error)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const std::uint8_t*>(p)[i]) * 1099511628211ull;
+    };
+    const auto mixInt = [&mix](std::int64_t v) { mix(&v, sizeof v); };
+    const auto mixLines = [&](const std::map<std::int32_t, std::vector<std::uint8_t>>& lines) {
+        mixInt(static_cast<std::int64_t>(lines.size()));
+        for (const auto& [line, row] : lines) {
+            mixInt(line);
+            mixInt(static_cast<std::int64_t>(row.size()));
+            mix(row.data(), row.size());
+        }
+    };
+    kv470emu::JobDecoder decoder(ShippedFacts(platform), [&](kv470emu::DecodedPage& page) {
+        mixInt(page.index);
+        mixInt(page.modeCode);
+        mixInt(page.lineFeeds);
+        mixInt(page.cutLength);
+        if (!page.raster) return;
+        for (const auto& [colour, plane] : page.raster->planes) {
+            mixInt(colour);
+            mixLines(plane.dots);
+            mixLines(plane.hits);
+        }
+    });
+    std::vector<std::size_t> ends = cuts;
+    ends.push_back(payload.size());
+    std::size_t at = 0;
+    for (std::size_t end : ends) {
+        if (!decoder.Feed(payload.data() + at, end - at)) {
+            *error = "piece at " + std::to_string(at) + ": " + decoder.Error();
+            return 0;
+        }
+        at = end;
+    }
+    if (!decoder.Finish()) {
+        *error = "the end: " + decoder.Error();
+        return 0;
+    }
+    const kv470emu::DecodedJob& j = decoder.Job();
+    for (std::int64_t v : {std::int64_t{j.exitedPacketMode}, std::int64_t{j.resets}, std::int64_t{j.graphicsMode},
+                           std::int64_t{j.unidirectional}, std::int64_t{j.inkFlag}, std::int64_t{j.dotSize},
+                           std::int64_t{j.paperWidth}, std::int64_t{j.paperLength}, std::int64_t{j.microWeave},
+                           std::int64_t{j.colourSelect}, std::int64_t{j.lineFeeds}, std::int64_t{j.formFeeds},
+                           std::int64_t{j.feedUnits}, std::int64_t{j.ejects}, std::int64_t{j.pages}, j.rasterBytes,
+                           j.dotsFired})
+        mixInt(v);
+    for (const std::string& c : j.header) mix(c.data(), c.size() + 1);
+    mix(j.unit.data(), j.unit.size());
+    for (int v : j.feedUnitLog) mixInt(v);
+    for (const auto& block : j.remoteBlocks)
+        for (const auto& c : block) {
+            mix(c.name.data(), c.name.size() + 1);
+            mix(c.parameter.data(), c.parameter.size());
+        }
+    mixInt(static_cast<std::int64_t>(decoder.Offset()));
+    return h;
+}
+
+// Each golden stream reads as it does whole when a piece of it ends at any byte offset: fed a
+// byte at a time (every offset ends a piece), and cut in two at offsets across the stream. The
+// first golden stream is cut in two at every offset of its job header up into its first raster
+// command and of its trailers; a decoding costs milliseconds, so the two-piece cuts elsewhere
+// are 23 per stream.
+TEST(Chain, GoldenStreamsReadTheSameCutAtEveryOffset)
+{
+    bool first = true;
+    for (const auto& p : kGoldenPages) {
+        const ShippedMode& m = p.mode;
+        SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(p.colourMode));
+        TestPlatform platform;
+        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(platform, m.key, 1, p.colourMode);
+        ASSERT_TRUE(job);
+        PrintedJob printed;
+        PrintPage(platform, Of(*job), job->prt->areaWidth, 40, &printed);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Hash(printed.stream), p.hash) << "not the golden stream";
+        const std::vector<std::uint8_t>& payload = printed.payload;
+        std::string error;
+        const std::uint64_t whole = DecodeInPieces(platform, payload, {}, &error);
+        ASSERT_NE(whole, 0u) << error;
+        const std::size_t n = payload.size();
+        std::vector<std::size_t> everyByte;
+        for (std::size_t k = 1; k < n; ++k) everyByte.push_back(k);
+        EXPECT_EQ(DecodeInPieces(platform, payload, everyByte, &error), whole) << "a byte at a time: " << error;
+        std::vector<std::size_t> cuts;
+        for (std::size_t k = 1; k < 24; ++k) cuts.push_back(k * n / 24);
+        if (first) {
+            // The job header and remote-mode block up to the first raster command and into its
+            // head, and the page and job trailers.
+            const std::uint8_t rasterStart[2] = {0x1B, 'i'};
+            const std::size_t raster =
+                static_cast<std::size_t>(std::search(payload.begin(), payload.end(), rasterStart, rasterStart + 2) -
+                                         payload.begin());
+            ASSERT_LT(raster, n);
+            for (std::size_t k = 1; k < n; ++k)
+                if (k < raster + 48 || k + 256 > n) cuts.push_back(k);
+        }
+        first = false;
+        int differing = 0;
+        for (std::size_t k : cuts) {
+            error.clear();
+            if (DecodeInPieces(platform, payload, {k}, &error) != whole && ++differing <= 5)
+                ADD_FAILURE() << "cut at " << k << " of " << n << ": " << error;
+        }
+        EXPECT_EQ(differing, 0) << "of " << cuts.size() << " cuts";
     }
 }
 

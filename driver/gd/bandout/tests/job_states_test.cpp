@@ -91,6 +91,15 @@ TEST_F(Job, FailedStarts)
         {"a halftone engine that does not load", [](JobBlocks& b) { b.modules.halftoneModule = "Missing.dll"; },
          kBandTextException},
         {"the writer fails at once", [](JobBlocks& b) { b.sink.failAt = 0; }, kBandWriterFailed},
+        // Four print lines per image line: 5 x 2^30 lines, beyond 32 bits, which the pass layout
+        // refuses as a size (9) rather than taking the wrapped count of 2^30 lines.
+        {"a page whose lines leave 32 bits",
+         [](JobBlocks& b) {
+             b.prt.imageResolutionY = b.prt.printResolutionY / 4;
+             b.prt.areaHeight = 0x50000000;
+         },
+         kBandRasterBase - 9},
+        {"a page of no lines", [](JobBlocks& b) { b.prt.areaHeight = 0; }, kBandRasterBase - 9},
     };
     for (const auto& c : cases) {
         JobBlocks b(ModeChoice{720, 360, 1, 0, 7}, 64, 32);

@@ -2,6 +2,7 @@
 // statistics and amounts in every build (checksums recorded from the native build).
 #include "driver/gd/correction/tools/analysis.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -97,3 +98,37 @@ TEST(CorrectionAnalysis, SameResultsInEveryBuild) {
 }
 
 }  // namespace
+
+TEST(CorrectionAnalysis, TheSampleShowsEachFaceAndTheEyesFound) {
+  kvcorrect::Analysis a;
+  a.sample.width = a.sample.height = 40;
+  a.sample.rgb.assign(40 * 40 * 3, 200);
+  a.stats.faceCount = 1;
+  const std::int32_t face[8] = {5, 5, 30, 5, 5, 30, 30, 30};  // TL, TR, BL, BR
+  std::copy(face, face + 8, a.stats.faces[0].sampleCorners);
+  std::fill(&a.eyes.eyes[0][0], &a.eyes.eyes[0][0] + 10 * 16, -1);
+  const std::int32_t left[8] = {10, 10, 10, 14, 16, 10, 16, 14};  // TL, BL, TR, BR; the right eye not found
+  std::copy(left, left + 8, a.eyes.eyes[0]);
+  kvcorrect::DrawFindings(&a);
+  auto at = [&](int x, int y) {
+    const std::uint8_t* q = &a.sample.rgb[(static_cast<std::size_t>(y) * 40 + x) * 3];
+    return std::uint32_t(q[0]) << 16 | std::uint32_t(q[1]) << 8 | q[2];
+  };
+  const struct {
+    int x, y;
+    std::uint32_t rgb;
+    const char* what;
+  } expected[] = {
+      {17, 5, 0x00FF00, "the face's top edge"},   {5, 17, 0x00FF00, "its left edge"},
+      {30, 30, 0x00FF00, "its bottom-right corner"}, {20, 20, 0xC8C8C8, "inside the face"},
+      {13, 10, 0xFF0000, "the eye's top edge"},   {13, 14, 0xFF0000, "its bottom edge"},
+      {10, 12, 0xFF0000, "its left edge"},        {16, 12, 0xFF0000, "its right edge"},
+      {13, 12, 0xC8C8C8, "inside the eye"},       {24, 12, 0xC8C8C8, "where no right eye was found"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(at(e.x, e.y), e.rgb) << e.what;
+  // Corners outside the sample are left out, not written past it.
+  const std::int32_t off[8] = {-20, -20, -20, 90, 90, -20, 90, 90};
+  std::copy(off, off + 8, a.eyes.eyes[0]);
+  kvcorrect::DrawFindings(&a);
+  EXPECT_EQ(a.sample.rgb.size(), 40u * 40u * 3u);
+}

@@ -1,6 +1,8 @@
 #include "driver/gd/correction/tools/analysis.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/gd/correction/ac_classifier.h"
@@ -41,7 +43,8 @@ bool AnalysePicture(const std::uint8_t* rgb, int width, int height, const AcPara
   }
   if (rc == 0) rc = AcRunStatsProgram(sample, &out->stats);
   // A failing face step leaves the picture without faces; the analysis goes on.
-  if (rc == 0 && AcRunFaceStep(sample, &ctx, &out->settings, &out->stats) != 0) out->stats.faceCount = 0;
+  std::memset(&out->eyes, 0xFF, sizeof out->eyes);
+  if (rc == 0 && AcRunFaceStep(sample, &ctx, &out->settings, &out->stats, &out->eyes) != 0) out->stats.faceCount = 0;
   out->sample.width = sample->width;
   out->sample.height = sample->height;
   out->sample.rgb.assign(sample->pixels, sample->pixels + static_cast<std::size_t>(sample->width) * sample->height * 3);
@@ -111,6 +114,12 @@ std::string Report(const Analysis& a) {
         f.corners[0], f.corners[1], f.corners[2], f.corners[3], f.corners[4], f.corners[5], f.corners[6],
         f.corners[7], f.score, f.tilt / 10, (f.tilt < 0 ? -f.tilt : f.tilt) % 10, f.colour[0], f.colour[1],
         f.colour[2]);
+    for (int e = 0; e < 2; ++e) {
+      const std::int32_t* c = &a.eyes.eyes[i][8 * e];
+      if (c[0] == -1) continue;
+      add("    %s eye       sample corners (%d,%d) (%d,%d) (%d,%d) (%d,%d)\n", e == 0 ? "left " : "right", c[0], c[1],
+          c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
   }
   const AcCorrectionAmounts& m = a.amounts;
   add("decision          faces %d  ordinary %d  face %d  class2 %d  class3 %d\n", m.decision.faceCount,
@@ -128,6 +137,37 @@ std::string Report(const Analysis& a) {
       m.memoryCount);
   if (!a.failedStep.empty()) add("failed            %s (%d)\n", a.failedStep.c_str(), a.code);
   return s;
+}
+
+void DrawFindings(Analysis* a) {
+  Picture* p = &a->sample;
+  auto line = [&](const std::int32_t* from, const std::int32_t* to, std::uint8_t r, std::uint8_t g) {
+    const int x0 = from[0], y0 = from[1], x1 = to[0], y1 = to[1];
+    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= n; ++i) {
+      const int x = x0 + (n ? (x1 - x0) * i / n : 0), y = y0 + (n ? (y1 - y0) * i / n : 0);
+      if (x < 0 || y < 0 || x >= p->width || y >= p->height) continue;
+      std::uint8_t* q = &p->rgb[(static_cast<std::size_t>(y) * p->width + x) * 3];
+      q[0] = r;
+      q[1] = g;
+      q[2] = 0;
+    }
+  };
+  // Corners 0..3 as (x, y): a face's are top-left, top-right, bottom-left, bottom-right; an
+  // eye's top-left, bottom-left, top-right, bottom-right.
+  auto box = [&](const std::int32_t* c, int a0, int a1, int a2, int a3, std::uint8_t r, std::uint8_t g) {
+    line(c + 2 * a0, c + 2 * a1, r, g);
+    line(c + 2 * a1, c + 2 * a2, r, g);
+    line(c + 2 * a2, c + 2 * a3, r, g);
+    line(c + 2 * a3, c + 2 * a0, r, g);
+  };
+  for (int i = 0; i < a->stats.faceCount && i < 10; ++i) {
+    box(a->stats.faces[i].sampleCorners, 0, 1, 3, 2, 0, 255);
+    for (int e = 0; e < 2; ++e) {
+      const std::int32_t* c = &a->eyes.eyes[i][8 * e];
+      if (c[0] != -1) box(c, 0, 2, 3, 1, 255, 0);
+    }
+  }
 }
 
 }  // namespace kvcorrect

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/gd/correction/ac_amounts.h"
+#include "driver/gd/correction/ac_face_step.h"
 #include "driver/gd/correction/ac_records.h"
 #include "driver/gd/correction/ac_scene_stats.h"
 #include "driver/gd/correction/tools/image_io.h"
@@ -20,6 +21,7 @@ struct Analysis {
   AcSceneStats working{};        // the amount step's working copy (RGB)
   int sceneClass = 0;            // 0 ordinary, 2 or 3
   AcCorrectionAmounts amounts{};
+  AcFaceEyes eyes{};             // the eyes of stats.faces, in sample coordinates
   Picture sample;                // the scene sample
   std::int32_t code = 0;         // first failing step's code
   std::string failedStep;
@@ -36,5 +38,8 @@ std::uint32_t Checksum(const Analysis& a);
 
 // A readable report of the analysis.
 std::string Report(const Analysis& a);
+
+// The findings drawn into the sample: each face's box in green, each eye found in red.
+void DrawFindings(Analysis* a);
 
 }  // namespace kvcorrect

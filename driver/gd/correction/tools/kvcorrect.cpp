@@ -6,8 +6,8 @@
 //             [--params FILE] [--compare]
 //
 // IMAGE and OUT are PPM, BMP or (native build) PNG pictures. The first form prints the scene
-// statistics, the scene class, the faces and the correction amounts, and writes the scene
-// sample with the face boxes. The second runs the engine's entry points as job control does
+// statistics, the scene class, the faces with their eyes and the correction amounts, and writes
+// the scene sample with the face boxes (green) and the eye boxes (red). The second runs the engine's entry points as job control does
 // (the picture placed over a destination area of WxH device pixels at the resolution, by
 // default its own size at 720 dpi) and writes the corrected picture, with --compare the
 // picture before and after side by side; it prints the enlargement factor, the work size, the
@@ -25,28 +25,6 @@
 #include "driver/gd/correction/tools/image_io.h"
 
 namespace {
-
-// The face boxes drawn into the sample (sample coordinates), green.
-void DrawFaces(const AcSceneStats& stats, kvcorrect::Picture* p) {
-  auto dot = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= p->width || y >= p->height) return;
-    std::uint8_t* q = &p->rgb[(static_cast<std::size_t>(y) * p->width + x) * 3];
-    q[0] = 0;
-    q[1] = 255;
-    q[2] = 0;
-  };
-  auto line = [&](int x0, int y0, int x1, int y1) {
-    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int i = 0; i <= n; ++i) dot(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0));
-  };
-  for (int i = 0; i < stats.faceCount && i < 10; ++i) {
-    const std::int32_t* c = stats.faces[i].sampleCorners;
-    line(c[0], c[1], c[2], c[3]);
-    line(c[2], c[3], c[6], c[7]);
-    line(c[6], c[7], c[4], c[5]);
-    line(c[4], c[5], c[0], c[1]);
-  }
-}
 
 int Usage() {
   std::fprintf(stderr,
@@ -223,7 +201,7 @@ int main(int argc, char** argv) {
   std::printf("picture           %s, %d x %d, mode %d\n", image.c_str(), picture.width, picture.height, params.mode);
   std::fputs(kvcorrect::Report(a).c_str(), stdout);
   std::printf("checksum          %08x\n", kvcorrect::Checksum(a));
-  DrawFaces(a.stats, &a.sample);
+  kvcorrect::DrawFindings(&a);
   if (!samplePath.empty() && !kvcorrect::WritePictureFile(samplePath, a.sample, &error)) {
     std::fprintf(stderr, "kvcorrect: %s: %s\n", samplePath.c_str(), error.c_str());
     return 1;

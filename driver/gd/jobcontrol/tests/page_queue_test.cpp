@@ -650,12 +650,32 @@ TEST(PageQueue, PacketJobsSheetStatesAndWriterFlags)
     EXPECT_EQ(writer.nSheetsDone, 5);
     EXPECT_TRUE(job->m_dwStampFlags & kStampFirstSheet);
     EXPECT_EQ(Filter(s.events, "writer"), (std::vector<std::string>{"writer set 16", "writer set 64"}));
-    // A later sheet of another job state.
-    monitor.nSheetState = 4;
-    EXPECT_EQ(Send(job.get(), s), 1u);
-    EXPECT_EQ(monitor.nSheetState, 4);
-    EXPECT_FALSE(job->m_dwStampFlags & kStampFirstSheet);
-    EXPECT_TRUE(job->m_dwStampFlags & kStampStart40);
+    // The later sheets of the same job: state 4, packets still parsed, the done counter and the
+    // query answer left as the first sheet set them.
+    for (int sheet = 2; sheet <= 3; ++sheet) {
+        SCOPED_TRACE(sheet);
+        s.events.log.clear();
+        writer.nSheetsDone = 9;
+        EXPECT_EQ(Send(job.get(), s), 1u);
+        EXPECT_EQ(monitor.nSheetState, 4);
+        EXPECT_FALSE(job->m_dwStampFlags & kStampFirstSheet);
+        EXPECT_TRUE(job->m_dwStampFlags & kStampStart40);
+        EXPECT_EQ(writer.nSheetsDone, 9);
+        EXPECT_EQ(Filter(s.events, "writer"), (std::vector<std::string>{"writer set 16"}));
+    }
+    // A block that an earlier job without packets left at 3 starts a packet job at its first
+    // sheet (packets parsed, not left cleared).
+    monitor.nSheetState = 3;
+    auto packets = HotFolderJob();
+    packets->m_pMonitor = &monitor;
+    packets->m_pWriter = &writer;
+    packets->m_block.m_dwOutputFlags = kOutputPackets;
+    s.events.log.clear();
+    EXPECT_EQ(Send(packets.get(), s), 1u);
+    EXPECT_EQ(monitor.nSheetState, 2);
+    EXPECT_TRUE(packets->m_dwStampFlags & kStampFirstSheet);
+    EXPECT_EQ(writer.nSheetsDone, 8) << "the view's sheets-finished counter after three sheets";
+    EXPECT_EQ(Filter(s.events, "writer"), (std::vector<std::string>{"writer set 16"}));
 }
 
 }  // namespace

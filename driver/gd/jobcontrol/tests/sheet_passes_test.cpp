@@ -359,6 +359,60 @@ TEST_F(SheetPassesTest, ClipAreaWithinTargetPosterCellAndBand)
     job.m_words.m_dwRunFlags = 0;
 }
 
+// Filled boxes (compound records with part B) in both widths: at their place on a plain sheet,
+// off the cell origin on a poster tile, like the clip around them.
+TEST_F(SheetPassesTest, FilledBoxesFollowThePosterCell)
+{
+    auto box = [](bool wide, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+        Bytes rec = {static_cast<std::uint8_t>(wide ? kRecCompound32 : kRecCompound16), 0x02, 0, 0};
+        rec.resize(wide ? 28 : 16, 0);
+        for (std::int32_t v : {l, t, r, b, 0x00336699}) {
+            for (int k = 0; k < (wide ? 4 : 2); ++k) rec.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+        }
+        if (!wide) {   // the 16-bit form's value is a u32 too
+            rec.pop_back(), rec.pop_back();
+            for (int k = 0; k < 4; ++k) rec.push_back(static_cast<std::uint8_t>(0x00336699 >> (8 * k)));
+        }
+        return rec;
+    };
+    auto draw = [&](const Bytes& rec) {
+        Bytes block(kPageHeaderSize);
+        block.insert(block.end(), rec.begin(), rec.end());
+        CRecordStore store(&job.m_words, nullptr);
+        store.SetMemory(block.data(), static_cast<std::uint32_t>(rec.size()));
+        CRecordStore* slot = &store;
+        std::unique_ptr<CRecord> r = CreateRecord(&job.m_recordState, &slot, 0);
+        return r ? r->Draw(out) : -1;
+    };
+    auto p = Page();
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide);
+        job.m_words.m_dwRunFlags = 0;
+        p->m_ptCellOrigin = {};
+        out.calls.clear();
+        ASSERT_EQ(draw(box(wide, 100, 200, 300, 400)), 1);
+        EXPECT_EQ(out.calls, (std::vector<std::string>{"box 100,200,300,400"}));
+        job.m_words.m_dwRunFlags = kRunPoster;
+        p->m_ptCellOrigin = {50, 120};
+        out.calls.clear();
+        ASSERT_EQ(draw(box(wide, 100, 200, 300, 400)), 1);
+        EXPECT_EQ(out.calls, (std::vector<std::string>{"box 50,80,250,280"}));
+        // Not a poster: the cell origin is not looked at.
+        job.m_words.m_dwRunFlags = 0;
+        out.calls.clear();
+        ASSERT_EQ(draw(box(wide, 100, 200, 300, 400)), 1);
+        EXPECT_EQ(out.calls, (std::vector<std::string>{"box 100,200,300,400"}));
+    }
+    // Far off the origin the coordinates stay within 32 bits.
+    job.m_words.m_dwRunFlags = kRunPoster;
+    p->m_ptCellOrigin = {-2000000000, 2000000000};
+    out.calls.clear();
+    ASSERT_EQ(draw(box(true, 2000000000, -2000000000, 2100000000, -1900000000)), 1);
+    EXPECT_EQ(out.calls, (std::vector<std::string>{"box 2147483647,-2147483648,2147483647,-2147483648"}));
+    job.m_words.m_dwRunFlags = 0;
+    p->m_ptCellOrigin = {};
+}
+
 TEST_F(SheetPassesTest, RenderingAroundThePasses)
 {
     job.m_pOutputKind[1] = std::make_unique<RecordingOutput>();

@@ -223,6 +223,38 @@ TEST(PageWindow, MarginsCutTheBandLines) {
     }
 }
 
+TEST(JobModes, APageLengthBeyond32BitsIsRefused)
+{
+    // pageLines less the record's margins, at the ends of the 32-bit range.
+    const struct {
+        int32_t top, bottom, lines;
+        int expected;
+    } cases[] = {
+        {-2, 0, INT32_MAX, kIracParameterRange},              // one past the largest length
+        {0, -1, INT32_MAX, kIracParameterRange},
+        {INT32_MAX, INT32_MAX, 1, kIracParameterRange},       // far below the smallest
+        {INT32_MAX, 3, 1, kIracParameterRange},               // one below it: 1 - (2^31 - 1) - 3
+        {INT32_MAX, 2, 1, kIracOk},                           // exactly INT32_MIN: not refused
+        {0, 0, INT32_MAX, kIracOk},
+        {12, 20, 400, kIracOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + " " + std::to_string(c.bottom) + " " + std::to_string(c.lines));
+        const Bytes rec = WithVariant(3, c.top, c.bottom);
+        if (c.expected != kIracOk) {   // the memory figures start the same job
+            Harness h;
+            h.resources[80] = rec;
+            IracJobParam jp{80, 3};
+            IracSizeParam size{20, c.lines, 6, 0};
+            IracOptionParam options{};
+            IracMemoryFigures figures{};
+            EXPECT_EQ(IRAC_GetMemorySize(&jp, &size, &options, &figures, &h.callbacks), c.expected);
+        }
+        PageJob j(80, &rec, 3, 20, c.lines);
+        EXPECT_EQ(j.code, c.expected);
+    }
+}
+
 TEST(JobModes, OtherModesRefuseBandsBeyondThePageAndModeTwoReportsTheMargin) {
     for (int mode : {0, 2}) {
         SCOPED_TRACE(mode);
