@@ -174,13 +174,6 @@ TEST(CallowayRules, TheArgumentChoosesTheRun)
 // The EX driver of the module list (Wine's PostScript driver under that name).
 const std::wstring kExDriver = L"KV470 Calloway Test EX";
 
-std::wstring Folder(int csidl)
-{
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
-    return path;
-}
-
 std::wstring BinFolder()
 {
     wchar_t path[MAX_PATH] = {};
@@ -239,7 +232,7 @@ protected:
             for (const std::wstring& left : QueuesOf(driver)) DeleteQueue(left);  // of a run that crashed
         }
         FirmwarePrinters::SetUp();
-        const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+        const std::wstring data = DataFolder();
         m_settings = data + L"AutoPrinterRegister.cfg";
         m_messages = data + L"AutoPrinterRegister.dat";
         m_printMode = data + L"PrintMode.xml";
@@ -459,7 +452,7 @@ TEST_F(Calloway, AskThenExecuteReplacesTheMissingPrinterAndAsksForARestart)
     KvEmuSetFirmwareRefusal(Emu(kRefusing).c_str(), 0);
     KvEmuSetFirmwareVersion(m_new->AnsiName().c_str(), "KV10.00");
     // The missing printer's record (its settings go to the new printer).
-    const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+    const std::wstring data = DataFolder();
     WriteText(data + L"maintenance\\ZUL_PrinterIdInfo_SNF2.dat",
               "[setting]\r\nPaperType=102\r\nPaperWidth=1800\r\nPaperRemain=7000\r\nPaperMaxLen=0\r\nBuzzer=1\r\n"
               "PowerSave=5\r\nLastNotification=0\r\n");
