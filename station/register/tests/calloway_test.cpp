@@ -547,10 +547,47 @@ TEST_F(Calloway, AskThenExecuteReplacesTheMissingPrinterAndAsksForARestart)
     EXPECT_EQ(backups, 1);
 }
 
-// The program itself, started as the USB watcher starts it: an argument that is neither "0" nor
-// "1" (or none) ends it with -9 before any printer is looked at.
+// The prefix's own installed file, the test's text in its place until the end, then the file as
+// it was: a program the test starts has no folder root of the test's and reads the prefix's.
+class InstalledInPrefix {
+public:
+    InstalledInPrefix(const std::wstring& path, const std::string& text) : m_path(path)
+    {
+        std::ifstream before(std::filesystem::path(path), std::ios::binary);
+        m_had = static_cast<bool>(before);
+        if (m_had) m_before.assign(std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>());
+        before.close();
+        WriteText(path, text);
+    }
+    ~InstalledInPrefix()
+    {
+        if (m_had) WriteText(m_path, m_before);
+        else DeleteFileW(m_path.c_str());
+    }
+    InstalledInPrefix(const InstalledInPrefix&) = delete;
+    InstalledInPrefix& operator=(const InstalledInPrefix&) = delete;
+
+private:
+    std::wstring m_path;
+    bool m_had = false;
+    std::string m_before;
+};
+
+std::wstring ShellFolder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
+    return path;
+}
+
+// The program itself, started as the USB watcher starts it, in the prefix's installation (the
+// test's module list, so it finds the print-job SDK): an argument that is neither "0" nor "1"
+// (or none) ends it with -9 before any printer is looked at.
 TEST_F(Calloway, TheProgramEndsWithMinus9ForAnArgumentItDoesNotKnow)
 {
+    const InstalledInPrefix modules(ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Quintara\\KV470\\ZULModules.xml", m_moduleList);
+    const std::wstring settings = ShellFolder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\AutoPrinterRegister.cfg";
+    DeleteFileW(settings.c_str());
     const std::wstring exe = BinFolder() + L"\\Calloway.exe";
     for (const wchar_t* argument : {L"", L"2", L"-1"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(argument)));
@@ -566,7 +603,7 @@ TEST_F(Calloway, TheProgramEndsWithMinus9ForAnArgumentItDoesNotKnow)
         ASSERT_TRUE(GetExitCodeProcess(child.get(), &code));
         EXPECT_EQ(static_cast<int>(code), kCallowayInvalidParameter);
     }
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_settings))) << "nothing written";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(settings))) << "nothing written";
 }
 
 }  // namespace

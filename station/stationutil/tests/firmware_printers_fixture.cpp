@@ -37,7 +37,8 @@ void FirmwarePrinters::SetUp()
     std::ifstream modules(std::string(KV_SDK_FIXTURES_NATIVE) + "/ZULModules.xml", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(modules)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
-    Write(suite + L"ZULModules.xml", ModuleList(text));
+    m_moduleList = ModuleList(text);
+    Write(suite + L"ZULModules.xml", m_moduleList);
     m_firmware = data + L"firmware\\KV470FW.bin";
     m_database = data + L"maintenance\\ZUL_PrinterIdInfo.dat";
     WriteFirmwareFile(kv470emu::firmware::MakeImage("KV10.05"));

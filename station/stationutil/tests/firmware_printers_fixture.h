@@ -49,6 +49,7 @@ protected:
     std::vector<std::unique_ptr<kv470emu::EmuQueue>> m_queues;
     std::wstring m_root;  // the installation of this program ("%TEMP%\kv_firmware_printers_<pid>")
     std::wstring m_database, m_firmware;
+    std::string m_moduleList;  // the installed module list's text
     HMODULE m_module = nullptr;
     ZULFirmUpdateSdk m_sdk;
     HWND m_window = nullptr;
