@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/console_session.h"
 #include "platform/device_context.h"
+#include "platform/handles.h"
 #include "platform/launcher.h"
 #include "platform/notify_icon.h"
 #include "platform/printer_notify.h"
@@ -861,6 +862,98 @@ TEST(PlatformEmuShared, ProcessesOfOneFolderShareDevicesAndJobs) {
     EXPECT_EQ(KvPeJobCount(L"KV470 Child"), 0u);
     DeleteFileW((folder + L"\\platformemu.state").c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+// Two programs that run at the same time, each in an emulated platform of its own (its own
+// control folder, or none: the process's private state), do not see each other's printers or
+// jobs: each plugs a printer and queues a job, waits until the other has done the same, and
+// then finds only its own.
+TEST(PlatformEmuShared, ProgramsOfTheirOwnNamespacesDoNotSeeEachOthersPrinters) {
+    const std::wstring parent = std::to_wstring(GetCurrentProcessId());
+    wchar_t tag[8] = {}, parentId[16] = {};
+    if (GetEnvironmentVariableW(L"KVPE_TEST_OWN", tag, 8) > 0 &&
+        GetEnvironmentVariableW(L"KVPE_TEST_PARENT", parentId, 16) > 0) {
+        // A child: plugs "KV470 <tag>" and queues a job on it, tells the parent, waits for the go.
+        const std::wstring mine = std::wstring(L"KV470 ") + tag;
+        ASSERT_EQ(KvPeReset(), KVPE_OK);
+        ASSERT_EQ(KvPePlugPrinter(mine.c_str(), 0x04b8, 0x4700, (std::wstring(L"SER") + tag).c_str()), KVPE_OK);
+        DWORD job = 0;
+        ASSERT_EQ(KvPeAddJob(mine.c_str(), L"own page", 10, &job), KVPE_OK);
+        kv::platform::UniqueHandle plugged(
+            OpenEventW(EVENT_MODIFY_STATE, FALSE, (std::wstring(L"kvpe_own_") + parentId + L"_" + tag).c_str()));
+        kv::platform::UniqueHandle go(OpenEventW(SYNCHRONIZE, FALSE, (std::wstring(L"kvpe_own_") + parentId + L"_go").c_str()));
+        ASSERT_TRUE(plugged && go);
+        SetEvent(plugged.get());
+        ASSERT_EQ(WaitForSingleObject(go.get(), 60000), WAIT_OBJECT_0);
+        std::vector<kv::platform::UsbDeviceInterface> devices;
+        ASSERT_TRUE(kv::platform::CurrentUsbDeviceList().Enumerate(kUsbPrintClass, devices));
+        ASSERT_EQ(devices.size(), 1u) << "only this program's printer";
+        EXPECT_EQ(devices[0].serialNumber, std::wstring(L"SER") + tag);
+        const std::wstring other = std::wstring(L"KV470 ") + (tag[0] == L'A' ? L"B" : L"A");
+        EXPECT_EQ(KvPeJobCount(mine.c_str()), 1u);
+        EXPECT_EQ(KvPeJobCount(other.c_str()), 0u) << "the other program's job";
+        return;
+    }
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const struct {
+        const char* what;
+        bool folders;  // a control folder each, else none (private state)
+    } cases[] = {{"a control folder each", true}, {"no control folder", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::platform::UniqueHandle go(CreateEventW(nullptr, TRUE, FALSE, (L"kvpe_own_" + parent + L"_go").c_str()));
+        ASSERT_TRUE(go);
+        struct Child {
+            const wchar_t* tag;
+            std::wstring folder;
+            kv::platform::UniqueHandle plugged, process;
+        } children[] = {{L"A", {}, {}, {}}, {L"B", {}, {}, {}}};
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        SetEnvironmentVariableW(L"KVPE_TEST_PARENT", parent.c_str());
+        for (Child& child : children) {
+            child.plugged.reset(CreateEventW(nullptr, TRUE, FALSE, (L"kvpe_own_" + parent + L"_" + child.tag).c_str()));
+            ASSERT_TRUE(child.plugged);
+            if (c.folders) {
+                child.folder = std::wstring(temp) + L"kvpe_own_" + parent + L"_" + child.tag;
+                CreateDirectoryW(child.folder.c_str(), nullptr);
+            }
+            SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, c.folders ? child.folder.c_str() : nullptr);
+            SetEnvironmentVariableW(L"KVPE_TEST_OWN", child.tag);
+            std::wstring command = L"\"" + std::wstring(self) +
+                                   L"\" --gtest_filter=PlatformEmuShared.ProgramsOfTheirOwnNamespacesDoNotSeeEachOthersPrinters";
+            STARTUPINFOW si{};
+            si.cb = sizeof(si);
+            PROCESS_INFORMATION pi{};
+            const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+            SetEnvironmentVariableW(L"KVPE_TEST_OWN", nullptr);
+            SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+            ASSERT_TRUE(started) << GetLastError();
+            CloseHandle(pi.hThread);
+            child.process.reset(pi.hProcess);
+        }
+        SetEnvironmentVariableW(L"KVPE_TEST_PARENT", nullptr);
+        // Both have plugged their printer before either looks.
+        for (Child& child : children) {
+            const HANDLE either[2] = {child.plugged.get(), child.process.get()};
+            EXPECT_EQ(WaitForMultipleObjects(2, either, FALSE, 60000), WAIT_OBJECT_0) << "child " << child.tag[0] << " plugged";
+        }
+        SetEvent(go.get());
+        for (Child& child : children) {
+            ASSERT_EQ(WaitForSingleObject(child.process.get(), 60000), WAIT_OBJECT_0);
+            DWORD code = 99;
+            GetExitCodeProcess(child.process.get(), &code);
+            EXPECT_EQ(code, 0u) << "child " << static_cast<char>(child.tag[0]) << " saw only its own printer and job";
+            if (c.folders) {
+                DeleteFileW((child.folder + L"\\platformemu.state").c_str());
+                RemoveDirectoryW(child.folder.c_str());
+            }
+        }
+        // Nor does this program see either.
+        EXPECT_EQ(KvPeJobCount(L"KV470 A"), 0u);
+        EXPECT_EQ(KvPeJobCount(L"KV470 B"), 0u);
+    }
 }
 
 // The shell's answers to notification-icon calls: one icon per window and id, no change or

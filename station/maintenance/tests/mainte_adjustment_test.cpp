@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -57,7 +58,7 @@ protected:
     MessageBoxInfo PrintPattern(HWND screen, int button)
     {
         m_driver.Click(screen, button);
-        const HWND progress = m_driver.WaitForDialog(150, 2000);
+        const HWND progress = m_driver.WaitForDialog(150);
         EXPECT_NE(progress, nullptr);
         if (progress) {
             EXPECT_EQ(g_hCurrentScreenWnd.load(), screen);
@@ -71,12 +72,14 @@ protected:
         }
         EXPECT_TRUE(spooled.ended) << "the pattern's job was spooled whole";
         // The printer prints the pattern's raw job while its time passes (up to five minutes of it).
+        // Real time only guards against a hang: each step waits for the threads to sleep again.
         MessageBoxInfo box;
-        for (int i = 0; i < 600 && !box; ++i) {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!box && std::chrono::steady_clock::now() < guard) {
             KvPeClockAdvance(500);
-            KvPeClockWaitIdle(500);
             box = m_driver.WaitForMessageBox(20);
         }
+        EXPECT_TRUE(box) << "no result box";
         if (box) m_driver.AnswerMessageBox(box, IDOK);
         EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
         // The printed pattern leaves the queue, as the spooler lets it go.

@@ -15,6 +15,7 @@
 
 #include <shlobj.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -197,15 +198,19 @@ TEST_F(MainDialog, TheWalkthroughShowsEveryBoxAndEscapeStopsIt)
 
     // The whole walk: 86 boxes, the first naming a sample printer, the last the unknown paper.
     m_driver.Post(m_main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 11));
+    // Each box is waited for (a real-time guard against a hang only); once the 86th is answered
+    // the walk's handler returns, and no box came after it.
     std::vector<MessageBoxInfo> seen;
-    while (true) {
-        const MessageBoxInfo box = m_driver.WaitForMessageBox(3000);
+    while (seen.size() < 86u) {
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
         if (!box) break;
         seen.push_back(box);
         if (seen.size() == 8) Screen(box.hwnd, L"message_power_cleaning_refused");
         m_driver.AnswerMessageBox(box, IDOK);
     }
     ASSERT_EQ(seen.size(), 86u);
+    m_driver.Ui().Call([] { return 0; });
+    ASSERT_EQ(m_driver.MessageBoxes().size(), 86u) << "a box after the walk's last";
     EXPECT_EQ(seen[0].caption, L"KV470 Printer Maintenance Tool");
     EXPECT_EQ(seen[0].text, L"Processing. Maintenance cannot be performed.\nQuintara KV470");
     EXPECT_EQ(seen[7].caption, L"Forced Cleaning");
@@ -600,13 +605,23 @@ namespace {
 class HeadMaintenance : public MainteTool {
 protected:
     // Clicks Execute and lets the printer's time pass until the screen shows its result box;
-    // the box (answered) and whether the progress dialog was up meanwhile.
-    // `whileRunning` runs once the progress dialog is up, before the printer's time moves.
+    // the box (answered) and whether the progress dialog was up meanwhile. The clock stands
+    // still until the tool shows the progress dialog or a box (a maintenance cannot end without
+    // time passing, so a running one shows its progress first); then it moves half a second a
+    // step, each step waiting for the tool's threads to sleep again, until the result box shows.
+    // Real time only guards against a hang. `whileRunning` runs once the progress dialog is up,
+    // before the printer's time moves.
     MessageBoxInfo Execute(HWND screen, int button, bool* progressShown = nullptr,
                            const std::function<void()>& whileRunning = {})
     {
         m_driver.Click(screen, button);
-        const HWND progress = m_driver.WaitForDialog(150, 2000);
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepGuardMs);
+        HWND progress = nullptr;
+        MessageBoxInfo box;
+        while (!progress && !box && std::chrono::steady_clock::now() < guard) {
+            progress = m_driver.WaitForDialog(150, 20);
+            if (!progress) box = m_driver.WaitForMessageBox(0);
+        }
         if (progressShown) *progressShown = progress != nullptr;
         if (progress && whileRunning) whileRunning();
         if (progress) {
@@ -618,22 +633,18 @@ protected:
             EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindow(progress) != FALSE; }));
             if (m_progressShots++ == 0) Screen(progress, L"progress_diagnostic_cleaning");
         }
-        std::atomic<bool> stop{false};
-        std::thread pump([&] {
-            for (int i = 0; i < 60 && !stop.load(); ++i) {
-                KvPeClockAdvance(500);
-                KvPeClockWaitIdle(500);
-            }
-        });
-        const MessageBoxInfo box = m_driver.WaitForMessageBox();
-        stop = true;
-        pump.join();
+        while (!box && std::chrono::steady_clock::now() < guard) {
+            KvPeClockAdvance(500);
+            box = m_driver.WaitForMessageBox(20);
+        }
+        EXPECT_TRUE(box) << "no result box within " << kStepGuardMs / 1000 << " s";
         if (box) m_driver.AnswerMessageBox(box, IDOK);
         m_driver.Ui().Call([] { return 0; });
         EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
         EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindowEnabled(screen) != FALSE; }));
         return box;
     }
+    static constexpr int kStepGuardMs = 120000;
     int m_progressShots = 0;
     kv::patterns::PatternHead m_patternHead;
 };

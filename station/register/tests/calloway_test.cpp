@@ -176,13 +176,6 @@ TEST(CallowayRules, TheArgumentChoosesTheRun)
 // The EX driver of the module list (Wine's PostScript driver under that name).
 const std::wstring kExDriver = L"KV470 Calloway Test EX";
 
-std::wstring Folder(int csidl)
-{
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
-    return path;
-}
-
 std::wstring BinFolder()
 {
     wchar_t path[MAX_PATH] = {};
@@ -241,7 +234,7 @@ protected:
             for (const std::wstring& left : QueuesOf(driver)) DeleteQueue(left);  // of a run that crashed
         }
         FirmwarePrinters::SetUp();
-        const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+        const std::wstring data = DataFolder();
         m_settings = data + L"AutoPrinterRegister.cfg";
         m_messages = data + L"AutoPrinterRegister.dat";
         m_printMode = data + L"PrintMode.xml";
@@ -461,7 +454,7 @@ TEST_F(Calloway, AskThenExecuteReplacesTheMissingPrinterAndAsksForARestart)
     KvEmuSetFirmwareRefusal(Emu(kRefusing).c_str(), 0);
     KvEmuSetFirmwareVersion(m_new->AnsiName().c_str(), "KV10.00");
     // The missing printer's record (its settings go to the new printer).
-    const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+    const std::wstring data = DataFolder();
     WriteText(data + L"maintenance\\ZUL_PrinterIdInfo_SNF2.dat",
               "[setting]\r\nPaperType=102\r\nPaperWidth=1800\r\nPaperRemain=7000\r\nPaperMaxLen=0\r\nBuzzer=1\r\n"
               "PowerSave=5\r\nLastNotification=0\r\n");
@@ -747,10 +740,47 @@ TEST_F(CallowayProgram, WithTheNewPrinterUnpluggedMidwayNothingIsChangedAndTheRu
     EXPECT_EQ(BackupFolders(), 0);
 }
 
-// The program itself, started as the USB watcher starts it: an argument that is neither "0" nor
-// "1" (or none) ends it with -9 before any printer is looked at.
+// The prefix's own installed file, the test's text in its place until the end, then the file as
+// it was: a program the test starts has no folder root of the test's and reads the prefix's.
+class InstalledInPrefix {
+public:
+    InstalledInPrefix(const std::wstring& path, const std::string& text) : m_path(path)
+    {
+        std::ifstream before(std::filesystem::path(path), std::ios::binary);
+        m_had = static_cast<bool>(before);
+        if (m_had) m_before.assign(std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>());
+        before.close();
+        WriteText(path, text);
+    }
+    ~InstalledInPrefix()
+    {
+        if (m_had) WriteText(m_path, m_before);
+        else DeleteFileW(m_path.c_str());
+    }
+    InstalledInPrefix(const InstalledInPrefix&) = delete;
+    InstalledInPrefix& operator=(const InstalledInPrefix&) = delete;
+
+private:
+    std::wstring m_path;
+    bool m_had = false;
+    std::string m_before;
+};
+
+std::wstring ShellFolder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
+    return path;
+}
+
+// The program itself, started as the USB watcher starts it, in the prefix's installation (the
+// test's module list, so it finds the print-job SDK): an argument that is neither "0" nor "1"
+// (or none) ends it with -9 before any printer is looked at.
 TEST_F(Calloway, TheProgramEndsWithMinus9ForAnArgumentItDoesNotKnow)
 {
+    const InstalledInPrefix modules(ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Quintara\\KV470\\ZULModules.xml", m_moduleList);
+    const std::wstring settings = ShellFolder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\AutoPrinterRegister.cfg";
+    DeleteFileW(settings.c_str());
     const std::wstring exe = BinFolder() + L"\\Calloway.exe";
     for (const wchar_t* argument : {L"", L"2", L"-1"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(argument)));
@@ -766,7 +796,7 @@ TEST_F(Calloway, TheProgramEndsWithMinus9ForAnArgumentItDoesNotKnow)
         ASSERT_TRUE(GetExitCodeProcess(child.get(), &code));
         EXPECT_EQ(static_cast<int>(code), kCallowayInvalidParameter);
     }
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_settings))) << "nothing written";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(settings))) << "nothing written";
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "station/stationutil/tests/firmware_printers_fixture.h"
 
+#include "common/ZULFolders.h"
 #include "layers/printer/firmware/firmware_image.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
-
-#include <shlobj.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,13 +10,6 @@
 namespace kvtest {
 
 namespace {
-
-std::wstring Folder(int csidl)
-{
-    wchar_t path[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
-    return path;
-}
 
 void Write(const std::wstring& path, const std::string& bytes)
 {
@@ -32,20 +24,23 @@ std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 void FirmwarePrinters::SetUp()
 {
     ASSERT_EQ(KvPeReset(), KVPE_OK);
-    const std::wstring suite = Folder(CSIDL_PROGRAM_FILESX86) + L"\\Quintara\\KV470\\";
-    const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+    // The installation starts empty at every test.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    m_root = std::wstring(temp) + L"kv_firmware_printers_" + std::to_wstring(GetCurrentProcessId());
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(m_root), ignored);
+    std::filesystem::create_directories(std::filesystem::path(m_root), ignored);
+    ASSERT_TRUE(ZULSetProcessFolderRootForTests(m_root)) << "the emulated platform keeps the folder root";
+    const std::wstring suite = m_root + L"\\ProgramFiles\\Quintara\\KV470\\";
+    const std::wstring data = DataFolder();
     std::ifstream modules(std::string(KV_SDK_FIXTURES_NATIVE) + "/ZULModules.xml", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(modules)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
-    Write(suite + L"ZULModules.xml", ModuleList(text));
+    m_moduleList = ModuleList(text);
+    Write(suite + L"ZULModules.xml", m_moduleList);
     m_firmware = data + L"firmware\\KV470FW.bin";
     m_database = data + L"maintenance\\ZUL_PrinterIdInfo.dat";
-    // Other tests of the prefix read these files: they get them back as they were.
-    m_saved.clear();
-    for (const std::wstring& path : {m_firmware, m_database}) {
-        std::ifstream in(std::filesystem::path(path), std::ios::binary);
-        if (in) m_saved[path] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
     WriteFirmwareFile(kv470emu::firmware::MakeImage("KV10.05"));
 
     std::string db = "[base]\r\nversion=2\r\ncount=" + std::to_string(kFirmwarePrinters) + "\r\n";
@@ -92,11 +87,9 @@ void FirmwarePrinters::TearDown()
     m_module = nullptr;
     for (size_t i = 0; i < m_queues.size(); ++i) KvEmuClearFaults(Emu(static_cast<int>(i)).c_str());
     m_queues.clear();
-    for (const std::wstring& path : {m_database, m_firmware}) {
-        const auto saved = m_saved.find(path);
-        if (saved != m_saved.end()) Write(path, saved->second);
-        else DeleteFileW(path.c_str());
-    }
+    ZULSetProcessFolderRootForTests(L"");
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(m_root), ignored);
 }
 
 std::string FirmwarePrinters::Emu(int i) const { return Narrow(m_queues[i]->Name()); }

@@ -1,7 +1,10 @@
 // Emulated printers for firmware updates through the built Ashgrove.dll, with what an installer
-// leaves in the prefix (module list, registered-printer database, a firmware image of our layout
-// with version "KV10.05"). Four printers in database order: one that needs the image, one that
-// has it already, one offline and one that refuses images. Time runs on the stepped clock.
+// leaves (module list, registered-printer database, a firmware image of our layout with version
+// "KV10.05") in an installation of the test program's own: a folder root that every module of
+// the process (the SDK's and machine control's copies of the folder code too) reads in place of
+// the prefix's program and data folders, so no other test program's database or module list is
+// ever seen. Four printers in database order: one that needs the image, one that has it already,
+// one offline and one that refuses images. Time runs on the stepped clock.
 #pragma once
 
 #include "layers/platformemu/platformemu_control.h"
@@ -12,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,9 +43,13 @@ protected:
     // The driver of the printers' queues.
     virtual std::wstring DriverName() const { return kv470emu::EmuQueue::kDefaultDriver; }
 
+    // The installation's data folder ("...\ProgramData\Quintara\KV470\").
+    std::wstring DataFolder() const { return m_root + L"\\ProgramData\\Quintara\\KV470\\"; }
+
     std::vector<std::unique_ptr<kv470emu::EmuQueue>> m_queues;
+    std::wstring m_root;  // the installation of this program ("%TEMP%\kv_firmware_printers_<pid>")
     std::wstring m_database, m_firmware;
-    std::map<std::wstring, std::string> m_saved;  // the files as they were before SetUp
+    std::string m_moduleList;  // the installed module list's text
     HMODULE m_module = nullptr;
     ZULFirmUpdateSdk m_sdk;
     HWND m_window = nullptr;

@@ -57,11 +57,17 @@ TEST_F(FolderUtil, ALinkedFolderIsRemovedAsALinkAndWhatItPointsToStays) {
     std::wstring outside = kvtest::TestFolder() + L"\\outside_" + std::to_wstring(::GetTickCount64());
     kvtest::WriteTestFile(outside.substr(kvtest::TestFolder().size() + 1) + L"\\keep.txt", "keep");
     std::wstring link = root + L"\\link";
-    if (!::CreateSymbolicLinkW(link.c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+    // Wine answers the call with success and makes nothing: a link is there only when the folder
+    // entry exists as a reparse point (INVALID_FILE_ATTRIBUTES alone has every bit set, so the
+    // attribute test by itself passed without any link and the case checked nothing).
+    const bool made = ::CreateSymbolicLinkW(link.c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) != FALSE;
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    if (!made || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         DeleteFolder(outside.c_str(), false);
-        GTEST_SKIP() << "no directory links here (error " << ::GetLastError() << ")";
+        GTEST_SKIP() << "no directory links here (" << (made ? "the call made no link" : "error " + std::to_string(error))
+                     << ")";
     }
-    ASSERT_TRUE(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
     EXPECT_TRUE(DeleteFolder(root.c_str(), false));
     EXPECT_FALSE(Exists(root));
     EXPECT_TRUE(Exists(outside + L"\\keep.txt")) << "the link's target was entered";

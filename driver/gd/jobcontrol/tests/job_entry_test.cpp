@@ -351,7 +351,7 @@ TEST(ColorProfiles, TransformsOfTheJobsClasses)
     EXPECT_FALSE(JcIsCustomProfileId(u"sRGB.icm"));
 
     ShortProfile profile;
-    if (profile.path.empty()) GTEST_SKIP() << "no colour profile in this prefix's colour directory";
+    ASSERT_FALSE(profile.path.empty()) << "the colour directory";
     const std::wstring name = profile.Name();
     HPROFILE open = OpenColorProfileByName(name.c_str());
     ASSERT_NE(open, nullptr);
@@ -455,7 +455,7 @@ TEST(WinJob, UiMarginsAtStartThroughEitherEntry)
 TEST(ColorProfiles, CustomIdentifiersThroughTheUiModule)
 {
     ShortProfile profile;
-    if (profile.path.empty()) GTEST_SKIP() << "no colour profile in this prefix's colour directory";
+    ASSERT_FALSE(profile.path.empty()) << "the colour directory";
     const std::wstring name = profile.Name();
     UiControl control("[ICC]\nECFN0001=" + std::string(name.begin(), name.end()) + "\n");
     InfoFile info(RegEntry() + "\n" + UiEntry(false));

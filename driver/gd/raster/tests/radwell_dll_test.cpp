@@ -189,7 +189,7 @@ TEST(RadwellDll, WritesCompleteStreamsForTheShippedModes) {
 TEST(RadwellDll, ReadsThePrintModeRecordsFromTheResourceModule) {
     const wchar_t* name = sizeof(void*) == 8 ? L"Thornbury.dll" : L"Thornbury32.dll";
     ResourceModule thornbury{LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE)};
-    if (!thornbury.module) GTEST_SKIP() << "the resource module is not built";
+    ASSERT_NE(thornbury.module, nullptr) << "the resource module beside the test (every Windows build makes it)";
     struct Row {
         int id;
         int size;

@@ -407,11 +407,18 @@ TEST(SharedPrinters, ServiceProgramsAndTheirDestinations) {
     EXPECT_EQ(pm.Update(), -3);
 }
 
-// The wait dialog of the older agents, found by its title as a person sees it.
+// The wait dialog of the older agents, found by its title as a person sees it, once it has
+// started: its title is set before its start timer, so a dialog found by the title alone may not
+// have the timer yet, and time moved then would pass by it (the timer would be due 100 ms after
+// that time and never run). Null when it did not show or start.
 HWND FindWait() {
     const DWORD start = GetTickCount();  // a guard against a hang only
     HWND w = nullptr;
     while ((w = FindWindowW(L"#32770", L"Monitoring Preferences")) == nullptr && GetTickCount() - start < 20000) Sleep(5);
+    while (w != nullptr && KvPeGetWindowTimer(w, CWaitDlg::kStartTimer, nullptr, nullptr, nullptr) != KVPE_OK) {
+        if (GetTickCount() - start >= 20000) return nullptr;
+        Sleep(5);
+    }
     return w;
 }
 

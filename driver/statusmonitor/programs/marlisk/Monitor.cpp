@@ -273,10 +273,9 @@ void CMainFrame::MonitoringThread() {
     if (!sleep(t) && MonitorStart()) {
         for (;;) {
             if (sleep(t) || m_stop) break;
-            if (m_quitFired) {
-                if (MonitorQuit()) break;
-                m_quitFired = false;
-            }
+            // The turn is taken before it is decided: one that comes during the decision is
+            // the next pass's.
+            if (m_quitFired.exchange(false) && MonitorQuit()) break;
             StmRunLog().Text(L"CMainFrame::MonitorStatus");
             if (!m_channelReady) {
                 CheckModelAndChannel();

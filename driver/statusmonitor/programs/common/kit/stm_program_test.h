@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 namespace stmtest {
@@ -50,12 +51,16 @@ inline std::wstring AddTargetKeyWithTrayIcon(const std::wstring& printerName) {
 }
 
 // A control folder of the emulated platform for the test program's started processes
-// ("%TEMP%\<tag>_<pid>").
+// ("%TEMP%\<tag>_<pid>"), made empty: the prefix's temporary folder outlives its programs and
+// process ids come again, so a folder of the same name may hold the state (printers, jobs,
+// journals, answers) of an earlier program, which this one must not see.
 inline std::wstring MakeControlFolder(const std::wstring& tag) {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + tag + L"_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(folder), ignored);
+    std::filesystem::create_directories(std::filesystem::path(folder), ignored);
     return folder;
 }
 

@@ -64,16 +64,21 @@ inline RunResult AnswerUntilEnd(HANDLE process, DWORD pid) {
 
 // Gives a running monitor's quit timer up to `turns` turns (WM_TIMER 9 to its hidden window, as
 // the timer would send it; the program runs with held timers). Each turn is decided at the start
-// of the monitor's next pass, so the next turn waits for two more polls (`polls` counts them) or
-// the program's end. The turn at which the program ended, or 0.
+// of the monitor's next pass. The polls are counted once the turn was taken (the sent message
+// returned): the pass under way may have looked for a turn before it came, the pass after it
+// cannot have, so two polls from then on mean the turn was decided and the next one cannot fall
+// on it. A count taken before the send could include passes that began before the turn and let
+// two turns merge into one decision. The turn at which the program ended, 0 when it still runs,
+// -1 when a turn could not be given.
 inline int GiveQuitTimerTurns(HANDLE process, HWND window, int turns, const std::function<size_t()>& polls) {
     for (int turn = 1; turn <= turns; ++turn) {
-        const size_t before = polls();
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(window, WM_TIMER, 9, 0, SMTO_NORMAL, 20000, &answer);
+        if (SendMessageTimeoutW(window, WM_TIMER, 9, 0, SMTO_NORMAL, 20000, &answer) == 0)
+            return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ? turn : -1;
+        const size_t taken = polls();
         for (int look = 0; look < 2400; ++look) {
             if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return turn;
-            if (polls() >= before + 2) break;
+            if (polls() >= taken + 2) break;
             Sleep(25);
         }
     }
