@@ -1,5 +1,6 @@
 #include "station/register/calloway/CallowayApp.h"
 
+#include "common/ZULFolders.h"
 #include "common/ZULLog.h"
 #include "platform/emulated_forms.h"
 #include "station/register/calloway/AutoReplace.h"
@@ -25,9 +26,15 @@ std::wstring SinceStart() { return PrinterRegisterUtility::TickCountToString(sta
 
 BOOL CCallowayApp::InitInstance()
 {
-    // Started by a test: the emulated platform's USB list, spooler and clock (nothing for the
-    // installed program, which has no such module).
-    kv::platform::LoadEmulatedPlatformForProgram();
+    // Started by a test: the emulated platform's USB list, spooler and clock, and the test's
+    // installation as the folder root when the test names one (nothing for the installed
+    // program, which has no such module). The root is the process's, so the print-job SDK's
+    // module (its own copy of the folder code) reads the same installation.
+    if (kv::platform::LoadEmulatedPlatformForProgram()) {
+        wchar_t root[MAX_PATH] = {};
+        const DWORD length = ::GetEnvironmentVariableW(L"KVTESTFOLDERROOT", root, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) ZULSetProcessFolderRootForTests(root);
+    }
     ZUL_LOG_W(3, L"AutoPrinterRegister start [%ls]", SinceStart().c_str());
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);

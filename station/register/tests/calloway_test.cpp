@@ -572,12 +572,14 @@ protected:
         ASSERT_TRUE(SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", m_control.c_str()));
         Calloway::SetUp();
         if (HasFatalFailure()) return;
+        // The program reads the test's installation, as this process does.
+        ASSERT_TRUE(SetEnvironmentVariableW(L"KVTESTFOLDERROOT", m_root.c_str()));
         // Every printer's firmware is current: the run sends no image.
         KvEmuSetFirmwareRefusal(Emu(kRefusing).c_str(), 0);
         for (int i : {kNeedsUpdate, kRefusing}) KvEmuSetFirmwareVersion(Emu(i).c_str(), "KV10.05");
         // The missing printer is unplugged.
         ASSERT_EQ(KvPeUnplug(Queue(kOffline).c_str()), KVPE_OK);
-        const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+        const std::wstring data = DataFolder();
         WriteText(data + L"maintenance\\ZUL_PrinterIdInfo_SNF2.dat",
                   "[setting]\r\nPaperType=102\r\nPaperWidth=1800\r\nPaperRemain=7000\r\nPaperMaxLen=0\r\nBuzzer=1\r\n"
                   "PowerSave=5\r\nLastNotification=0\r\n");
@@ -603,6 +605,7 @@ protected:
         m_run.reset();  // a run that a failed check left open ends here
         Calloway::TearDown();
         SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", nullptr);
+        SetEnvironmentVariableW(L"KVTESTFOLDERROOT", nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(std::filesystem::path(m_control), ignored);
     }
