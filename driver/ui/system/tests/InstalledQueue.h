@@ -1,6 +1,7 @@
-// An installed KV470 queue for a test suite under Wine: the driver's data set and this build's
-// configuration module installed as a driver of the queue's own name, the companions the suite
-// needs copied beside them; the queue, the driver and the driver's registry key go at the end.
+// An installed KV470 queue for a test suite under Wine: the driver's data set (the KV470's with its
+// preset list) and this build's configuration module installed as a driver of the queue's own
+// name, the companions the suite needs copied beside them; the queue, the driver and the driver's
+// registry key go at the end.
 #pragma once
 
 #include <windows.h>
@@ -41,9 +42,12 @@ public:
         : queue_(base + L" " + std::to_wstring(GetCurrentProcessId())), driver_(queue_ + L" Driver") {
         using modeldata::test::DosPath;
         using modeldata::test::ModuleFolder;
+        // The KV470's own queue has its preset list too, as its installer copies it: without it the
+        // settings interface would read whatever list another test left in the shared folder.
+        std::vector<std::wstring> files{modelFile};
+        if (infoFile == L"TAV470.INI") files.push_back(L"TAV470P.TXT");
         install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
-                                                           ModuleFolder() + kConfigModule, infoFile,
-                                                           std::vector<std::wstring>{modelFile});
+                                                           ModuleFolder() + kConfigModule, infoFile, files);
         if (install_->Ok())
             for (const wchar_t* f : companions)
                 CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);

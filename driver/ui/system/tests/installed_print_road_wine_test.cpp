@@ -137,7 +137,9 @@ protected:
         YotHandle handle{};
         YOT_PRINTERTYPEW type{};
         std::vector<std::uint8_t> devMode;
-        if (create(&handle, kYotInterfaceVersion) == 0 && bind(&handle, &type, install_->Queue().c_str()) == 0) {
+        lastResult_ = create(&handle, kYotInterfaceVersion);
+        if (lastResult_ == 0) lastResult_ = 1000 + bind(&handle, &type, install_->Queue().c_str());
+        if (lastResult_ == 1000) {
             std::vector<std::uint8_t> settings(kYotSettingsSize, 0);
             std::vector<wchar_t> alert(kYotAlertChars, L'\0');
             const std::int32_t flag = 1;
@@ -186,7 +188,9 @@ protected:
         if (!create || !bind || !set || !apply || !get || !dispose) return devMode;
         YotHandle handle{};
         YOT_PRINTERTYPEW type{};
-        if (create(&handle, kYotInterfaceVersion) == 0 && bind(&handle, &type, install_->Queue().c_str()) == 0) {
+        lastResult_ = create(&handle, kYotInterfaceVersion);
+        if (lastResult_ == 0) lastResult_ = 1000 + bind(&handle, &type, install_->Queue().c_str());
+        if (lastResult_ == 1000) {
             YotSettingsW record{};
             for (YotItem& slot : record.stItem) slot.lValue = -1;
             for (auto [item, value] : items) {
@@ -194,8 +198,8 @@ protected:
                 record.stItem[driverui::YotSettingsSlot(item)].lSetFlag = 1;
             }
             std::vector<wchar_t> alert(kYotAlertChars, L'\0');
-            const bool applied = preset ? apply(&handle, preset, 1) == 0
-                                        : items.size() == 0 || set(&handle, alert.data(), &record) == 0;
+            lastResult_ = preset ? apply(&handle, preset, 1) : items.size() == 0 ? 0 : set(&handle, alert.data(), &record);
+            const bool applied = lastResult_ == 0;
             std::uint32_t size = 0;
             if (applied && get(&handle, nullptr, &size) == 0 && size > 0) {
                 devMode.assign(size, 0);
@@ -212,6 +216,9 @@ protected:
     // mode, media and colour. mode is the print-mode record the blocks must name (64, 80, 112).
     // The builder's core kit makes colour and black jobs only: a job of grayscale printed as
     // colour (compare false) is checked for band output's answers alone.
+    // The settings interface's last answer (1000 + the binding's when the binding failed).
+    std::int32_t lastResult_ = 0;
+
     void PrintsTheBuildersJob(const std::vector<std::uint8_t>& devMode, int mode, bool compare = true) {
         auto create = Export<CreateMabelInfoFn>(module_, "CreateMabelInfo");
         auto destroy = Export<DestroyMabelInfoFn>(module_, "DestroyMabelInfo");
@@ -388,7 +395,7 @@ TEST_F(InstalledPrintRoad, TheDefaultsAndAPresetPrint) {
     }
     SCOPED_TRACE("preset 7");
     const std::vector<std::uint8_t> devMode = SettingsDevMode({}, 7);
-    ASSERT_FALSE(devMode.empty()) << "the preset applied";
+    ASSERT_FALSE(devMode.empty()) << "the preset applied (settings interface answered " << lastResult_ << ")";
     PrintsTheBuildersJob(devMode, 112);
 }
 
