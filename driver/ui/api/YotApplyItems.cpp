@@ -55,6 +55,7 @@ std::int32_t YotInstance::WriteDriverValue(std::int32_t item, std::int32_t value
         value = b.Value(value - 1);
     }
     if (item == 12) value = Item12ToPrinter(value);
+    if (item == 3) return WritePaperAndLength(SlotOf(m_Settings, 2)->lValue, value);
     std::int32_t rc = m_pWrapper->SetItemValue(ChoiceItem(item), value, sub, item == 17 || item == 22);
     if (rc != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
     // A new source (item 1, or item 4 through the source it maps to) takes its roll option.
@@ -65,6 +66,37 @@ std::int32_t YotInstance::WriteDriverValue(std::int32_t item, std::int32_t value
         return CheckRollOption(source);
     }
     return YOTERROR_NOERROR;
+}
+
+// The paper (when it is not the printer's already), then on a roll a length within the roll's
+// limits as the height of a user-defined size of the paper's width: a roll paper cut to length.
+// A length outside the limits changes nothing (the verification then finds it not held).
+std::int32_t YotInstance::WritePaperAndLength(std::int32_t code, std::int32_t length) {
+    std::int32_t rc = 0;
+    if (code != -1) {
+        std::int32_t flags = 0;
+        if ((GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) && m_pWrapper->GetPaperFlags(code, flags) == 0 &&
+            (flags & 0x800))
+            return YOTERROR_NOERROR;
+        std::int32_t current = -1, unused = 0;
+        if ((rc = ReadDriverValue(2, current, unused)) != 0) return rc;
+        if (current != code && (rc = m_pWrapper->SetItemValue(ChoiceItem(2), code, 0, false)) != 0)
+            return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+    }
+    std::int32_t source = -1, unused = 0;
+    if ((rc = ReadDriverValue(1, source, unused)) != 0) return rc;
+    if (length <= 0 || source == -1 || !(SourceAttributes(source) & (0x4 | 0x8))) return YOTERROR_NOERROR;
+    // The limits of a user-defined size on the source (width, length).
+    std::int32_t lo[2] = {}, hi[2] = {};
+    rc = m_pWrapper->GetUserPaperLimits(lo, hi);
+    if (rc == YOTERROR_OUTOFMEMORY) return rc;
+    if (rc != 0 || hi[1] <= 0) return YOTERROR_LIMIT;
+    if (length < lo[1] || length > hi[1]) return YOTERROR_NOERROR;
+    std::int32_t width = 0, height = 0;
+    if ((rc = m_pWrapper->GetPaperSize(-1, width, height)) != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+    const std::int32_t size[2] = {length, width};
+    rc = m_pWrapper->SetUserPaperSize(size);
+    return rc == 0 || rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
 }
 
 std::int32_t YotInstance::CheckRollOption(std::int32_t source) {
@@ -150,6 +182,7 @@ bool YotInstance::IsValueDifferent(std::int32_t item, const YotItem& slot) {
     if (item == 17 && sub != slot.lSubValue) return true;
     // Item 12 compared as the printer holds it: 8 and 9 stand for 4 and 6 under the mappings.
     if (item == 12) value = Item12ToPrinter(value);
+    if (item == 2 && value == 256 && RollLengthHeld()) return false;
     if ((item == 11 || item == 12) && slot.lValue == 1) {
         // 1 asks for the model's default colour management (1 itself when there is none).
         std::int32_t deflt = -1;

@@ -261,6 +261,12 @@ private:
     std::int32_t FillPrintingInfo(YotPrintingInfoA& r);
     std::int32_t TakeOverDevMode(bool ansi, const std::uint8_t* record, std::int32_t recordSize, bool atStartPage);
     bool IsValueDifferent(std::int32_t item, const YotItem& slot);
+    // Item 3's write: the paper code, then on a roll a length within item 3's limits as the
+    // height of a user-defined size of the paper's width.
+    std::int32_t WritePaperAndLength(std::int32_t code, std::int32_t length);
+    // Item 3 holds a length while the current source is a roll: the printer's user-defined size
+    // stands for item 2's paper cut to that length.
+    bool RollLengthHeld();
     // A source whose flags have 0x2 (roll-paper options) and no class bit 0x100 or 0x200 gets
     // item 18 as 1, unless the caller has given the roll option (items 19 and 27).
     std::int32_t CheckRollOption(std::int32_t source);

@@ -431,6 +431,13 @@ std::int32_t YotInstance::CodeToPosition(std::int32_t item, std::int32_t code, s
     return YOTERROR_INVALIDARG;
 }
 
+bool YotInstance::RollLengthHeld() {
+    const YotItem* length = SlotOf(m_Settings, 3);
+    if (!length || length->lValue <= 0) return false;
+    std::int32_t source = -1, unused = 0;
+    return ReadDriverValue(1, source, unused) == 0 && source != -1 && (SourceAttributes(source) & (0x4 | 0x8)) != 0;
+}
+
 std::int32_t YotInstance::RefreshValue(std::int32_t item, RefreshMode mode) {
     YotItem* target = Slot(item);
     if (!target) return YOTERROR_NOERROR;
@@ -446,6 +453,9 @@ std::int32_t YotInstance::RefreshValue(std::int32_t item, RefreshMode mode) {
         return 0;
     }
     const bool userPage = (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) != 0;
+    // A paper cut to item 3's length on the roll is printed as the user-defined size: item 2
+    // keeps the paper it names.
+    if (item == 2 && value == 256 && RollLengthHeld()) return 0;
     if ((item == 11 || item == 12) && value == 4) value = -1;
     if (item == 12 && value == 8 && m_bMap4To8) value = -1;
     if (item == 10 && mode != RefreshMode::FromDriver) value = -1;

@@ -484,6 +484,9 @@ std::int32_t YotInstance::SelectPreset(std::int32_t& count, const std::u16string
         state.validCount = 0;
         state.currentColor = PresetItemValue(8);
     }
+    // The colour a preset of colour setting 3 keeps: the current one, for a list read to find
+    // presets by id (mode 2) as well, so that such a preset applies by id on a new binding.
+    if (mode == 2) state.currentColor = PresetItemValue(8);
     // 4. A new reader of the driver's list with the caller's file laid over it.
     state.reader.reset();
     state.userPresetsOnly = mode == 1 && filter->lUserPresets != 0;

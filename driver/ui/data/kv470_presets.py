@@ -13,7 +13,10 @@ numbers, source options (1-4), cut modes (1-5), priorities (10-19 counted up fro
 recommended quality, 20-29 down from the last recommended, 30-39 up from the first available,
 40-49 down from the last available; the KV470's three qualities are all recommended), code
 number (None leaves the key out). Sheet presets take source options 1 and 2 (item 4 = 1), roll presets 3 and 4
-(item 4 = 2); a preset names a paper of fixed size.
+(item 4 = 2); a preset names a paper of fixed size and no roll length (a length turns the roll's paper into a
+user-defined size of the paper's width, which the KV470's borderless roll reads as printed with margins). The
+user slot, Custom (10000), is a roll preset like the others: it applies as shipped, and a caller's preset file
+lays its own values over its keys.
 """
 
 PRESET_LIST = [
@@ -22,11 +25,11 @@ PRESET_LIST = [
     (3, 'Preset_PhotoSemigloss', 'Photo Semigloss', 2, 1, 1, 8, 0, 1, 1, 2, [701], [1, 2], [1], [20, 40], '0x11'),
     (4, 'Preset_FineArtMatte', 'Fine Art Matte', 3, 1, 1, 8, 0, 4, 1, 2, [702], [1], [1], [20], '0x12'),
     (5, 'Preset_Draft', 'Draft', 4, 2, 3, 9, 0, 1, 1, 1, [700, 701, 702], [1, 2], [1], [30], None),
-    (6, 'Preset_RollProof', 'Proof', 5, 2, 1, 8, 4200, 4, 2, 1, [700, 701], [3, 4], [1, 2, 3], [21, 10], '020'),
+    (6, 'Preset_RollProof', 'Proof', 5, 2, 1, 8, 0, 4, 2, 1, [700, 701], [3, 4], [1, 2, 3], [21, 10], '020'),
     (7, 'Preset_RollBorderless', 'Borderless Photo', 6, 1, 1, 9, 0, 1, 2, 2, [700, 701], [4], [1, 2], [20, 40], None),
     (8, 'Preset_Poster', 'Poster', 7, 1, 1, 262, 0, 1, 2, 3, [701, 702], [3, 4], [2, 4, 5], [10, 30], None),
     (9, 'Preset_BlackAndWhite', 'Black and White', 10, 3, 2, 1, 0, 1, 1, 2, [702, 700], [1, 2], [1], [20, 40], None),
-    (10000, 'Preset_User', 'Custom', None, 100, 3, 9, 0, 1, 2, None, [700, 701, 702], [1, 2, 3, 4], [1, 2, 3, 4, 5],
+    (10000, 'Preset_User', 'Custom', None, 100, 3, 9, 0, 1, 2, None, [700, 701, 702], [3, 4], [1, 2, 3, 4, 5],
      [10, 11, 12], '0'),
 ]
 

@@ -32,14 +32,14 @@ def check(preset):
     assert any(p % 10 < (recommended if p < 30 else len(T.QUALITIES)) for p in prios), (pid, prios, 'no quality')
     assert cms in CMS_BITS and (T.COLOUR_MANAGEMENT_MODES & CMS_BITS[cms]) == CMS_BITS[cms], \
         (pid, cms, 'a colour-management mode the media-quality records do not offer')
-    assert all((o <= 2) == (source == 1) for o in options) or pid >= 10000, (pid, 'options of the source kind')
+    assert all((o <= 2) == (source == 1) for o in options), (pid, 'options of the source kind')
     assert offset is None or (0 <= offset < len(T.PRESETS) and offset <= 13), (pid, offset)
     assert colour in (1, 2, 3) and cms in (1, 2, 3, 4) and source in (1, 2), pid
     assert bidi in (None, 1, 2, 3), pid
     assert set(options) <= {1, 2, 3, 4} and set(cuts) <= {1, 2, 3, 4, 5}, pid
     assert len(media) <= P.LIMITS['media'] and len(options) <= P.LIMITS['source_options'], pid
     assert len(cuts) <= P.LIMITS['cut_modes'] and len(prios) <= P.LIMITS['priorities'], pid
-    assert source == 2 or roll == 0, (pid, 'a roll length only for roll sources')
+    assert roll == 0, (pid, 'a roll length makes the paper a user-defined size')
 
 
 def text():

@@ -234,7 +234,7 @@ TEST(PresetList, TheKv470FileOfTheDataSet)
     }
     EXPECT_STREQ(r.presets[9].szName, "Black & White (UI)") << "the name from the UI module";
     EXPECT_EQ(r.presets[1].lPresetType, 100);
-    EXPECT_EQ(r.presets[6].lRollPaperHeight, 4200) << "the roll proof";
+    EXPECT_EQ(r.presets[6].bRollPaperHeight, 0) << "the roll proof prints its paper's own length";
     EXPECT_EQ(r.presets[6].lCodeNo, 16) << "CodeNo 020, octal";
     EXPECT_EQ(r.presets[2].wPriorityCount, 2) << "the WIN32 branch";
 }

@@ -417,9 +417,8 @@ TEST_F(SettingsApiExports, FunctionTableOfTheInstalledModule) {
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
 }
 
-// The preset exports over the installed KV470 and its preset list file. The KV470 recommends no
-// print quality (no custom print-mode entries), so none of its presets can be applied: the
-// selection reads the whole list, finds none usable and leaves the settings as they were.
+// The preset exports over the installed KV470 and its preset list file: the selection tries every
+// preset of the list and leaves the settings as they were.
 // A settings record with the given items marked for setting, every other slot -1.
 YotSettingsW Marked(std::initializer_list<std::pair<std::int32_t, std::int32_t>> items) {
     YotSettingsW s{};
@@ -534,24 +533,18 @@ TEST_F(SettingsApiExports, PresetsOfTheKv470) {
     YotPresetInfo info{};
     EXPECT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &info, count), 12) << "past the last number";
 
-    // The presets that apply on the KV470, by name, in their numbers' order: each of the list
-    // but "Proof" (preset 6), whose trial application is refused (its answer printed).
-    const std::vector<std::string> applying = {"Standard",         "Photo Glossy", "Photo Semigloss", "Fine Art Matte",
-                                               "Draft",            "Borderless Photo", "Poster",       "Black and White"};
+    // Every preset of the list applies on the KV470, by name, in their numbers' order (the user
+    // slot "Custom", 10000, last).
+    const std::vector<std::string> applying = {"Standard", "Photo Glossy",     "Photo Semigloss", "Fine Art Matte",
+                                               "Draft",    "Proof",            "Borderless Photo", "Poster",
+                                               "Black and White", "Custom"};
     std::vector<std::string> selected;
-    std::vector<std::int32_t> ids;
     for (std::int32_t n = 0; n < count; ++n) {
         YotPresetInfo one{};
         ASSERT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &one, n), 0) << n;
         selected.emplace_back(one.szName);
-        ids.push_back(one.lPresetID);
     }
     EXPECT_EQ(selected, applying);
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), 6), 0) << "Proof is not selected";
-    const std::int32_t refused = Fn<SetPresetFn>("YOTPreset_SetPresetOfPresetID")(&h, 6, 1);
-    std::printf("Proof (preset 6) applied: %d\n", refused);
-    EXPECT_NE(refused, 0) << "Proof's application is refused";
-    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &after), 0);
 
     // "Borderless Photo" applied on the queue's own data set: the roll without margins, the first
     // of its media, colour, and the quality its priority 20 counts to (down from the last
@@ -576,6 +569,96 @@ TEST_F(SettingsApiExports, PresetsOfTheKv470) {
     EXPECT_EQ(dm.wColorMode, 1);
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
     EXPECT_EQ(h.instance, nullptr);
+}
+
+// Each preset of the KV470's list applied through the settings interface on a new queue, read
+// back from its settings record and DEVMODE: the source kind and margins of its source options,
+// its paper, colour, first media the sources offer and the quality its priorities count to
+// (Speed, Normal, Fine are positions 1, 2, 3; their media-quality records 1, 2, 3).
+TEST_F(SettingsApiExports, EveryPresetOfTheListAppliesAndReadsBack) {
+    struct Case {
+        std::int32_t id;
+        std::int32_t sourceKind;  // item 4: 1 sheet, 2 roll
+        std::int32_t margins;     // item 5: 1 with margins, 2 without
+        std::int32_t paper;       // item 2
+        std::int32_t colour;      // item 8: 1 colour, 2 grayscale
+        std::int32_t media;       // item 9
+        std::int32_t quality;     // the DEVMODE's media-quality record
+    };
+    // Priorities: 20 Fine (down from the last recommended), 40 Fine, 11 Normal, 30 Speed, 21 Normal,
+    // 10 Speed. Draft and Custom keep the current colour (a new queue's colour).
+    const Case cases[] = {
+        {1, 1, 1, 9, 1, 700, 2},  {2, 1, 1, 9, 1, 700, 3},   {3, 1, 1, 8, 1, 701, 3},
+        {4, 1, 1, 8, 1, 702, 3},  {5, 1, 1, 9, 1, 700, 1},   {6, 2, 2, 8, 1, 700, 2},
+        {7, 2, 2, 9, 1, 700, 3},  {8, 2, 2, 262, 1, 701, 1}, {9, 1, 1, 1, 2, 702, 3},
+        {10000, 2, 2, 9, 1, 700, 1},
+    };
+    auto apply = Fn<SetPresetFn>("YOTPreset_SetPresetOfPresetID");
+    auto getData = Fn<GetDataWFn>("YOT_GetDataW");
+    auto getDevMode = Fn<GetDevModeFn>("YOT_GetDevModeW");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("preset " + std::to_string(c.id));
+        YotHandle h{};
+        ASSERT_EQ(Fn<CreateFn>("YOTPreset_CreateInstance")(&h, 2600), 0);
+        YOT_PRINTERTYPEW type{};
+        ASSERT_EQ(Fn<BindWFn>("YOTPreset_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+        const std::int32_t rc = apply(&h, c.id, 1);
+        EXPECT_EQ(rc, 0) << "applied";
+        if (rc != 0) {
+            Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+            continue;
+        }
+        YotSettingsW s{};
+        ASSERT_EQ(getData(&h, nullptr, &s), 0);
+        EXPECT_EQ(Item(s, 4), c.sourceKind);
+        EXPECT_EQ(Item(s, 5), c.margins);
+        EXPECT_EQ(Item(s, 2), c.paper);
+        EXPECT_EQ(Item(s, 7), 1) << "portrait";
+        EXPECT_EQ(Item(s, 8), c.colour);
+        EXPECT_EQ(Item(s, 9), c.media);
+        std::vector<std::uint8_t> block(1016);
+        std::int32_t size = 1016;
+        ASSERT_EQ(getDevMode(&h, block.data(), &size), 0);
+        const auto& dm = *reinterpret_cast<const DriverDevMode*>(block.data());
+        EXPECT_EQ(dm.dmMediaType, static_cast<std::uint32_t>(c.media));
+        EXPECT_EQ(dm.wMediaModeId, c.quality);
+        EXPECT_EQ(dm.dmColor, c.colour == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR);
+        EXPECT_EQ(dm.dmPaperSize, c.paper);
+        Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+    }
+}
+
+// A length for a fixed paper on the roll (item 3 with item 2) is printed as the roll cut to it: the
+// printer holds a user-defined size of the paper's width and that length, the record keeps the
+// paper. A length past the roll's limits is refused and changes nothing.
+TEST_F(SettingsApiExports, ARollLengthCutsThePaperToIt) {
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+    auto setData = Fn<SetDataWFn>("YOT_SetDataW");
+    auto getData = Fn<GetDataWFn>("YOT_GetDataW");
+    auto getDevMode = Fn<GetDevModeFn>("YOT_GetDevModeW");
+    wchar_t alert[1024] = {};
+    YotSettingsW change = Marked({{1, 257}, {2, DMPAPER_A3}, {3, 6000}});
+    ASSERT_EQ(setData(&h, alert, &change), 0);
+    YotSettingsW s{};
+    ASSERT_EQ(getData(&h, nullptr, &s), 0);
+    EXPECT_EQ(Item(s, 2), DMPAPER_A3);
+    std::vector<std::uint8_t> block(1016);
+    std::int32_t size = 1016;
+    ASSERT_EQ(getDevMode(&h, block.data(), &size), 0);
+    const auto& dm = *reinterpret_cast<const DriverDevMode*>(block.data());
+    EXPECT_EQ(dm.dmPaperSize, 256) << "a user-defined size";
+    EXPECT_EQ(dm.dmPaperWidth, 2970) << "A3's width";
+    EXPECT_EQ(dm.dmPaperLength, 6000) << "the length asked";
+
+    const std::vector<std::uint8_t> before(block);
+    YotSettingsW tooLong = Marked({{3, 2000000}});
+    EXPECT_EQ(setData(&h, alert, &tooLong), 5);
+    ASSERT_EQ(getDevMode(&h, block.data(), &size), 0);
+    EXPECT_TRUE(block == before) << "the refused length changed nothing";
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
 }
 
 }  // namespace
