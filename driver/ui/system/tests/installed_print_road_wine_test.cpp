@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,9 +23,11 @@
 #include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "driver/ui/api/QRMYotApi.h"
 #include "driver/ui/api/YotRecords.h"
+#include "driver/ui/engine/PrivateDevMode.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/printer/job_decoder.h"
 #include "layers/rendering/selby_harness.h"
 #include "platform/emulated_forms.h"
 #include "platform/handles.h"
@@ -219,7 +222,8 @@ protected:
     // The settings interface's last answer (1000 + the binding's when the binding failed).
     std::int32_t lastResult_ = 0;
 
-    void PrintsTheBuildersJob(const std::vector<std::uint8_t>& devMode, int mode, bool compare = true) {
+    void PrintsTheBuildersJob(const std::vector<std::uint8_t>& devMode, int mode, bool compare = true,
+                              kvrender::RenderedJob* printed = nullptr) {
         auto create = Export<CreateMabelInfoFn>(module_, "CreateMabelInfo");
         auto destroy = Export<DestroyMabelInfoFn>(module_, "DestroyMabelInfo");
         auto createStruct = Export<CreateStructFn>(module_, "CreateStruct");
@@ -256,6 +260,7 @@ protected:
         EXPECT_EQ(installed.terminatePage, 0);
         EXPECT_EQ(installed.destroyJob, 0);
         EXPECT_GT(installed.payload.size(), 1000u);
+        if (printed) *printed = installed;
         if (compare) {
             const auto core = kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, prt->mediaType, colourMode}, &error);
             ASSERT_TRUE(core) << error;
@@ -285,6 +290,30 @@ protected:
     static std::string printMode_;
 };
 std::unique_ptr<test::InstalledQueue> InstalledPrintRoad::install_;
+
+// The printer's bytes of a job decoded as the emulated KV470 decodes them: its pages with their
+// mode codes and the dots each page fired.
+struct PrinterDecoded {
+    kv470emu::DecodedJob job;
+    std::vector<std::uint8_t> modeCodes;
+    std::vector<std::int64_t> dots;
+};
+::testing::AssertionResult DecodeAsThePrinter(const std::vector<std::uint8_t>& payload, PrinterDecoded* out) {
+    kv470emu::JobDecoder decoder(kv470emu::Kv470HeadFacts, [out](kv470emu::DecodedPage& page) {
+        out->modeCodes.push_back(page.modeCode);
+        std::int64_t dots = 0;
+        if (page.raster)
+            for (const auto& [colour, plane] : page.raster->planes)
+                for (const auto& [line, values] : plane.dots)
+                    for (const std::uint8_t d : values) dots += d != 0;
+        out->dots.push_back(dots);
+    });
+    if (!decoder.Feed(payload.data(), payload.size()) || !decoder.Finish())
+        return ::testing::AssertionFailure() << "the printer refused the job at byte " << decoder.Offset() << ": "
+                                             << decoder.Error();
+    out->job = decoder.Job();
+    return ::testing::AssertionSuccess();
+}
 HMODULE InstalledPrintRoad::emulator_ = nullptr;
 HMODULE InstalledPrintRoad::module_ = nullptr;
 HMODULE InstalledPrintRoad::settings_ = nullptr;
@@ -397,6 +426,42 @@ TEST_F(InstalledPrintRoad, TheDefaultsAndAPresetPrint) {
     const std::vector<std::uint8_t> devMode = SettingsDevMode({}, 7);
     ASSERT_FALSE(devMode.empty()) << "the preset applied (settings interface answered " << lastResult_ << ")";
     PrintsTheBuildersJob(devMode, 112);
+}
+
+// Every preset of the KV470's list applied through the installed settings interface prints
+// through the installed driver's blocks and band output, and the emulated printer decodes the job:
+// one page in the print mode of the preset's quality (its media-quality record 1, 2, 3: the
+// print-mode records 64, 80, 112), with dots fired, on the preset's paper.
+TEST_F(InstalledPrintRoad, EveryPresetOfTheListPrintsAndThePrinterDecodesIt) {
+    constexpr int kModes[] = {0, 64, 80, 112};
+    // The presets' papers' widths in 0.1 mm: A4, A3, Letter, Tabloid.
+    const std::map<int, int> kPaperWidths = {{DMPAPER_A4, 2100}, {DMPAPER_A3, 2970}, {DMPAPER_LETTER, 2159}, {262, 2794}};
+    for (const std::int32_t preset : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10000}) {
+        SCOPED_TRACE("preset " + std::to_string(preset));
+        const std::vector<std::uint8_t> devMode = SettingsDevMode({}, preset);
+        ASSERT_FALSE(devMode.empty()) << "the preset applied (settings interface answered " << lastResult_ << ")";
+        const auto& dm = *reinterpret_cast<const driverui::DriverDevMode*>(devMode.data());
+        ASSERT_GE(dm.wMediaModeId, 1);
+        ASSERT_LE(dm.wMediaModeId, 3);
+        const int mode = kModes[dm.wMediaModeId];
+        // On the queue's default roll and paper the job is the builder's own (its kit prints there).
+        const bool defaultPaper = dm.dmDefaultSource == 257 && dm.dmPaperSize == DMPAPER_A4;
+        kvrender::RenderedJob printed;
+        PrintsTheBuildersJob(devMode, mode, defaultPaper, &printed);
+        PrinterDecoded decoded;
+        ASSERT_TRUE(DecodeAsThePrinter(printed.payload, &decoded));
+        EXPECT_TRUE(decoded.job.exitedPacketMode);
+        ASSERT_EQ(decoded.modeCodes.size(), 1u) << "one page";
+        EXPECT_EQ(decoded.modeCodes[0], mode) << "the page printed in the quality's print mode";
+        EXPECT_GT(decoded.dots[0], 0) << "dots fired";
+        EXPECT_GT(decoded.job.rasterBytes, 0);
+        // The job's paper width (ESC ( S, in the page unit: 1/360 inch in Speed, else 1/720) is the
+        // preset's paper.
+        const int unit = mode == 64 ? 360 : 720;
+        ASSERT_EQ(kPaperWidths.count(dm.dmPaperSize), 1u) << dm.dmPaperSize;
+        EXPECT_NEAR(decoded.job.paperWidth, kPaperWidths.at(dm.dmPaperSize) * unit / 254, 1)
+            << "paper " << dm.dmPaperSize;
+    }
 }
 
 }  // namespace
