@@ -86,6 +86,11 @@ MEDIA_DEFAULT_SOURCE = 257
 # print manager asks for on every job (the settings interface's colour management 2).
 COLOUR_MANAGEMENT_MODES = 0x100
 
+# The colour controls a mode entry gives the settings when it is chosen (entry words 0x12 and
+# 0x16): colour-control mode 1 (sRGB) at gamma 1.5, those of a new queue.
+MODE_CONTROL_MODE = 1
+MODE_GAMMA = 150
+
 # What the job-parameter builder hands band output from a media-quality record: the colour mode of
 # the colour sub-blocks (six planes) and of the grayscale sub-block (black alone), and media flag
 # 0x4000, which gives two bits per dot.

@@ -228,8 +228,15 @@ def kv470_mode_entries(tables, media):
     media's default print mode flagged; groups B and C the first media's colour qualities and its
     Speed entry in grayscale printed as colour."""
     def entry(m, cm, q, default=False):
-        return mode_entry(m, cm, q['quality'], mode_id=q['quality'], level=q['level'], sources=m['avail'],
-                          default=default, value=q['level'])
+        block = mode_entry(m, cm, q['quality'], mode_id=q['quality'], level=q['level'], sources=m['avail'],
+                           default=default, value=q['level'])
+        # 0x12 the colour-control mode and 0x16 the gamma (x 100) a chosen entry gives the settings:
+        # the driver's colour controls in sRGB at gamma 1.5, as a new queue starts, so choosing a
+        # print mode again gives the queue's settings back byte for byte.
+        b = bytearray(block)
+        b[0x12:0x14] = u16(tables.MODE_CONTROL_MODE)
+        b[0x16:0x18] = u16(tables.MODE_GAMMA)
+        return bytes(b)
     default = (tables.DEFAULT_COLOUR_SETTING, tables.DEFAULT_QUALITY)
     group_a = [entry(m, cm, q, (cm, q['quality']) == default)
                for m in media for cm in tables.COLOUR_SETTINGS for q in tables.QUALITIES]

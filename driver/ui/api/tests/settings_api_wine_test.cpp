@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -659,6 +660,44 @@ TEST_F(SettingsApiExports, ARollLengthCutsThePaperToIt) {
     ASSERT_EQ(getDevMode(&h, block.data(), &size), 0);
     EXPECT_TRUE(block == before) << "the refused length changed nothing";
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
+// Choosing the print mode a new queue already holds gives the same DEVMODE but for the change
+// marker (the print-job SDK takes such a DEVMODE for the same job as the queue's own): the mode
+// entries carry the colour controls a new queue starts with (sRGB, gamma 1.5). Each quality chosen
+// and then the queue's own chosen back gives it again.
+TEST_F(SettingsApiExports, ChoosingTheCurrentPrintModeAgainKeepsTheDevMode) {
+    auto setData = Fn<SetDataWFn>("YOT_SetDataW");
+    auto getDevMode = Fn<GetDevModeFn>("YOT_GetDevModeW");
+    constexpr std::size_t kFavoriteState = offsetof(DriverDevMode, wFavoriteState);
+    for (const std::int32_t detour : {0, 1, 3}) {
+        SCOPED_TRACE(detour ? "after quality " + std::to_string(detour) : std::string("at once"));
+        YotHandle h{};
+        ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+        YOT_PRINTERTYPEW type{};
+        ASSERT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+        wchar_t alert[1024] = {};
+        std::vector<std::uint8_t> before(1016), after(1016);
+        std::int32_t size = 1016;
+        ASSERT_EQ(getDevMode(&h, before.data(), &size), 0);
+        const auto& dm = *reinterpret_cast<const DriverDevMode*>(before.data());
+        EXPECT_EQ(dm.wColorControlMode, 1) << "sRGB";
+        EXPECT_EQ(dm.wGamma, 150);
+        // The quality positions 1 to 3 are Speed, Normal and Fine, the records' mode ids.
+        if (detour) {
+            YotSettingsW away = Marked({{10, detour}});
+            ASSERT_EQ(setData(&h, alert, &away), 0);
+        }
+        YotSettingsW again = Marked({{10, dm.wMediaModeId}});
+        ASSERT_EQ(setData(&h, alert, &again), 0);
+        size = 1016;
+        ASSERT_EQ(getDevMode(&h, after.data(), &size), 0);
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (i == kFavoriteState || i == kFavoriteState + 1) continue;
+            EXPECT_EQ(before[i], after[i]) << "DEVMODE byte " << i;
+        }
+        Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+    }
 }
 
 }  // namespace
