@@ -386,7 +386,10 @@ bool CStatusInfo::DetailMatches(const STM_STATUS_CODE& row, const CStatusReply& 
     case 0x04:
         return detail == r.PrinterLocation;
     case 0x05: {
-        const uint32_t flagged = m_tables.NonGenuineInks(r.CartridgeFlags, r.CartridgeFlagMask);
+        // A reply without the cartridge flag word (field 0x24) flags no cartridge, as every other
+        // reader of the word takes it: a missing cartridge there is not a third-party one.
+        const uint32_t flagged =
+            r.CartridgeFlags == 0xFFFFFFFFu ? 0u : m_tables.NonGenuineInks(r.CartridgeFlags, r.CartridgeFlagMask);
         for (int32_t i = 0; i < m_tables.inkCount && i < 20; ++i)
             if ((flagged & (1u << i)) && r.Ink[i] == kInkNotInstalled) {
                 genuineStop = true;

@@ -227,6 +227,7 @@ TEST_F(StatusConversion, StatusNumbersOfTheKV470Table) {
         {BinaryReply({{0x01, {0x00}}, {0x02, {0x05}}, Inks({60, 60, 60, 60, 0, 60})}), 9},     // on the fifth: no bit
         {BinaryReply({{0x01, {0x00}}, {0x02, {0x05}}, Inks({60, 'n', 60, 60, 60, 60})}), 76},
         {BinaryReply({{0x01, {0x00}}, {0x02, {0x05}}, {0x24, {0, 0, 0, 0}}, Inks({60, 60, 'i', 60, 60, 60})}), 77},
+        {BinaryReply({{0x01, {0x00}}, {0x02, {0x05}}, Inks({60, 60, 'i', 60, 60, 60})}), 77},  // no flag word
         {BinaryReply({{0x01, {0x00}}, {0x02, {0x05}}, Inks({60, 60, 'g', 60, 60, 60})}), 116},
         {BinaryReply({{0x01, {0x00}}}), 21},
         {BinaryReply({{0x01, {0x04}}}), 1},

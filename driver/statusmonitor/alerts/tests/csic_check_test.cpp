@@ -403,6 +403,41 @@ TEST_P(CartridgeChecks, CartridgeNamesComeFromTheDataFile) {
     DeleteFileW(dat.c_str());
 }
 
+// A printer of a region reads its region's own section ("CSIC:" and the region id) and only that:
+// the plain section is the one of printers without a region id.
+TEST_P(CartridgeChecks, APrinterOfARegionReadsItsRegionsOwnSection) {
+    const std::wstring dat = s_printer->Folder() + L"\\csic_region_test.dat";
+    const std::string text = "[CSIC]\r\nBLACK00=" + Hex("4779,0,Photo Black") + "\r\nCOLOR00=" + Hex("4781,0,Cyan") +
+                             "\r\n[CSIC:EU]\r\nBLACK00=" + Hex("4779,0,Photo Black EU") + "\r\n";
+    HANDLE file = CreateFileW(dat.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    const CStmString saved = TellvaneApp().m_strRID;
+    struct Case {
+        const wchar_t* region;
+        const wchar_t* key;
+        int found;
+        const wchar_t* name;
+    } cases[] = {
+        {L"", L"BLACK00", 1, L"Photo Black"}, {L"", L"COLOR00", 1, L"Cyan"},
+        {L"EU", L"BLACK00", 1, L"Photo Black EU"},
+        {L"EU", L"COLOR00", 0, L""},  // not in the region's section: the plain one is not read
+        {L"US", L"BLACK00", 0, L""},  // a region without a section of its own
+    };
+    for (const Case& c : cases) {
+        TellvaneApp().m_strRID = c.region;
+        int32_t code1 = -1, code2 = -1;
+        CStmString name;
+        EXPECT_EQ(CInkInfoDlg::GetInfoFileCSICData(dat.c_str(), c.key, &code1, &code2, &name), c.found)
+            << c.region << " " << c.key;
+        EXPECT_STREQ(name.c_str(), c.name) << c.region << " " << c.key;
+    }
+    TellvaneApp().m_strRID = saved;
+    DeleteFileW(dat.c_str());
+}
+
 // The KV470 profile the build generates (bin/stmenv) names each of the emulated printer's own
 // cartridges: the check asks the six chips (the emulator's default ones), and the name of each
 // record comes from the profile's "CSIC" entries through the check's look-up.

@@ -81,7 +81,10 @@ bool CPrnInkInfoEx::GetInkCartName(CStatusReply reply, int32_t slot, CStmString&
     if (table == nullptr) return false;
     for (const STM_INK_CART& row : *table) {
         if (row.nSlot == -1) break;
-        if (row.nSlot == slot && static_cast<uint16_t>(row.nColorCode) == reply.InkColor[slot]) return NameOfRow(row, out);
+        // The table's colour code of a slot is the cartridge code the printer reports for it (the
+        // first byte of the reply's ink entry: 5 for the yellow cartridge), not the entry's second
+        // byte, which numbers the colours from 0.
+        if (row.nSlot == slot && static_cast<uint16_t>(row.nColorCode) == reply.InkCode[slot]) return NameOfRow(row, out);
     }
     return false;
 }

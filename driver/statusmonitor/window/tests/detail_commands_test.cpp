@@ -1103,10 +1103,10 @@ TEST_F(Views, StatusesOneEighteenAndNineteenRunTheirExclusivePopUpInsideTheWindo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         KvEmuReset(s_printer->Ansi());
-        // Slots 1 and 4 are empty: the black-print mode names them.
-        const KvEmuInk empty{0x06, 0, 100};
-        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 1, &empty), 0);
-        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 4, &empty), 0);
+        // Slots 1 (light cyan) and 4 (black) are empty: the black-print mode names them.
+        const KvEmuInk emptyLightCyan{0x06, 0, 100}, emptyBlack{0x01, 0, 100};
+        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 1, &emptyLightCyan), 0);
+        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 4, &emptyBlack), 0);
         ProbeDetail window;
         int stops = 0;
         window.onStopPrinting = [&] { ++stops; };
@@ -1118,11 +1118,13 @@ TEST_F(Views, StatusesOneEighteenAndNineteenRunTheirExclusivePopUpInsideTheWindo
             if (asked || w.CurrentStatusNumber() == kStatusNone || w.CurrentStatus() == nullptr || !w.CurrentStatus()->HasReply())
                 return;
             asked = true;
-            // One line per ink named (the cartridge's name, empty where the printer's tables give
-            // none), then an empty line.
+            // One line per ink named, the cartridge's name (the KV470's tables name each of its
+            // cartridges), then an empty line.
             for (int slot : c.slots) {
                 CStmString name;
-                CPrnInkInfoEx(s_printer->Name(), s_ui).GetInkCartName(w.CurrentStatus()->Reply(), slot, name);
+                EXPECT_TRUE(CPrnInkInfoEx(s_printer->Name(), s_ui).GetInkCartName(w.CurrentStatus()->Reply(), slot, name))
+                    << "slot " << slot;
+                EXPECT_FALSE(std::wstring(name.c_str()).empty()) << "slot " << slot;
                 expected += std::wstring(name.c_str()) + L"\r\n";
             }
             expected += L"\r\n";

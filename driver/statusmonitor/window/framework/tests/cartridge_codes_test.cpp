@@ -65,8 +65,11 @@ TEST_F(CartridgeCodes, RightToLeftIsTheExtendedStyleOfTemplate102) {
 
 TEST_F(CartridgeCodes, CartridgeNamesOfTheSlots) {
     CStatusReply reply;
-    reply.InkColor[0] = 5;  // slot 0: yellow
-    reply.InkColor[1] = 9;  // no row of that colour in slot 1
+    // As the KV470 reports its inks: cartridge code and colour number (yellow 5 and 3).
+    reply.InkCode[0] = 5;  // slot 0: yellow
+    reply.InkColor[0] = 3;
+    reply.InkCode[1] = 9;  // no row of that cartridge in slot 1
+    reply.InkColor[1] = 6;  // the colour code alone names nothing
     CStmString name;
     CPrnInkInfoEx ltr(s_printer->Name(), s_ltr);
     ASSERT_TRUE(ltr.GetInkCartName(reply, 0, name));
