@@ -819,6 +819,7 @@ TEST_F(Emulator, TheLibrarysDeviceIdIsThePrintersDiReply)
         if (!text.empty() && text.back() == '\f') text.pop_back();
         return text;
     };
+    ASSERT_EQ(0, KvEmuResetMemory(m_printer.c_str()));  // the memory outlives a run: a new printer's texts
     std::string id;
     ASSERT_GT(library(id), 0);
     EXPECT_EQ(id, di());
