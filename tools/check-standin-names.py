@@ -25,11 +25,7 @@ import tempfile
 
 
 # File names (lower case) of stand-ins still named like a deliverable: what each needs.
-PENDING = {
-    'tellvane.dll': "the status module's stand-in of layers/companions (7 exports): the driver's tests are "
-                    "to install the real status module of bin/statusmodule instead",
-    'tellvane32.dll': "the same stand-in's x86 build",
-}
+PENDING = {}
 
 
 def read_manifest(path):

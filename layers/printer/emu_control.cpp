@@ -501,6 +501,14 @@ int KvEmuSetNetwork(const char* printer, uint32_t network)
     return 0;
 }
 
+int KvEmuSetStatusChannelForm(const char* printer, uint32_t form)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || (form != 1 && form != 3)) return -1;
+    p->statusChannelForm = static_cast<uint8_t>(form == 3 ? 3 : 0);
+    return 0;
+}
+
 int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus)
 {
     PrinterAccess p(printer);

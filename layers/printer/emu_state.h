@@ -65,7 +65,7 @@ struct PrinterState {
     uint8_t network;          // KvEmuNetwork: how the printer is connected
     uint8_t snmpFault;        // KvEmuSnmpFault of the next network reply (one-shot)
     uint8_t snmpErrorStatus;  // error status of the next network reply (one-shot)
-    uint8_t pad2;
+    uint8_t statusChannelForm;  // 3: the status channels answer the driver's form (KvEmuSetStatusChannelForm)
     uint32_t heldReceives;    // receives waiting now for their channel's RyxReceiveCancel
     // Firmware: a spooler job that is an image is checked as it arrives (firmware_image.h).
     firmware::ImageReaderState firmwareReader;

@@ -79,6 +79,7 @@ enum KvEmuFunction : uint32_t {
     KVEMU_FN_CLOSE = 5,
     KVEMU_FN_AVAILABLE = 6,
     KVEMU_FN_GET_STATUS = 7,
+    KVEMU_FN_GET_DEVICE_ID = 8,
 };
 
 // How a received command came in.
@@ -270,6 +271,11 @@ uint32_t KvEmuOpenChannels(const char* printer);
 // answered (the older form refused with error status 2), or the older form answered (D4 refused);
 // KVEMU_NETWORK_NO_D4 lists no D4 in the device id's CMD and takes local-form commands.
 int KvEmuSetNetwork(const char* printer, uint32_t network);
+// The form of the binary status reply that RyxGetStatus gives on the printer's status channels:
+// 1 (machine control's form, "st" with payload 01; the default) or 3 (the form with the fields the
+// driver keeps besides machine control's, "st" with payload 03, as a printer whose firmware
+// reports them on its status channel). Kept until the printer is reset.
+int KvEmuSetStatusChannelForm(const char* printer, uint32_t form);
 // The next network reply carries this error status (then error index 1), or has this shape.
 int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus);
 int KvEmuSetSnmpFault(const char* printer, uint32_t fault);

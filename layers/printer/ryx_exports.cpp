@@ -191,24 +191,37 @@ int32_t WINAPI RyxRelease() { return 0; }
 
 int32_t WINAPI RyxGetDeviceID(uint32_t, void* printer, void* buffer, void* size)
 {
-    // A network interface that speaks the D4 form says so in its command sets.
-    static const char kUsb[] = "MFG:QNTRA;CMD:QTL,REMOTE1;MDL:KV470;CLS:PRINTER;DES:KV470;";
-    static const char kNetwork[] = "MFG:QNTRA;CMD:QTL,REMOTE1,D4;MDL:KV470;CLS:PRINTER;DES:KV470;";
+    // The printer's one IEEE 1284 id, as its "di" reply carries it (the texts of its memory);
+    // a network interface that speaks the D4 form says so in its command sets.
     uint32_t* capacity = static_cast<uint32_t*>(size);
     if (capacity == nullptr) return KVEMU_RYX_BUFFERSIZE;
-    uint8_t network = KVEMU_USB;
+    std::string id = "MFG:QNTRA;CMD:QTL,REMOTE1;MDL:KV470;CLS:PRINTER;DES:KV470;";
     if (printer != nullptr) {
         kv470emu::PrinterAccess p(static_cast<const char*>(printer));
-        if (p.Ok()) network = p->network;
+        if (p.Ok()) {
+            int32_t result = 0;
+            if (ResultFault(p, KVEMU_FN_GET_DEVICE_ID, 0, result)) return result;
+            const bool d4 = p->network != KVEMU_USB && p->network != KVEMU_NETWORK_NO_D4;
+            if (const kv470emu::MachineMemory* m = kv470emu::OpenMemory(static_cast<const char*>(printer))) {
+                static const char* const keys[6] = {"MFG", "CMD", "MDL", "CLS", "DES", "RID"};
+                id.clear();
+                for (int i = 0; i < 6; ++i) {
+                    id += std::string(keys[i]) + ":" + m->deviceId[i];
+                    if (i == 1 && d4) id += ",D4";
+                    id += ";";
+                }
+                if (m->deviceFid[0] != 0) id += std::string("FID:") + m->deviceFid + ";";
+            } else if (d4) {
+                id = "MFG:QNTRA;CMD:QTL,REMOTE1,D4;MDL:KV470;CLS:PRINTER;DES:KV470;";
+            }
+        }
     }
-    const bool d4 = network != KVEMU_USB && network != KVEMU_NETWORK_NO_D4;
-    const char* id = d4 ? kNetwork : kUsb;
-    const uint32_t bytes = static_cast<uint32_t>(std::strlen(id) + 1);
+    const uint32_t bytes = static_cast<uint32_t>(id.size() + 1);
     if (buffer == nullptr || *capacity < bytes) {
         *capacity = bytes;
         return KVEMU_RYX_BUFFERSIZE;
     }
-    std::memcpy(buffer, id, bytes);
+    std::memcpy(buffer, id.c_str(), bytes);
     *capacity = bytes;
     return static_cast<int32_t>(bytes);
 }
@@ -296,7 +309,8 @@ int32_t WINAPI RyxReceiveCancel(uint32_t handle)
     return 0;
 }
 // The printer's status reply in two calls (size, then bytes): the binary "@BDC ST2" reply on the
-// status channels, the ASCII "@BDC ST" one on the printer-information channel. 0: no status;
+// status channels (machine control's form, or the driver's as KvEmuSetStatusChannelForm chose),
+// the ASCII "@BDC ST" one on the printer-information channel. 0: no status;
 // KVEMU_RYX_BUSY while busy.
 int32_t WINAPI RyxGetStatus(uint32_t handle, void* buffer, uint32_t* size)
 {
@@ -316,7 +330,7 @@ int32_t WINAPI RyxGetStatus(uint32_t handle, void* buffer, uint32_t* size)
     }
     if (p.TakeFault(KVEMU_FAULT_BUSY, channel.kind, fault)) return KVEMU_RYX_BUSY;
     kv470emu::Bytes reply = channel.kind == KVEMU_CHANNEL_PRINTER_INFO ? kv470emu::AsciiStatusReply(*p)
-                                                                       : kv470emu::StatusReply(*p);
+                                                                       : kv470emu::StatusReply(*p, p->statusChannelForm == 3);
     if (p.TakeFault(KVEMU_FAULT_TRUNCATED, channel.kind, fault) && fault.value >= 0 &&
         static_cast<size_t>(fault.value) < reply.size())
         reply.resize(static_cast<size_t>(fault.value));

@@ -1,6 +1,6 @@
 // The printer's status reply ("@BDC ST2"), asked of the emulated printer through the
-// bidirectional library (KV470RYX.dll) that lies beside the calling module: the status companions
-// (status module, status reader) share this one query.
+// bidirectional library (KV470RYX.dll) that lies beside the calling module: the status reader's
+// one query.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Stand-in of the status-monitor information module (Ulvex64.dll / Ulvex32.dll): for information
-// kind 3 it fills the status-monitor information record with the file names of this build's
-// status companions, all in the driver directory beside it.
+// kind 3 it fills the status-monitor information record with the file names of the status
+// programs and of the driver's status module (Tellvane), all in the driver directory beside it.
 #include <windows.h>
 
 #include <cstdlib>

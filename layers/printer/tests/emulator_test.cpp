@@ -792,3 +792,82 @@ TEST_F(Emulator, PagesOfADocumentStillSpoolingPrintOneByOne)
     EXPECT_EQ(ended.state, 3);
     EXPECT_EQ(ended.pictures, 2);
 }
+
+// The library's device id and the printer's "di" reply give one id: the texts the printer keeps,
+// with the fields a test sets; a disconnected printer or a chosen result fails the call.
+TEST_F(Emulator, TheLibrarysDeviceIdIsThePrintersDiReply)
+{
+    using DeviceIdFn = int32_t(WINAPI*)(uint32_t, void*, void*, void*);
+    auto deviceId = reinterpret_cast<DeviceIdFn>(GetProcAddress(m_module, "RyxGetDeviceID"));
+    ASSERT_NE(deviceId, nullptr);
+    auto library = [&](std::string& id) {
+        uint32_t size = 0;
+        const int32_t query = deviceId(1, const_cast<char*>(m_printer.c_str()), nullptr, &size);
+        if (query != KVEMU_RYX_BUFFERSIZE) return query;
+        std::vector<char> text(size);
+        const int32_t got = deviceId(1, const_cast<char*>(m_printer.c_str()), text.data(), &size);
+        id.assign(text.data());
+        return got;
+    };
+    auto di = [&]() {
+        Bytes reply;
+        EXPECT_GT(Exchange(KVEMU_CHANNEL_D4, Bytes{'d', 'i', 0x01, 0x00, 0x01}, reply), 0);
+        std::string text = Str(reply);
+        const std::string header = "@BDC ID\r\n";
+        EXPECT_EQ(text.rfind(header, 0), 0u) << text;
+        text.erase(0, header.size());
+        if (!text.empty() && text.back() == '\f') text.pop_back();
+        return text;
+    };
+    ASSERT_EQ(0, KvEmuResetMemory(m_printer.c_str()));  // the memory outlives a run: a new printer's texts
+    std::string id;
+    ASSERT_GT(library(id), 0);
+    EXPECT_EQ(id, di());
+    EXPECT_EQ(id, "MFG:QNTRA;CMD:QTL,REMOTE1;MDL:KV470;CLS:PRINTER;DES:KV470 large-format photo printer;RID:01;");
+    ASSERT_EQ(0, KvEmuSetDeviceIdFields(m_printer.c_str(), "FXN,DPN", "20"));
+    ASSERT_GT(library(id), 0);
+    EXPECT_EQ(id, di());
+    EXPECT_NE(id.find(";RID:20;FID:FXN,DPN;"), std::string::npos) << id;
+
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_DISCONNECTED, 1, 0, 0, 0));
+    EXPECT_EQ(library(id), KVEMU_RYX_NOT_CONNECTED);
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_RESULT, 1, -7, KVEMU_FN_GET_DEVICE_ID, 0));
+    EXPECT_EQ(library(id), -7);
+    EXPECT_GT(library(id), 0) << "each fault taken once";
+}
+
+// The status channel's reply: machine control's form, or the driver's as the printer was told;
+// the same bytes as the "st" request of that form gives.
+TEST_F(Emulator, TheStatusChannelAnswersTheFormItWasToldOf)
+{
+    using GetStatusFn = int32_t(WINAPI*)(uint32_t, void*, uint32_t*);
+    auto getStatus = reinterpret_cast<GetStatusFn>(GetProcAddress(m_module, "RyxGetStatus"));
+    ASSERT_NE(getStatus, nullptr);
+    auto channelStatus = [&]() {
+        Bytes reply;
+        const int32_t handle = m_open(1, m_printer.c_str(), KVEMU_CHANNEL_D4);
+        EXPECT_GE(handle, 0);
+        uint32_t size = 0;
+        if (getStatus(static_cast<uint32_t>(handle), nullptr, &size) == KVEMU_RYX_BUFFERSIZE) {
+            reply.resize(size);
+            const int32_t got = getStatus(static_cast<uint32_t>(handle), reply.data(), &size);
+            reply.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        }
+        m_close(static_cast<uint32_t>(handle));
+        return reply;
+    };
+    auto ofForm = [&](uint32_t form) {
+        Bytes reply(4096);
+        const int32_t n = KvEmuStatusReplyOfForm(m_printer.c_str(), form, reply.data(), static_cast<uint32_t>(reply.size()));
+        reply.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return reply;
+    };
+    EXPECT_EQ(channelStatus(), ofForm(1)) << "machine control's form unless told";
+    ASSERT_EQ(0, KvEmuSetStatusChannelForm(m_printer.c_str(), 3));
+    const Bytes driver = channelStatus();
+    EXPECT_EQ(driver, ofForm(3));
+    EXPECT_NE(driver, ofForm(1));
+    EXPECT_EQ(-1, KvEmuSetStatusChannelForm(m_printer.c_str(), 2)) << "the text form is the information channel's";
+    ASSERT_EQ(0, KvEmuReset(m_printer.c_str()));
+    EXPECT_EQ(channelStatus(), ofForm(1)) << "a reset printer answers machine control's form again";
+}

@@ -29,14 +29,6 @@ using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEV
 using ExFn = int(WINAPI*)(int, int, void*, void*);
 using CountFn = LONG (*)();
 
-#ifdef _WIN64
-constexpr const wchar_t* kInfoModule = L"Ulvex64.dll";
-constexpr const wchar_t* kStatusModule = L"Tellvane.dll";
-#else
-constexpr const wchar_t* kInfoModule = L"Ulvex32.dll";
-constexpr const wchar_t* kStatusModule = L"Tellvane32.dll";
-#endif
-
 constexpr std::uint32_t kMediaDiffers = 0x4;
 // Identification, serial, paper-remaining and BRS items of the status refresh (the third
 // capability word).
@@ -64,17 +56,17 @@ Values ReadValues(const std::wstring& key) {
 class EditionStatus : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The information and status modules and the emulator library: the queues' printer is an
-        // emulated KV470 that answers the status.
+        // The driver's status module with the information module and the emulator library: the
+        // queues' printer is an emulated KV470 that answers the status.
         queues_ = std::make_unique<kv::editionb::test::EditionQueues>(
-            L"EdStatus", "KvSystemTestUtility.dll",
-            std::vector<std::wstring>{L"KvSystemTestUtility.dll", kInfoModule, kStatusModule, L"KV470RYX.dll"},
+            L"EdStatus", "KvSystemTestUtility.dll", std::vector<std::wstring>{L"KvSystemTestUtility.dll"},
             [](std::vector<std::uint8_t>& dat) {
                 // The model stores the refresh's identification, paper and BRS items.
                 using namespace kv::modeldata;
                 const std::uint32_t block = LoadU32(&dat[file_header::kDatOffset]);
                 StoreU32(&dat[block + dat_header::kCaps2], LoadU32(&dat[block + dat_header::kCaps2]) | kRefreshCaps);
-            });
+            },
+            true);
         // Kept loaded from the driver folder: the settings load this same module for the check.
         if (queues_->Ok()) utility_.reset(LoadLibraryW((queues_->DriverFolder() + L"KvSystemTestUtility.dll").c_str()));
     }
@@ -117,6 +109,9 @@ TEST_F(EditionStatus, PrintSettingCheckInEditionAOnlyAndTheSameStatusItems) {
         const std::uint8_t warnings[] = {0x00};
         ASSERT_EQ(KvEmuSetWarnings(name.c_str(), warnings, 1), 0);
         ASSERT_EQ(KvEmuSetSerial(name.c_str(), "KV47001234"), 0);
+        // The cartridges' marks (field 24) in the reply: the status module's genuine check reads
+        // them there and never falls back to the chip check the emulated printer does not answer.
+        ASSERT_EQ(KvEmuSetCartridgeFlags(name.c_str(), 0, 0, 1), 0);
 
         const LONG before = checks();
         std::vector<std::uint8_t> block(sizeof(DrvUiPrePrintStatus), 0);

@@ -1,15 +1,18 @@
-// The model-data readers with the driver's outside companions installed beside an installed
-// KV470 queue, under Wine: the printer's status live from the status module and stored by the
-// status reader (both from the emulated printer), the registry-service module routing the
-// driver's keys, and the language module answering in the right build and language.
+// The model-data readers with the driver's status module and outside companions installed beside
+// an installed KV470 queue, under Wine: the printer's status live from the driver's own status
+// module (Tellvane, found through the status-monitor information module) and stored by the status
+// reader (both from the emulated printer), the registry-service module routing the driver's keys,
+// and the language module answering in the right build and language.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "driver/ui/modeldata/CBidi.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/modeldata/tests/StatusModuleInstall.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -28,13 +31,13 @@ std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 #ifdef _WIN64
 constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-const wchar_t* const kCompanions[] = {L"Ulvex64.dll", L"Tellvane.dll", L"Tavbsr.exe", L"KV470RYX.dll",
-                                      L"Tavlmw.dll", L"Vantry64.dll", L"Vantry64n.dll", L"Taviskres32.dll"};
+const wchar_t* const kCompanions[] = {L"Tavbsr.exe", L"Tavlmw.dll", L"Vantry64.dll", L"Vantry64n.dll",
+                                      L"Taviskres32.dll"};
 constexpr const wchar_t* kServiceWithoutDelete = L"Vantry64n.dll";
 #else
 constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-const wchar_t* const kCompanions[] = {L"Ulvex32.dll", L"Tellvane32.dll", L"Tavbsr32.exe", L"KV470RYX.dll",
-                                      L"Tavlmw.dll", L"Vantry32.dll", L"Vantry32n.dll", L"Taviskres32.dll"};
+const wchar_t* const kCompanions[] = {L"Tavbsr32.exe", L"Tavlmw.dll", L"Vantry32.dll", L"Vantry32n.dll",
+                                      L"Taviskres32.dll"};
 constexpr const wchar_t* kServiceWithoutDelete = L"Vantry32n.dll";
 #endif
 
@@ -46,11 +49,16 @@ protected:
     static void SetUpTestSuite() {
         queue_ = L"KV470 Companions " + std::to_wstring(GetCurrentProcessId());
         driver_ = queue_ + L" Driver";
-        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                             L"TAV470.INI", {L"TAV470.DAT"});
-        if (install_->Ok())
+        data_ = new test::StatusDriverData(driver_, L"KV470C" + std::to_wstring(GetCurrentProcessId()));
+        install_ = new layers::DriverInstall(queue_, driver_, data_->SourceFolder(), ModuleFolder() + kConfigModule,
+                                             data_->InfoFile(), data_->DependentFiles());
+        installed_ = data_->Ok() && install_->Ok() && test::InstallStatusModules(install_->DriverFolder(), &failed_);
+        if (installed_)
             for (const wchar_t* f : kCompanions)
-                CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
+                if (!layers::InstallFile(ModuleFolder() + f, install_->DriverFolder() + f)) {
+                    installed_ = false;
+                    failed_ = ModuleFolder() + f;
+                }
         KvEmuReset(A(queue_).c_str());
     }
     static void TearDownTestSuite() {
@@ -58,8 +66,18 @@ protected:
         delete install_;
         install_ = nullptr;
         DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        delete data_;
+        data_ = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(install_->Ok()) << A(install_->Error()); }
+    void SetUp() override {
+        ASSERT_TRUE(data_->Ok()) << "the data set with the status monitor's files";
+        ASSERT_TRUE(install_->Ok()) << A(install_->Error());
+        ASSERT_TRUE(installed_) << "cannot install " << A(failed_);
+        // The cartridges' marks (field 24) in every reply: the status module's genuine check
+        // reads them from the reply and never falls back to the chip check over the command
+        // channel, which the emulated printer does not answer.
+        ASSERT_EQ(KvEmuSetCartridgeFlags(A(queue_).c_str(), 0, 0, 1), 0);
+    }
 
     std::wstring PrinterKey() const { return L"SOFTWARE\\Norda\\PRINTER\\" + driver_ + L"\\" + queue_; }
 
@@ -93,12 +111,17 @@ protected:
         return false;
     }
 
-    static std::wstring queue_, driver_;
+    static std::wstring queue_, driver_, failed_;
+    static test::StatusDriverData* data_;
     static layers::DriverInstall* install_;
+    static bool installed_;
 };
 std::wstring Companions::queue_;
 std::wstring Companions::driver_;
+std::wstring Companions::failed_;
+test::StatusDriverData* Companions::data_ = nullptr;
 layers::DriverInstall* Companions::install_ = nullptr;
+bool Companions::installed_ = false;
 
 void ExpectSameFields(const StatusFields& a, const StatusFields& b) {
     ASSERT_TRUE(a.status.present);
@@ -142,6 +165,35 @@ TEST_F(Companions, StatusLiveFromTheStatusModuleAndStoredByTheStatusReaderAgree)
     ExpectSameFields(live.Fields(), stored.Fields());
 }
 
+// A module the driver folder lacks: the status module, its table module, the bidirectional
+// library or the status-monitor information module. The live status gives no reply where the
+// road to the printer is broken (the caller then reads the stored reply); without the table
+// module the status module's tables hold their defaults, and the reply and the genuine-cartridge
+// check still come.
+TEST_F(Companions, AModuleMissingFromTheDriverFolder) {
+    struct Case { const wchar_t* missing; bool reply; int genuine; };
+    const Case cases[] = {
+        {nullptr, true, 2},
+        {test::kStatusModuleFile, false, 0},
+        {test::kTableModuleFile, true, 2},
+        {L"KV470RYX.dll", false, 0},
+        {test::kStatusInfoModuleFile, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.missing ? A(c.missing) : "nothing";
+        std::unique_ptr<test::FileAside> aside;
+        if (c.missing) {
+            aside = std::make_unique<test::FileAside>(install_->DriverFolder() + c.missing);
+            ASSERT_TRUE(aside->Ok()) << what;
+        }
+        CBidi live(SystemModelHost(), T(driver_), T(queue_), &kLayout);
+        const int length = live.GetPrinterStatus();
+        EXPECT_EQ(length > 0, c.reply) << what << " missing: " << length;
+        EXPECT_EQ(live.Fields().status.present, c.reply) << what;
+        EXPECT_EQ(live.GenuineCheck(), c.genuine) << what;
+    }
+}
+
 // One reply of the emulated KV470, read by machine control and by the driver: the same inks, in
 // the same order, with the same states; the driver also reads the levels of normal cartridges.
 TEST_F(Companions, MachineControlAndTheDriverReadTheEmulatorsReplyAlike) {
@@ -182,8 +234,9 @@ TEST_F(Companions, MachineControlAndTheDriverReadTheEmulatorsReplyAlike) {
     EXPECT_EQ(mc.ink[0].rawValue, 100) << "machine control reads the same level";
     ASSERT_TRUE(driver.serial.present);
     EXPECT_EQ(driver.serial.value, std::string(reinterpret_cast<const char*>(mc.serial), 10)) << "both walk to the end";
-    // The fields the driver's status functions keep besides machine control's: the form the
-    // status companions ask for ("st" with payload 03), as the emulator fills them.
+    // The fields the driver's status functions keep besides machine control's ("st" with payload
+    // 03), from a printer whose status channel reports them, through the status module.
+    ASSERT_EQ(KvEmuSetStatusChannelForm(A(queue_).c_str(), 3), 0);
     CBidi live(SystemModelHost(), T(driver_), T(queue_), &kLayout);
     ASSERT_GT(live.GetPrinterStatus(), 0);
     driver = live.Fields();

@@ -6,10 +6,12 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "driver/ui/modeldata/tests/StatusModuleInstall.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
 
@@ -33,6 +35,11 @@ inline std::vector<const wchar_t*> DriverModules(std::vector<const wchar_t*> mor
     return more;
 }
 
+// Asks an installed queue with the driver's status module (Tellvane with its table module, the
+// bidirectional library and the status-monitor information module) and a driver-information file
+// of its own naming the status monitor's model data file for the queue's driver.
+struct WithStatusModule {};
+
 class InstalledQueue {
 public:
     // "<base> <process id>" with the driver "<queue> Driver"; the KV470's data set, or another
@@ -52,6 +59,25 @@ public:
             for (const wchar_t* f : companions)
                 CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
     }
+    InstalledQueue(WithStatusModule, const std::wstring& base, const std::vector<const wchar_t*>& companions = {})
+        : queue_(base + L" " + std::to_wstring(GetCurrentProcessId())), driver_(queue_ + L" Driver") {
+        using modeldata::test::ModuleFolder;
+        std::wstring file;
+        for (wchar_t c : base)
+            if (iswalnum(c)) file.push_back(c);
+        data_ = std::make_unique<modeldata::test::StatusDriverData>(driver_, file + std::to_wstring(GetCurrentProcessId()));
+        install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, data_->SourceFolder(),
+                                                           ModuleFolder() + kConfigModule, data_->InfoFile(),
+                                                           data_->DependentFiles());
+        if (!data_->Ok()) {
+            failed_ = L"the data set with the status monitor's files";
+        } else if (install_->Ok()) {
+            modeldata::test::InstallStatusModules(install_->DriverFolder(), &failed_);
+            for (const wchar_t* f : companions)
+                if (failed_.empty() && !layers::InstallFile(ModuleFolder() + f, install_->DriverFolder() + f))
+                    failed_ = ModuleFolder() + f;
+        }
+    }
     ~InstalledQueue() {
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
         install_.reset();
@@ -60,8 +86,11 @@ public:
     InstalledQueue(const InstalledQueue&) = delete;
     InstalledQueue& operator=(const InstalledQueue&) = delete;
 
-    bool Ok() const { return install_->Ok(); }
-    std::string Error() const { return std::string(install_->Error().begin(), install_->Error().end()); }
+    bool Ok() const { return install_->Ok() && failed_.empty(); }
+    std::string Error() const {
+        const std::wstring& e = failed_.empty() ? install_->Error() : failed_;
+        return (failed_.empty() ? "" : "cannot install ") + std::string(e.begin(), e.end());
+    }
     const std::wstring& Queue() const { return queue_; }
     const std::wstring& Driver() const { return driver_; }
     const std::wstring& DriverFolder() const { return install_->DriverFolder(); }
@@ -69,6 +98,8 @@ public:
 private:
     std::wstring queue_;
     std::wstring driver_;
+    std::wstring failed_;
+    std::unique_ptr<modeldata::test::StatusDriverData> data_;
     std::unique_ptr<layers::DriverInstall> install_;
 };
 

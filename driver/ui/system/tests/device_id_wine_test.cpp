@@ -24,21 +24,12 @@
 namespace kv::driversystem {
 namespace {
 
-#ifdef _WIN64
-constexpr const wchar_t* kInfoModule = L"Ulvex64.dll";
-constexpr const wchar_t* kStatusModule = L"Tellvane.dll";
-#else
-constexpr const wchar_t* kInfoModule = L"Ulvex32.dll";
-constexpr const wchar_t* kStatusModule = L"Tellvane32.dll";
-#endif
-
 std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 class DeviceId : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        queue_ = std::make_unique<test::InstalledQueue>(
-            L"KV470 DeviceId", std::vector<const wchar_t*>{kInfoModule, kStatusModule, L"KV470RYX.dll"});
+        queue_ = std::make_unique<test::InstalledQueue>(test::WithStatusModule{}, L"KV470 DeviceId");
     }
     static void TearDownTestSuite() { queue_.reset(); }
     void SetUp() override {
@@ -63,14 +54,34 @@ TEST_F(DeviceId, EachSourceAsTheEmulatorAnswers) {
     EXPECT_FALSE(source.GetDeviceIdBySnmp(id, 260));
     ASSERT_TRUE(source.GetDeviceIdByStm(id, 260));
     EXPECT_EQ(std::u16string(kEmulatorId), std::u16string(id));
-    // A buffer the id does not fit gets nothing; a printer that does not answer neither.
+    // A buffer the id does not fit gets nothing; a printer that is not connected neither.
     char16_t small[16] = {u'x'};
     EXPECT_FALSE(source.GetDeviceIdByStm(small, 16));
-    KvEmuQueueFault(A(queue_->Queue()).c_str(), KVEMU_FAULT_NO_REPLY, 0, 0, 0, 0);
+    KvEmuQueueFault(A(queue_->Queue()).c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
     EXPECT_FALSE(source.GetDeviceIdByStm(id, 260));
     KvEmuClearFaults(A(queue_->Queue()).c_str());
     DriverDeviceIdSource unnamed;
     EXPECT_FALSE(unnamed.Initialize(modeldata::Text()));
+}
+
+// The status module's road without one of its modules in the driver folder: no id (the caller
+// goes on to its other sources), no crash.
+TEST_F(DeviceId, TheStatusModulesRoadWithoutOneOfItsModules) {
+    const wchar_t* const missing[] = {modeldata::test::kStatusModuleFile, L"KV470RYX.dll",
+                                      modeldata::test::kStatusInfoModuleFile};
+    for (const wchar_t* file : missing) {
+        const std::string what = A(file);
+        modeldata::test::FileAside aside(queue_->DriverFolder() + file);
+        ASSERT_TRUE(aside.Ok()) << what;
+        DriverDeviceIdSource source;
+        ASSERT_TRUE(source.Initialize(Queue())) << what;
+        char16_t id[260] = {u'x'};
+        EXPECT_FALSE(source.GetDeviceIdByStm(id, 260)) << what << " missing";
+    }
+    DriverDeviceIdSource source;
+    ASSERT_TRUE(source.Initialize(Queue()));
+    char16_t id[260] = {};
+    EXPECT_TRUE(source.GetDeviceIdByStm(id, 260)) << "every module back";
 }
 
 TEST_F(DeviceId, TheSettingsObjectKeepsTheAnswerInBothCaches) {

@@ -1,6 +1,8 @@
 // The printer's timers through CRemoteCmd under Wine: the setting job goes through the spooler
 // seam (the emulated platform's job table) to the emulated KV470, which applies it; the query goes
-// through the status module's D4 pass-through to the same printer.
+// through the D4 pass-through of the driver's status module (Tellvane, installed in the driver
+// folder) to the same printer. The queue's driver names the status monitor's model data file,
+// whose template gives the status module the driver folder and the bidirectional library.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "driver/ui/system/CRemoteCmd.h"
+#include "layers/driverinstall/driver_install.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
@@ -34,16 +38,37 @@ std::wstring ProgramFolder() {
 class RemoteCmd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_queue = std::make_unique<kv470emu::EmuQueue>(kv470emu::EmuQueue::UniqueName(L"KV470 timers"));
+        const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+        s_driver = L"KV470 Timers Driver " + pid;
+        const std::string file = "KV470TM" + stmtest::Narrow(pid);
+        const std::wstring folder = stmtest::DriverFolder() + L"\\";
+        const std::wstring vif = folder + std::wstring(file.begin(), file.end()) + L".INF";
+        stmtest::Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=" + file + ".DAT\r\n");
+        s_installed = stmtest::InstallDriver(s_driver, vif);
+        s_queue = std::make_unique<kv470emu::EmuQueue>(kv470emu::EmuQueue::UniqueName(L"KV470 timers"),
+                                                       kv470emu::EmuQueue::kDefaultLibrary, s_driver);
+        stmtest::Write(folder + std::wstring(file.begin(), file.end()) + L".DAT",
+                       "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" +
+                           stmtest::Narrow(s_driver) +
+                           "\"\r\nREGENTER = DRV, \"InstallPath\", DRIVERDIR\r\n"
+                           "REGENTER = DRV, \"RYXAPI32\", \"KV470RYX.dll\"\r\n"
+                           "REGENTER = DRV, \"ModelID\", \"KV470\"\r\n");
+        s_module = folder + kStatusModule;
+        s_installed = s_installed &&
+                      layers::InstallFile(ProgramFolder() + L"statusmodule\\" + kStatusModule, s_module);
     }
-    static void TearDownTestSuite() { s_queue.reset(); }
+    static void TearDownTestSuite() {
+        s_queue.reset();
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(s_driver.c_str()));
+    }
     void SetUp() override {
+        ASSERT_TRUE(s_installed) << "the driver and its status module";
         ASSERT_TRUE(s_queue->Ok());
         printer_ = s_queue->AnsiName();
         ASSERT_EQ(0, KvEmuReset(printer_.c_str()));
         ASSERT_EQ(0, KvEmuResetMemory(printer_.c_str()));
         ASSERT_EQ(0, KvEmuResetDecoding(printer_.c_str()));
-        module_ = ProgramFolder() + kStatusModule;
+        module_ = s_module;
     }
 
     int Query(unsigned kind, int* value) {
@@ -52,6 +77,8 @@ protected:
     }
 
     static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
+    static inline std::wstring s_driver, s_module;
+    static inline bool s_installed = false;
     std::string printer_;
     std::wstring module_;
 };
