@@ -25,9 +25,11 @@
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/ptservice/PtService.h"
 #include "layers/rendering/selby_harness.h"
 #include "platform/emulated_forms.h"
 #include "platform/handles.h"
+#include "station/sdk/QRMYotAccessor.h"
 
 namespace kv::driversystem {
 namespace {
@@ -397,6 +399,69 @@ TEST_F(InstalledPrintRoad, TheDefaultsAndAPresetPrint) {
     const std::vector<std::uint8_t> devMode = SettingsDevMode({}, 7);
     ASSERT_FALSE(devMode.empty()) << "the preset applied (settings interface answered " << lastResult_ << ")";
     PrintsTheBuildersJob(devMode, 112);
+}
+
+// The DEVMODE the print-job SDK makes of a job at QRM_BeginJob: the application's DEVMODE (the
+// queue's own, from the driver's settings module) with the job's extended print settings (another
+// media and the finest quality of the recommended range), as the SDK's binding to the installed
+// settings module makes the request's inner DEVMODE. Its blocks print the builder's job.
+TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
+    const std::vector<std::uint8_t> application = SettingsDevMode({});
+    ASSERT_FALSE(application.empty());
+    ASSERT_EQ(lstrcmpiW(CQRMYotAccessor::GetDLLPath().c_str(), (install_->DriverFolder() + kSettingsModule).c_str()), 0)
+        << "the SDK binds the installed settings module";
+    CQRMYotAccessor accessor;
+    ASSERT_EQ(accessor.Initialize(install_->Queue().c_str()), 0);
+    const struct {
+        const char* what;
+        std::int32_t media, quality;  // -1: not asked
+        int mode;
+    } cases[] = {
+        {"the application's DEVMODE as it is", -1, -1, 80},
+        {"media 701 at quality 3 (Fine)", 701, 3, 112},
+        {"media 702 at quality 1 (Speed)", 702, 1, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t media = c.media, quality = c.quality;
+        QRMPrintSettingEX settings{};
+        if (c.media != -1) settings.pnMedia = &media;
+        if (c.quality != -1) settings.pnQualityType = &quality;
+        DEVMODEW* inner = accessor.CreateInnerDevmode(reinterpret_cast<const DEVMODEW*>(application.data()), &settings);
+        ASSERT_NE(inner, nullptr) << "the SDK made the job's DEVMODE";
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(inner);
+        const std::vector<std::uint8_t> job(bytes, bytes + inner->dmSize + inner->dmDriverExtra);
+        accessor.ReleaseInnerDevmode(inner);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(job.data());
+        if (c.media != -1) {
+            EXPECT_EQ(dm->dmMediaType, static_cast<DWORD>(c.media));
+        }
+        PrintsTheBuildersJob(job, c.mode);
+    }
+}
+
+// A print ticket converted by the installed driver's provider (through the print-ticket service)
+// over the queue's DEVMODE: grayscale and two copies. Its blocks print the builder's job.
+TEST_F(InstalledPrintRoad, APrintTicketsDevModePrintsTheBuildersJob) {
+    const std::vector<std::uint8_t> base = SettingsDevMode({});
+    ASSERT_FALSE(base.empty());
+    layers::PtService service;
+    ASSERT_EQ(service.Open(install_->DriverFolder() + kConfigModule, install_->Queue()), S_OK);
+    const std::wstring ticket =
+        L"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+        L"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+        L"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        L"version=\"1\"><psf:Feature name=\"psk:PageOutputColor\"><psf:Option name=\"psk:Monochrome\"/></psf:Feature>"
+        L"<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">2</psf:Value>"
+        L"</psf:ParameterInit></psf:PrintTicket>";
+    std::vector<std::uint8_t> devMode;
+    ASSERT_EQ(service.ToDevMode(ticket, base, devMode), S_OK);
+    ASSERT_GE(devMode.size(), sizeof(DEVMODEW));
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+    EXPECT_EQ(dm->dmColor, DMCOLOR_MONOCHROME) << "the ticket's colour";
+    EXPECT_EQ(dm->dmCopies, 2) << "the ticket's copies";
+    EXPECT_EQ(dm->dmMediaType, reinterpret_cast<const DEVMODEW*>(base.data())->dmMediaType);
+    PrintsTheBuildersJob(devMode, 80);
 }
 
 }  // namespace
