@@ -24,6 +24,7 @@
 #include "driver/ui/api/YotRecords.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/ptservice/PtService.h"
 #include "layers/rendering/selby_harness.h"
@@ -35,30 +36,14 @@ namespace kv::driversystem {
 namespace {
 
 using test::kConfigModule;
-using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
-using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
-using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
-using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
-
-#ifdef _WIN64
-constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
-                                                   L"Thornbury.dll"};
-#else
-constexpr const wchar_t* kSettingsModule = L"QYSET32.dll";
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll", L"Radwell32.dll",
-                                                   L"Thornbury32.dll"};
-#endif
-
-int KV_BANDOUT_CALL Writer(void*, const std::uint8_t*, std::uint32_t) { return 1; }
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::CreateMabelInfoFn;
+using test::CreateStructFn;
+using test::DestroyMabelInfoFn;
+using test::DestroyStructFn;
+using test::DocumentPropertiesFn;
+using test::kSettingsModule;
+using test::Narrow;
+constexpr auto& Writer = test::AcceptingWriter;
 
 std::wstring ProgramFolder() {
     wchar_t self[MAX_PATH] = {};
@@ -66,8 +51,6 @@ std::wstring ProgramFolder() {
     const std::wstring path = self;
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // A page of colour patches and a gray ramp, so every ink and dot size of the job is exercised.
 kvrender::PpmImage TestPage() {
@@ -94,13 +77,10 @@ protected:
         // The suite's installed files under a folder of this program's own, for every module of
         // the process (the utility library in the driver folder included): the module list and
         // the data set's print-mode definition file.
-        emulator_ = LoadLibraryW((ProgramFolder() + KV_PLATFORM_EMU_MODULE).c_str());
-        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
-        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
-                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
-        printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
-        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml", printMode_);
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Print Road", test::DriverModules(kPrintModules));
+        suite_ = std::make_unique<test::SuiteFiles>();
+        emulator_ = suite_->Emulator();
+        printMode_ = suite_->PrintMode();
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Print Road", test::DriverModules(test::PrintModules()));
         if (!install_->Ok()) return;
         CopyFileW((ProgramFolder() + kSettingsModule).c_str(), (install_->DriverFolder() + kSettingsModule).c_str(), FALSE);
         module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
@@ -110,8 +90,8 @@ protected:
         if (settings_) FreeLibrary(settings_);
         if (module_) FreeLibrary(module_);
         install_.reset();
-        ZULSetProcessFolderRootForTests(L"");
-        if (emulator_) FreeLibrary(emulator_);
+        suite_.reset();
+        emulator_ = nullptr;
     }
     void SetUp() override {
         ASSERT_NE(emulator_, nullptr);
@@ -282,10 +262,12 @@ protected:
         return at == std::string::npos ? -1 : std::stoi(printMode_.substr(at + key.size()));
     }
 
+    static std::unique_ptr<test::SuiteFiles> suite_;
     static std::unique_ptr<test::InstalledQueue> install_;
     static HMODULE emulator_, module_, settings_;
     static std::string printMode_;
 };
+std::unique_ptr<test::SuiteFiles> InstalledPrintRoad::suite_;
 std::unique_ptr<test::InstalledQueue> InstalledPrintRoad::install_;
 HMODULE InstalledPrintRoad::emulator_ = nullptr;
 HMODULE InstalledPrintRoad::module_ = nullptr;
