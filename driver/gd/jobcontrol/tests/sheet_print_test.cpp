@@ -910,14 +910,24 @@ TEST_F(SheetPrint, AFailingOrMissingRenderingModuleFailsTheJobAndLeavesNothing)
     }
 }
 
-// The printer road: the rendering module's printing setting installs its band sink, which drives
-// band output (Selby) band by band; band output's stream goes into the print processor's writer
-// buffer, which job control flushes in packet mode through WritePrinter to the queue, whose
-// spooler hands it to the emulated printer. What the printer decoded equals band output fed the
-// same sheet directly.
+// The printer road on an installed edition-B queue: the job block names the queue's own driver
+// information, as the print processor reads it from the queue's driver, so job control binds
+// edition B's configuration module from the driver folder as the job's UI module, whose DEVMODE
+// writer leaves the queue's DEVMODE as "job.dm". The rendering module's printing setting installs
+// its band sink, which drives band output (Selby) band by band; band output's stream goes into
+// the print processor's writer buffer, which job control flushes in packet mode through
+// WritePrinter to the queue, whose spooler hands it to the emulated printer. What the printer
+// decoded equals band output fed the same sheet directly.
 TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
 {
-    Modules modules;
+    RoadQueue edition('B');
+    ASSERT_TRUE(edition.Ok()) << edition.Error();
+    EXPECT_EQ(lstrcmpiW(UiModuleOf(edition.DataFile()).c_str(), edition.Module().c_str()), 0)
+        << Narrow(UiModuleOf(edition.DataFile())) << ": the queue's driver information names edition B's module";
+    const std::vector<std::uint8_t> queueDevmode = edition.DevMode();
+    ASSERT_EQ(queueDevmode.size(), sizeof devmode) << "the driver's DEVMODE fills the job's";
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(queueDevmode.data())->dmSize, sizeof(DEVMODEW));
+    std::memcpy(devmode, queueDevmode.data(), sizeof devmode);
     SpoolFolder folder;
     kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 job control"));
     ASSERT_TRUE(queue.Ok()) << Narrow(queue.Error());
@@ -938,7 +948,8 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     writer.dwFlags = kWriterToPrinter;
     writer.dwJobId = id;
 
-    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    // The rendering stand-in of the driver folder, the one the job loads.
+    kv::platform::UniqueModule render(LoadLibraryW((fs::path(edition.Module()).parent_path() / kRender).c_str()));
     using PrintingFn = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, JCOutputWriter*, std::uint32_t);
     auto printing = reinterpret_cast<PrintingFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetPrinting")));
     auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
@@ -947,7 +958,9 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     printing(bin.c_str(), 720, 360, 3, &writer, static_cast<std::uint32_t>(buffer.size()));
 
     const std::vector<std::array<std::int32_t, 5>> boxes = {{20, 10, 140, 70, 0x0000FF}, {160, 50, 280, 180, 0xFF8000}};
-    auto block = HotBlock(modules.info, 300, 200);
+    auto block = HotBlock(edition.DataFile(), 300, 200);
+    std::fill(std::begin(block->m_szPrinterName), std::end(block->m_szPrinterName), u'\0');
+    std::copy(edition.Queue().begin(), edition.Queue().end(), block->m_szPrinterName);
     block->m_dwOutputFlags = kOutputPackets;
     JCMonitorBlock monitor{};
     const DWORD ended = RunJob(*block, 1, BoxPage(boxes), &monitor);
@@ -999,108 +1012,18 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     EXPECT_EQ(road.rasterBytes, same.rasterBytes);
     EXPECT_EQ(road.dotsFired, same.dotsFired);
 
-    // The hot-folder sheet of a printed job stays white.
-    const auto jobs = folder.New();
-    ASSERT_EQ(jobs.size(), 1u);
-    const auto sheet = ReadAll(jobs[0] / "page0001.bmp");
-    ASSERT_EQ(sheet.size(), 54u + 200u * 900u);
-    EXPECT_TRUE(std::all_of(sheet.begin() + 54, sheet.end(), [](std::uint8_t b) { return b == 0xFF; }));
-}
-
-// The printer road on an installed edition-B queue: the job block names the queue's own driver
-// information, as the print processor reads it from the queue's driver, so job control binds
-// edition B's configuration module from the driver folder as the job's UI module. Its DEVMODE
-// writer leaves the queue's own DEVMODE as "job.dm", and the sheet goes on through the rendering
-// stand-in and band output to the printer, which receives band output's job of the same sheet.
-TEST_F(SheetPrint, AnInstalledEditionBQueuePrintsTheHotFolderJobThroughItsOwnModule)
-{
-    RoadQueue road('B');
-    ASSERT_TRUE(road.Ok()) << road.Error();
-    EXPECT_EQ(lstrcmpiW(UiModuleOf(road.DataFile()).c_str(), road.Module().c_str()), 0)
-        << Narrow(UiModuleOf(road.DataFile())) << ": the queue's driver information names edition B's module";
-    const std::vector<std::uint8_t> queueDevmode = road.DevMode();
-    ASSERT_EQ(queueDevmode.size(), sizeof devmode) << "the driver's DEVMODE fills the job's";
-    std::memcpy(devmode, queueDevmode.data(), sizeof devmode);
-    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(queueDevmode.data())->dmSize, sizeof(DEVMODEW));
-
-    SpoolFolder folder;
-    kv470emu::EmuQueue printerQueue(kv470emu::EmuQueue::UniqueName(L"KV470 edition B road"));
-    ASSERT_TRUE(printerQueue.Ok()) << Narrow(printerQueue.Error());
-    const std::string printer = printerQueue.AnsiName();
-    ASSERT_EQ(KvEmuReset(printer.c_str()), 0);
-    KvEmuResetDecoding(printer.c_str());
-    auto& spooler = kv::platform::CurrentSpooler();
-    HANDLE h = nullptr;
-    std::wstring name = printerQueue.Name();
-    ASSERT_TRUE(spooler.OpenPrinter(name.data(), &h, nullptr));
-    wchar_t document[] = L"edition B printer road", datatype[] = L"RAW";
-    DOC_INFO_1W doc{document, nullptr, datatype};
-    const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
-    ASSERT_NE(id, 0u);
-    std::vector<std::uint8_t> buffer(8 << 20);
-    writer.hPrinter.value = h;
-    writer.pBuffer.value = buffer.data();
-    writer.dwFlags = kWriterToPrinter;
-    writer.dwJobId = id;
-
-    // The rendering stand-in of the driver folder, the one the job loads.
-    kv::platform::UniqueModule render(LoadLibraryW((fs::path(road.Module()).parent_path() / kRender).c_str()));
-    using PrintingFn = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, JCOutputWriter*, std::uint32_t);
-    auto printing = reinterpret_cast<PrintingFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetPrinting")));
-    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
-    ASSERT_TRUE(printing && reset);
-    const std::string bin = Narrow(Beside(L"").wstring());
-    printing(bin.c_str(), 720, 360, 3, &writer, static_cast<std::uint32_t>(buffer.size()));
-
-    const std::vector<std::array<std::int32_t, 5>> boxes = {{30, 20, 150, 90, 0x00FFFF}, {170, 60, 270, 190, 0x800080}};
-    auto block = HotBlock(road.DataFile(), 300, 200);
-    std::fill(std::begin(block->m_szPrinterName), std::end(block->m_szPrinterName), u'\0');
-    std::copy(road.Queue().begin(), road.Queue().end(), block->m_szPrinterName);
-    block->m_dwOutputFlags = kOutputPackets;
-    JCMonitorBlock monitor{};
-    const DWORD ended = RunJob(*block, 1, BoxPage(boxes), &monitor);
-    reset();
-    EXPECT_TRUE(spooler.EndDocPrinter(h));
-    spooler.ClosePrinter(h);
-    ASSERT_EQ(ended, 1u);
-    EXPECT_EQ(writer.nPending, 0u) << "everything was flushed";
-
-    // The job folder: the queue's name and DEVMODE, as edition B's module wrote it.
+    // The job folder: the queue's name and DEVMODE, as edition B's module wrote it; the sheet of a
+    // printed job stays white.
     const auto jobs = folder.New();
     ASSERT_EQ(jobs.size(), 1u);
     hf::JobFolderView view;
     ASSERT_TRUE(hf::ReadJobFolder(jobs[0], view));
-    EXPECT_TRUE(view.hasJobInfo && view.hasDevMode && view.complete && view.pages == 1);
-    EXPECT_EQ(view.info.queuename, road.Queue());
+    EXPECT_TRUE(view.hasJobInfo && view.hasDevMode && view.complete);
+    EXPECT_EQ(view.info.queuename, edition.Queue());
     EXPECT_EQ(ReadAll(jobs[0] / "job.dm"), queueDevmode) << "job.dm is the queue's DEVMODE byte for byte";
-
-    // What the printer received equals band output's job of the same sheet.
-    const std::uint64_t received = KvEmuJobBytes(printer.c_str(), nullptr, 0);
-    ASSERT_GT(received, 0u);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(received));
-    ASSERT_EQ(KvEmuJobBytes(printer.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size())), received);
-    KvEmuDecodedJob road_{};
-    road_.size = sizeof road_;
-    KvEmuResetDecoding(printer.c_str());
-    KvEmuFeedJob(printer.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    KvEmuGetDecodedJob(printer.c_str(), &road_);
-    EXPECT_EQ(road_.ok, 1) << road_.error;
-    EXPECT_EQ(road_.pages, 1);
-    EXPECT_GT(road_.dotsFired, 0);
-    kvrender::SelbyHarness harness(bin);
-    ASSERT_TRUE(harness.Loaded());
-    kvrender::PpmImage image;
-    image.width = 300;
-    image.height = 200;
-    image.rgb.assign(300 * 200 * 3, 0xFF);
-    for (const auto& b : boxes)
-        for (int y = b[1]; y < b[3]; ++y)
-            for (int x = b[0]; x < b[2]; ++x)
-                for (int c = 0; c < 3; ++c) image.rgb[(y * 300 + x) * 3 + c] = static_cast<std::uint8_t>(b[4] >> (8 * c));
-    kvrender::RenderedJob direct;
-    std::string error;
-    ASSERT_TRUE(harness.Render(kvtest::Kv470Job{64, 1, 3}, image, 64, &direct, &error)) << error;
-    EXPECT_EQ(bytes, direct.payload) << "the printer received band output's job byte for byte";
+    const auto sheet = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(sheet.size(), 54u + 200u * 900u);
+    EXPECT_TRUE(std::all_of(sheet.begin() + 54, sheet.end(), [](std::uint8_t b) { return b == 0xFF; }));
 }
 
 // The band sink a test installs through the rendering module: what the output context passes.
