@@ -62,12 +62,13 @@ halftone rows: 0PK, 12MK).
 
 # The x86 driver's band output and the modules it loads are the x86 builds of their own file
 # names; the x86 data set's driver-information file names them under these keys.
-# Job control reads the UI module under its one key `UIModuleI64` in both builds, so the x86 file
-# names the x86 configuration module there.
-X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource', 'UIModuleI64')
+# Job control reads the UI module and the registry service under their one keys `UIModuleI64` and
+# `Vantry0164` in both builds (as the status monitor reads the registry service), so the x86 file
+# names the x86 modules there.
+X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource', 'UIModuleI64', 'Vantry0164')
 X86_MODULE_NAMES = {'Selby.dll': 'Selby32.dll', 'Pembury.dll': 'Pembury32.dll', 'Radwell.dll': 'Radwell32.dll',
                     'Thornbury.dll': 'Thornbury32.dll', 'Tavisk64.dll': 'Tavisk32.dll',
-                    'Taviskex64.dll': 'Taviskex32.dll'}
+                    'Taviskex64.dll': 'Taviskex32.dll', 'Vantry64.dll': 'Vantry32.dll'}
 
 # Edition B's driver (the hot-folder queue) ships the same driver-information file naming its own
 # configuration module as the UI module: job control binds that module's DEVMODE writer.
