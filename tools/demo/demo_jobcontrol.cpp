@@ -9,6 +9,7 @@
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
 #include "driver/gd/jobcontrol/JobBlock.h"
+#include "layers/driverinstall/driver_install.h"
 #include "layers/printer/preview_png.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/handles.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -97,33 +99,139 @@ Bytes RecordedDemoPage(const std::vector<DemoBox>& boxes, int width, int lines)
     return page;
 }
 
+namespace {
+
+// The hot-folder queue: the KV470 driver of edition B (configuration module Taviskex, its
+// driver-information file TAV470EX.INI as the driver's data file), installed as its installer
+// leaves it, with the utility library, the registry service and the driver's resource and
+// language modules beside it. The machine has no rendering module of the driver's own: the
+// stand-in goes beside the driver's modules and is named under its key in the installed file.
+class EditionBQueue {
+public:
+    EditionBQueue()
+        : m_queue(L"KV470 demo hot folder " + std::to_wstring(GetCurrentProcessId())), m_driver(m_queue + L" Driver")
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_source = fs::path(temp) / (L"kvdemo_editionb_" + std::to_wstring(GetCurrentProcessId()));
+        std::error_code ec;
+        fs::create_directories(m_source, ec);
+        const fs::path data = DriverDataFolder();
+        std::ifstream in(data / L"TAV470EX.INI", std::ios::binary);
+        std::string ini{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string section = "[User Mode Printer Driver Information]\r\n";
+        const std::size_t at = ini.find(section);
+        if (at == std::string::npos) {
+            m_error = "the data set has no edition-B driver-information file (TAV470EX.INI)";
+            return;
+        }
+        ini.insert(at + section.size(), "IMMDModule64=" + Narrow(kRender) + "\r\n");
+        m_infoName = L"TAVDEMOB" + std::to_wstring(GetCurrentProcessId()) + L".INI";
+        std::ofstream(m_source / m_infoName, std::ios::binary) << ini;
+        for (const wchar_t* f : {L"TAV470.DAT", L"TAV470P.TXT"}) fs::copy_file(data / f, m_source / f, ec);
+        m_install = std::make_unique<kv::layers::DriverInstall>(m_queue, m_driver, m_source.wstring(),
+                                                              ProgramFolder() + kModule, m_infoName,
+                                                              std::vector<std::wstring>{L"TAV470.DAT", L"TAV470P.TXT"});
+        if (!m_install->Ok()) {
+            m_error = "cannot install the edition-B driver: " + Narrow(m_install->Error());
+            return;
+        }
+        for (const wchar_t* f : {L"Oakridge.dll", k64 ? L"Vantry64.dll" : L"Vantry32.dll", kRender, L"Taviskres32.dll",
+                                 k64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll", L"Tavlmw.dll"})
+            if (!kv::layers::InstallFile(ProgramFolder() + f, m_install->DriverFolder() + f)) {
+                m_error = "cannot put " + Narrow(f) + " beside the edition-B driver";
+                return;
+            }
+        // The driver's data file, as the print processor reads it from the queue's driver.
+        kv::platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        DWORD needed = 0;
+        if (!OpenPrinterW(const_cast<LPWSTR>(m_queue.c_str()), printer.put(), &defaults)) {
+            m_error = "the edition-B queue does not open";
+            return;
+        }
+        GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        if (needed == 0 || !GetPrinterDriverW(printer.get(), nullptr, 2, info.data(), needed, &needed)) {
+            m_error = "the edition-B queue's driver gives no data file";
+            return;
+        }
+        m_dataFile = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pDataFile;
+        // The queue's own DEVMODE, from the installed configuration module.
+        using PropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+        kv::platform::UniqueModule module(LoadLibraryW((m_install->DriverFolder() + kModule).c_str()));
+        auto properties = module ? reinterpret_cast<PropertiesFn>(reinterpret_cast<void*>(
+                                       GetProcAddress(module.get(), "DrvDocumentProperties")))
+                                 : nullptr;
+        const LONG size = properties ? properties(nullptr, printer.get(), nullptr, nullptr, nullptr, 0) : 0;
+        if (size > 0) {
+            m_devmode.assign(static_cast<std::size_t>(size), 0);
+            if (properties(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(m_devmode.data()), nullptr,
+                           DM_OUT_BUFFER) != IDOK)
+                m_devmode.clear();
+        }
+        if (m_devmode.empty()) m_error = "the edition-B driver gives no DEVMODE for its queue";
+    }
+    ~EditionBQueue()
+    {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + m_driver).c_str());
+        const bool installed = m_install && m_install->Ok();
+        m_install.reset();
+        if (installed) DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(m_driver.c_str()));
+        std::error_code ec;
+        fs::remove_all(m_source, ec);
+    }
+    EditionBQueue(const EditionBQueue&) = delete;
+    EditionBQueue& operator=(const EditionBQueue&) = delete;
+
+    bool Ok() const { return m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+    const std::wstring& Queue() const { return m_queue; }
+    const std::wstring& DataFile() const { return m_dataFile; }
+    const Bytes& DevMode() const { return m_devmode; }
+    // A key of the installed driver-information file's module section.
+    std::wstring Key(const wchar_t* key) const
+    {
+        wchar_t value[MAX_PATH] = {};
+        GetPrivateProfileStringW(L"User Mode Printer Driver Information", key, L"", value, MAX_PATH, m_dataFile.c_str());
+        return value;
+    }
+
+    static constexpr const wchar_t* kModule = k64 ? L"Taviskex64.dll" : L"Taviskex32.dll";
+    static constexpr const wchar_t* kRender = k64 ? L"KvRender64.dll" : L"KvRender32.dll";
+
+private:
+    std::wstring m_queue, m_driver, m_infoName, m_dataFile;
+    fs::path m_source;
+    Bytes m_devmode;
+    std::unique_ptr<kv::layers::DriverInstall> m_install;
+    std::string m_error;
+};
+
+}  // namespace
+
 bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, const Say& say, std::string* error)
 {
     const std::wstring folder = ProgramFolder();
-    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
-    // The driver-information file names the modules the job-control module loads.
-    const fs::path info = folder + L"kvdemo_driverinfo_" + pid + L".ini";
-    const fs::path ui = folder + L"kvdemo_driverui_" + pid + L".ini";
-    std::ofstream(info) << "[User Mode Printer Driver Information]\n"
-                        << "Vantry0164=" << (k64 ? "Vantry64.dll" : "Vantry32.dll") << "\n"
-                        << "UIModuleI64=" << (k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll") << "\n"
-                        << "IMMDModule64=" << (k64 ? "KvRender64.dll" : "KvRender32.dll") << "\n"
-                        << "ZULCommonUtility=Oakridge.dll\n";
-    std::ofstream(ui) << "[Devmode]\nResult=1\n";
-    SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", ui.wstring().c_str());
-    struct Cleanup {
-        fs::path a, b;
-        ~Cleanup()
-        {
-            SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", nullptr);
-            std::error_code ec;
-            fs::remove(a, ec);
-            fs::remove(b, ec);
-        }
-    } cleanup{info, ui};
-    say("driver-information file " + Narrow(info.filename().wstring()) +
-        ": registry service Vantry, UI module KvDriverUi, rendering module KvRender (the stand-in), "
-        "utility library Oakridge");
+    // The job names the hot-folder queue's driver information, which names the modules the
+    // job-control module loads.
+    EditionBQueue queue;
+    if (!queue.Ok()) {
+        *error = queue.Error();
+        return false;
+    }
+    const fs::path info = queue.DataFile();
+    const std::wstring uiModule = info.parent_path() / queue.Key(L"UIModuleI64");
+    say("hot-folder queue \"" + Narrow(queue.Queue()) + "\": the KV470 driver of edition B (" +
+        Narrow(EditionBQueue::kModule) + "), driver information " + Narrow(info.wstring()) + ": registry service " +
+        Narrow(queue.Key(L"Vantry0164")) + ", UI module " + Narrow(queue.Key(L"UIModuleI64")) + ", rendering module " +
+        Narrow(queue.Key(L"IMMDModule64")) + " (the stand-in), utility library " + Narrow(queue.Key(L"ZULCommonUtility")));
+    if (fs::path(uiModule).filename() != EditionBQueue::kModule) {
+        *error = "the edition-B queue's driver information names " + Narrow(uiModule) + " as the UI module";
+        return false;
+    }
+    say("the queue's DEVMODE from " + Narrow(EditionBQueue::kModule) + ": " + std::to_string(queue.DevMode().size()) +
+        " bytes");
 
     // The print manager's spool folder, as the utility library gives it.
     kv::platform::UniqueModule utility(LoadLibraryW((folder + L"Oakridge.dll").c_str()));
@@ -156,9 +264,9 @@ bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, co
         return false;
     }
     auto block = std::make_unique<jc::JCJobBlock>();
-    const std::wstring infoPath = info.wstring(), queue = L"KV470 demo hot folder";
+    const std::wstring infoPath = info.wstring();
     std::copy(infoPath.begin(), infoPath.end(), block->m_szDriverInfoPath);
-    std::copy(queue.begin(), queue.end(), block->m_szPrinterName);
+    std::copy(queue.Queue().begin(), queue.Queue().end(), block->m_szPrinterName);
     block->m_wJobFlags = jc::kJobHotFolder;
     block->m_nPrintWidth = block->m_nPageWidth = static_cast<uint32_t>(settings.width);
     block->m_nPrintHeight = block->m_nPageHeight = static_cast<uint32_t>(settings.lines);
@@ -167,7 +275,7 @@ bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, co
     block->m_wExtraSize = static_cast<uint16_t>(jc::kJobBlockMaxExtra);
     jc::JCOutputWriter writer{};
     writer.dwJobId = 900 + GetCurrentProcessId() % 100;
-    std::vector<uint8_t> devmode(1016, 0);
+    Bytes devmode = queue.DevMode();
     run.boxes = DemoSheetBoxes(settings.width, settings.lines);
     Bytes page = RecordedDemoPage(run.boxes, settings.width, settings.lines);
 
@@ -214,6 +322,16 @@ bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, co
     say("job folder " + Narrow(fs::path(run.jobFolder).filename().wstring()) + ": job.dat (job id " +
         std::to_string(view.info.jobid) + ", queue \"" + Narrow(view.info.queuename) + "\"), job.dm, " +
         std::to_string(view.pages) + " page bitmap, jobend.dat " + (view.complete ? "present" : "missing"));
+    {
+        std::ifstream in(fs::path(run.jobFolder) / "job.dm", std::ios::binary);
+        const Bytes written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (written != devmode) {
+            *error = "job.dm is not the queue's DEVMODE";
+            return false;
+        }
+    }
+    say("the job's UI module that answered: " + Narrow(uiModule) + " (edition B's, from the queue's driver folder): its "
+        "ZULWriteDevmode wrote job.dm, the queue's DEVMODE byte for byte (" + std::to_string(devmode.size()) + " bytes)");
     Bytes bitmap;
     {
         std::ifstream in(fs::path(run.jobFolder) / "page0001.bmp", std::ios::binary);

@@ -62,9 +62,19 @@ halftone rows: 0PK, 12MK).
 
 # The x86 driver's band output and the modules it loads are the x86 builds of their own file
 # names; the x86 data set's driver-information file names them under these keys.
-X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource')
+# Job control reads the UI module and the registry service under their one keys `UIModuleI64` and
+# `Vantry0164` in both builds (as the status monitor reads the registry service), so the x86 file
+# names the x86 modules there.
+X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource', 'UIModuleI64', 'Vantry0164')
 X86_MODULE_NAMES = {'Selby.dll': 'Selby32.dll', 'Pembury.dll': 'Pembury32.dll', 'Radwell.dll': 'Radwell32.dll',
-                    'Thornbury.dll': 'Thornbury32.dll'}
+                    'Thornbury.dll': 'Thornbury32.dll', 'Tavisk64.dll': 'Tavisk32.dll',
+                    'Taviskex64.dll': 'Taviskex32.dll', 'Vantry64.dll': 'Vantry32.dll'}
+
+# Edition B's driver (the hot-folder queue) ships the same driver-information file naming its own
+# configuration module as the UI module: job control binds that module's DEVMODE writer.
+EDITION_B_INFO_FILE = 'TAV470EX.INI'
+EDITION_B_MODULES = {'Tavisk64.dll': 'Taviskex64.dll'}
+EDITION_B_KEYS = ('UIModuleI', 'UIModuleI64')
 
 # Firmware media ids (unit 4) of the three media: the paper kind the printer reports for each.
 FIRMWARE_MEDIA = {700: 0, 701: 1, 702: 50}

@@ -3,6 +3,7 @@
 
   TAV470.DAT      the KV470 model data file
   TAV470.INI      the driver-information file
+  TAV470EX.INI    the driver-information file of edition B (the hot-folder queue's driver)
   SYN*.DAT        synthetic models for the tests (device variants, no LFP or extension block,
                   twenty media types, duplex, older and newer block versions, no user watermarks)
   SYNV.INI        driver-information file of the device-variant model
@@ -452,6 +453,12 @@ def for_arch(sections, arch):
             for name, keys in sections.items()}
 
 
+def edition_b(sections):
+    """The driver-information sections of edition B: its own configuration module as the UI module."""
+    return {name: [(k, T.EDITION_B_MODULES.get(v, v) if k in T.EDITION_B_KEYS else v) for k, v in keys]
+            for name, keys in sections.items()}
+
+
 def write_ini(path, sections):
     with open(path, 'w', newline='\r\n') as f:
         for name, keys in sections.items():
@@ -476,6 +483,7 @@ def main():
     check_tables(T)
     put('TAV470.DAT', build_model(T, job_values=True))
     write_ini(os.path.join(out, 'TAV470.INI'), for_arch(T.DRIVER_INFO, arch))
+    write_ini(os.path.join(out, T.EDITION_B_INFO_FILE), for_arch(edition_b(T.DRIVER_INFO), arch))
     write_printmode(os.path.join(out, 'PrintMode.xml'), T)
     write_strings_rc(os.path.join(out, 'taviskres_strings.rc'), T.STRINGS)
 

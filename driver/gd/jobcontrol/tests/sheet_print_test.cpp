@@ -8,9 +8,11 @@
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/JobBlock.h"
+#include "driver/gd/jobcontrol/ModuleKeys.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/WinJob.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/driverinstall/driver_install.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
@@ -109,6 +111,118 @@ struct SpoolFolder {
         return out;
     }
 };
+
+// An installed KV470 queue of one edition as the job's print processor finds it: the edition's
+// configuration module as the driver, its driver-information file as the driver's data file
+// (edition A's TAV470.INI, edition B's TAV470EX.INI, under a name of this process's own), the
+// utility library, the registry service and the driver's resource and language modules beside
+// them. The machine has no rendering module of the driver's own: the stand-in is installed beside
+// the driver's modules and named under its key in the installed file. The job block names the
+// driver's data file as the spooler gives it.
+class RoadQueue {
+public:
+    explicit RoadQueue(char edition)
+    {
+        using kv::modeldata::test::DosPath;
+        using kv::modeldata::test::ModuleFolder;
+        const std::wstring id = std::to_wstring(GetCurrentProcessId());
+        queue_ = std::wstring(L"KV470 road ") + wchar_t(edition) + L" " + id;
+        driver_ = queue_ + L" Driver";
+        module_ = edition == 'B' ? (k64 ? L"Taviskex64.dll" : L"Taviskex32.dll") : (k64 ? L"Tavisk64.dll" : L"Tavisk32.dll");
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        source_ = fs::path(temp) / (L"kvjc_road_" + std::wstring(1, wchar_t(edition)) + L"_" + id);
+        std::error_code ec;
+        fs::create_directories(source_, ec);
+        const fs::path data = DosPath(KV_DRIVERDATA_DIR);
+        std::ifstream in(data / (edition == 'B' ? L"TAV470EX.INI" : L"TAV470.INI"), std::ios::binary);
+        std::string ini{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string section = "[User Mode Printer Driver Information]\r\n";
+        const std::size_t at = ini.find(section);
+        if (at == std::string::npos) {
+            error_ = "the data set's driver-information file has no module section";
+            return;
+        }
+        ini.insert(at + section.size(), "IMMDModule64=" + Narrow(kRender) + "\r\n");
+        const std::wstring infoName = std::wstring(L"TAVRD") + wchar_t(edition) + id + L".INI";
+        std::ofstream(source_ / infoName, std::ios::binary) << ini;
+        for (const wchar_t* f : {L"TAV470.DAT", L"TAV470P.TXT"}) fs::copy_file(data / f, source_ / f, ec);
+        install_ = std::make_unique<kv::layers::DriverInstall>(queue_, driver_, source_.wstring(), ModuleFolder() + module_,
+                                                             infoName, std::vector<std::wstring>{L"TAV470.DAT", L"TAV470P.TXT"});
+        if (!install_->Ok()) {
+            error_ = Narrow(install_->Error());
+            return;
+        }
+        for (const wchar_t* f : {L"Oakridge.dll", k64 ? L"Vantry64.dll" : L"Vantry32.dll", kRender, L"Taviskres32.dll",
+                                 k64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll", L"Tavlmw.dll"})
+            if (!kv::layers::InstallFile(ModuleFolder() + f, install_->DriverFolder() + f)) error_ = "cannot install " + Narrow(f);
+        // The driver's data file as the print processor reads it from the queue's driver.
+        kv::platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        DWORD needed = 0;
+        if (!OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer.put(), &defaults)) {
+            error_ = "the queue does not open";
+            return;
+        }
+        GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        if (needed == 0 || !GetPrinterDriverW(printer.get(), nullptr, 2, info.data(), needed, &needed)) {
+            error_ = "the queue's driver gives no data file";
+            return;
+        }
+        dataFile_ = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pDataFile;
+    }
+    ~RoadQueue()
+    {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+        install_.reset();
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        std::error_code ec;
+        fs::remove_all(source_, ec);
+    }
+    RoadQueue(const RoadQueue&) = delete;
+    RoadQueue& operator=(const RoadQueue&) = delete;
+
+    bool Ok() const { return error_.empty() && !dataFile_.empty(); }
+    const std::string& Error() const { return error_; }
+    const std::wstring& Queue() const { return queue_; }
+    // The driver's data file, a full path in the driver folder.
+    const std::wstring& DataFile() const { return dataFile_; }
+    // The edition's configuration module in the driver folder.
+    std::wstring Module() const { return install_->DriverFolder() + module_; }
+    // The queue's default DEVMODE as the installed module gives it (empty when it does not).
+    std::vector<std::uint8_t> DevMode() const
+    {
+        using PropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+        kv::platform::UniqueModule module(LoadLibraryW(Module().c_str()));
+        auto properties = module ? reinterpret_cast<PropertiesFn>(reinterpret_cast<void*>(
+                                       GetProcAddress(module.get(), "DrvDocumentProperties")))
+                                 : nullptr;
+        kv::platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        if (!properties || !OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer.put(), &defaults)) return {};
+        const LONG size = properties(nullptr, printer.get(), nullptr, nullptr, nullptr, 0);
+        if (size <= 0) return {};
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+        if (properties(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), nullptr, DM_OUT_BUFFER) != IDOK)
+            return {};
+        return out;
+    }
+
+private:
+    std::wstring queue_, driver_, module_, dataFile_;
+    fs::path source_;
+    std::string error_;
+    std::unique_ptr<kv::layers::DriverInstall> install_;
+};
+
+// The UI module job control binds for a driver-information file, as it looks it up.
+std::wstring UiModuleOf(const std::wstring& info)
+{
+    std::u16string path;
+    if (GetModuleFilePath(kModuleUi, std::u16string(info.begin(), info.end()), &path, SystemProfileReader()) == 0) return {};
+    return std::wstring(path.begin(), path.end());
+}
 
 std::unique_ptr<JCJobBlock> HotBlock(const fs::path& info, std::uint32_t width, std::uint32_t height)
 {
@@ -305,22 +419,26 @@ TEST_F(SheetPrint, EditionBsConfigurationModuleWritesTheJobsDevmodeFile)
 // 105), so a hot-folder job fails and leaves no job folder for the print manager.
 TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
 {
-    kv::driversystem::test::InstalledQueue queue(L"KV470 sheet edition A",
-                                                 kv::driversystem::test::DriverModules({L"Oakridge.dll"}));
+    RoadQueue queue('A');
     ASSERT_TRUE(queue.Ok()) << queue.Error();
+    const std::wstring info = queue.DataFile();
+    EXPECT_EQ(lstrcmpiW(UiModuleOf(info).c_str(), queue.Module().c_str()), 0)
+        << Narrow(UiModuleOf(info)) << ": the queue's driver information names edition A's module in the driver folder";
+    // The margin queue below is another model's: its UI module comes from a driver-information
+    // file naming this build's module.
     Modules modules;
     const std::string standIn = k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll";
     const std::wstring real = k64 ? L"Tavisk64.dll" : L"Tavisk32.dll";
     {
         std::ifstream in(modules.info);
-        std::string info((std::istreambuf_iterator<char>(in)), {});
+        std::string text((std::istreambuf_iterator<char>(in)), {});
         in.close();
-        const std::size_t at = info.find(standIn);
+        const std::size_t at = text.find(standIn);
         ASSERT_NE(at, std::string::npos);
-        info.replace(at, standIn.size(), Narrow(real));
-        std::ofstream(modules.info, std::ios::trunc) << info;
+        text.replace(at, standIn.size(), Narrow(real));
+        std::ofstream(modules.info, std::ios::trunc) << text;
     }
-    kv::platform::UniqueModule module(LoadLibraryW(Beside(real).c_str()));
+    kv::platform::UniqueModule module(LoadLibraryW(queue.Module().c_str()));
     ASSERT_TRUE(module);
     using PropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
     using UiDataFn = BOOL(WINAPI*)(const void*, void*, const void*, const wchar_t*);
@@ -344,9 +462,9 @@ TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
     // The module's own answer, over a record of a pattern it must overwrite.
     JcUiData answer;
     std::memset(static_cast<void*>(&answer), 0xA5, sizeof answer);
-    ASSERT_TRUE(uiData(devmode, &answer, modules.info.wstring().c_str(), queue.Queue().c_str()));
+    ASSERT_TRUE(uiData(devmode, &answer, info.c_str(), queue.Queue().c_str()));
 
-    auto block = HotBlock(modules.info, 300, 2000);
+    auto block = HotBlock(info, 300, 2000);
     block->m_wJobFlags = 0;   // a job for the printer, not the hot folder
     block->m_dwOutputFlags = kOutputUiMargins;
     std::fill(std::begin(block->m_szPrinterName), std::end(block->m_szPrinterName), u'\0');
@@ -421,7 +539,7 @@ TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
     }
 
     // A queue the module does not know: the module leaves the record alone, and so does the job.
-    auto other = HotBlock(modules.info, 300, 2000);
+    auto other = HotBlock(info, 300, 2000);
     other->m_wJobFlags = 0;
     other->m_dwOutputFlags = kOutputUiMargins;
     CJobConWin* job = JcLocalStartDoc(other.get(), devmode, nullptr, nullptr, 0, nullptr);
@@ -438,7 +556,7 @@ TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
     // write an instance handle over its first bytes).
     const std::vector<std::uint8_t> before(devmode, devmode + sizeof devmode);
     SpoolFolder folder;
-    EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
+    EXPECT_EQ(RunJob(*HotBlock(info, 120, 90), 1), 0u);
     EXPECT_TRUE(folder.New().empty()) << "no job folder is left for the print manager";
     EXPECT_EQ(std::vector<std::uint8_t>(devmode, devmode + sizeof devmode), before) << "the job's DEVMODE is left as it was";
 }
@@ -792,14 +910,24 @@ TEST_F(SheetPrint, AFailingOrMissingRenderingModuleFailsTheJobAndLeavesNothing)
     }
 }
 
-// The printer road: the rendering module's printing setting installs its band sink, which drives
-// band output (Selby) band by band; band output's stream goes into the print processor's writer
-// buffer, which job control flushes in packet mode through WritePrinter to the queue, whose
-// spooler hands it to the emulated printer. What the printer decoded equals band output fed the
-// same sheet directly.
+// The printer road on an installed edition-B queue: the job block names the queue's own driver
+// information, as the print processor reads it from the queue's driver, so job control binds
+// edition B's configuration module from the driver folder as the job's UI module, whose DEVMODE
+// writer leaves the queue's DEVMODE as "job.dm". The rendering module's printing setting installs
+// its band sink, which drives band output (Selby) band by band; band output's stream goes into
+// the print processor's writer buffer, which job control flushes in packet mode through
+// WritePrinter to the queue, whose spooler hands it to the emulated printer. What the printer
+// decoded equals band output fed the same sheet directly.
 TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
 {
-    Modules modules;
+    RoadQueue edition('B');
+    ASSERT_TRUE(edition.Ok()) << edition.Error();
+    EXPECT_EQ(lstrcmpiW(UiModuleOf(edition.DataFile()).c_str(), edition.Module().c_str()), 0)
+        << Narrow(UiModuleOf(edition.DataFile())) << ": the queue's driver information names edition B's module";
+    const std::vector<std::uint8_t> queueDevmode = edition.DevMode();
+    ASSERT_EQ(queueDevmode.size(), sizeof devmode) << "the driver's DEVMODE fills the job's";
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(queueDevmode.data())->dmSize, sizeof(DEVMODEW));
+    std::memcpy(devmode, queueDevmode.data(), sizeof devmode);
     SpoolFolder folder;
     kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 job control"));
     ASSERT_TRUE(queue.Ok()) << Narrow(queue.Error());
@@ -820,7 +948,8 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     writer.dwFlags = kWriterToPrinter;
     writer.dwJobId = id;
 
-    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    // The rendering stand-in of the driver folder, the one the job loads.
+    kv::platform::UniqueModule render(LoadLibraryW((fs::path(edition.Module()).parent_path() / kRender).c_str()));
     using PrintingFn = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, JCOutputWriter*, std::uint32_t);
     auto printing = reinterpret_cast<PrintingFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetPrinting")));
     auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
@@ -829,7 +958,9 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     printing(bin.c_str(), 720, 360, 3, &writer, static_cast<std::uint32_t>(buffer.size()));
 
     const std::vector<std::array<std::int32_t, 5>> boxes = {{20, 10, 140, 70, 0x0000FF}, {160, 50, 280, 180, 0xFF8000}};
-    auto block = HotBlock(modules.info, 300, 200);
+    auto block = HotBlock(edition.DataFile(), 300, 200);
+    std::fill(std::begin(block->m_szPrinterName), std::end(block->m_szPrinterName), u'\0');
+    std::copy(edition.Queue().begin(), edition.Queue().end(), block->m_szPrinterName);
     block->m_dwOutputFlags = kOutputPackets;
     JCMonitorBlock monitor{};
     const DWORD ended = RunJob(*block, 1, BoxPage(boxes), &monitor);
@@ -881,9 +1012,15 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     EXPECT_EQ(road.rasterBytes, same.rasterBytes);
     EXPECT_EQ(road.dotsFired, same.dotsFired);
 
-    // The hot-folder sheet of a printed job stays white.
+    // The job folder: the queue's name and DEVMODE, as edition B's module wrote it; the sheet of a
+    // printed job stays white.
     const auto jobs = folder.New();
     ASSERT_EQ(jobs.size(), 1u);
+    hf::JobFolderView view;
+    ASSERT_TRUE(hf::ReadJobFolder(jobs[0], view));
+    EXPECT_TRUE(view.hasJobInfo && view.hasDevMode && view.complete);
+    EXPECT_EQ(view.info.queuename, edition.Queue());
+    EXPECT_EQ(ReadAll(jobs[0] / "job.dm"), queueDevmode) << "job.dm is the queue's DEVMODE byte for byte";
     const auto sheet = ReadAll(jobs[0] / "page0001.bmp");
     ASSERT_EQ(sheet.size(), 54u + 200u * 900u);
     EXPECT_TRUE(std::all_of(sheet.begin() + 54, sheet.end(), [](std::uint8_t b) { return b == 0xFF; }));

@@ -23,6 +23,7 @@
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
 #include "platform/emulated_forms.h"
 #include "platform/handles.h"
@@ -33,14 +34,13 @@ namespace {
 using modeldata::test::ModuleFolder;
 using test::kConfigModule;
 
-using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
-using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
-using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
-using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
+using test::CreateMabelInfoFn;
+using test::CreateStructFn;
+using test::DestroyMabelInfoFn;
+using test::DestroyStructFn;
+using test::DocumentPropertiesFn;
 using PrintInfoFn = int(WINAPI*)(MabelInfo*, jobblocks::PrintInfo*);
-
-int KV_BANDOUT_CALL Writer(void*, const std::uint8_t*, std::uint32_t) { return 1; }
+constexpr auto& Writer = test::AcceptingWriter;
 
 // Band output and the modules it loads, as this architecture's driver names them.
 #ifdef _WIN64
@@ -67,45 +67,10 @@ std::int32_t Int32At(const std::vector<std::uint8_t>& block, std::size_t at) {
     return value;
 }
 
-#ifdef _WIN64
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
-                                                   L"Thornbury.dll"};
-#else
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll", L"Radwell32.dll",
-                                                   L"Thornbury32.dll"};
-#endif
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The suite's installed files under a folder of this program's own, which reaches every module
-// of the process through the emulated platform: the module list and the data set's print-mode
-// definition file, where the utility library finds them. Made once for the process (the modules
-// that read them keep what they found), with the emulated platform loaded as long.
-struct SuiteFiles {
-    SuiteFiles() {
-        emulator = LoadLibraryW((ModuleFolder() + KV_PLATFORM_EMU_MODULE).c_str());
-        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
-        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
-                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
-        printMode = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
-        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml", printMode);
-    }
-    ~SuiteFiles() {
-        ZULSetProcessFolderRootForTests(L"");
-        if (emulator) FreeLibrary(emulator);
-    }
-    SuiteFiles(const SuiteFiles&) = delete;
-    SuiteFiles& operator=(const SuiteFiles&) = delete;
-    HMODULE emulator = nullptr;
-    std::string printMode;
-};
-const SuiteFiles& Files() {
-    static const SuiteFiles files;
+// The suite's installed files, made once for the process (the modules that read them keep what
+// they found).
+const test::SuiteFiles& Files() {
+    static const test::SuiteFiles files;
     return files;
 }
 
@@ -115,7 +80,7 @@ class ExchangeBlocks : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Files();
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange", test::DriverModules(kPrintModules));
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange", test::DriverModules(test::PrintModules()));
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
@@ -123,8 +88,8 @@ protected:
         install_.reset();
     }
     void SetUp() override {
-        ASSERT_NE(Files().emulator, nullptr);
-        ASSERT_FALSE(Files().printMode.empty());
+        ASSERT_NE(Files().Emulator(), nullptr);
+        ASSERT_FALSE(Files().PrintMode().empty());
         ASSERT_TRUE(install_->Ok()) << install_->Error();
         ASSERT_NE(module_, nullptr);
         create_ = Export<CreateMabelInfoFn>("CreateMabelInfo");
@@ -771,8 +736,8 @@ TEST(MarginModel, TheJobsPreviewAnswersTakeThePapersMargins) {
 class ExchangeBlocksOfTheDevMode : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        printMode_ = Files().printMode;
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange DEVMODE", test::DriverModules(kPrintModules));
+        printMode_ = Files().PrintMode();
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange DEVMODE", test::DriverModules(test::PrintModules()));
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
@@ -780,7 +745,7 @@ protected:
         install_.reset();
     }
     void SetUp() override {
-        ASSERT_NE(Files().emulator, nullptr);
+        ASSERT_NE(Files().Emulator(), nullptr);
         ASSERT_FALSE(printMode_.empty());
         ASSERT_TRUE(install_->Ok()) << install_->Error();
         ASSERT_NE(module_, nullptr);

@@ -26,40 +26,27 @@
 #include "driver/ui/engine/PrivateDevMode.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/printer/job_decoder.h"
+#include "layers/ptservice/PtService.h"
 #include "layers/rendering/selby_harness.h"
 #include "platform/emulated_forms.h"
 #include "platform/handles.h"
+#include "station/sdk/QRMYotAccessor.h"
 
 namespace kv::driversystem {
 namespace {
 
 using test::kConfigModule;
-using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
-using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
-using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
-using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
-
-#ifdef _WIN64
-constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
-                                                   L"Thornbury.dll"};
-#else
-constexpr const wchar_t* kSettingsModule = L"QYSET32.dll";
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll", L"Radwell32.dll",
-                                                   L"Thornbury32.dll"};
-#endif
-
-int KV_BANDOUT_CALL Writer(void*, const std::uint8_t*, std::uint32_t) { return 1; }
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::CreateMabelInfoFn;
+using test::CreateStructFn;
+using test::DestroyMabelInfoFn;
+using test::DestroyStructFn;
+using test::DocumentPropertiesFn;
+using test::kSettingsModule;
+using test::Narrow;
+constexpr auto& Writer = test::AcceptingWriter;
 
 std::wstring ProgramFolder() {
     wchar_t self[MAX_PATH] = {};
@@ -67,8 +54,6 @@ std::wstring ProgramFolder() {
     const std::wstring path = self;
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // A page of colour patches and a gray ramp, so every ink and dot size of the job is exercised.
 kvrender::PpmImage TestPage() {
@@ -95,13 +80,10 @@ protected:
         // The suite's installed files under a folder of this program's own, for every module of
         // the process (the utility library in the driver folder included): the module list and
         // the data set's print-mode definition file.
-        emulator_ = LoadLibraryW((ProgramFolder() + KV_PLATFORM_EMU_MODULE).c_str());
-        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
-        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
-                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
-        printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
-        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml", printMode_);
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Print Road", test::DriverModules(kPrintModules));
+        suite_ = std::make_unique<test::SuiteFiles>();
+        emulator_ = suite_->Emulator();
+        printMode_ = suite_->PrintMode();
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Print Road", test::DriverModules(test::PrintModules()));
         if (!install_->Ok()) return;
         CopyFileW((ProgramFolder() + kSettingsModule).c_str(), (install_->DriverFolder() + kSettingsModule).c_str(), FALSE);
         module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
@@ -111,8 +93,8 @@ protected:
         if (settings_) FreeLibrary(settings_);
         if (module_) FreeLibrary(module_);
         install_.reset();
-        ZULSetProcessFolderRootForTests(L"");
-        if (emulator_) FreeLibrary(emulator_);
+        suite_.reset();
+        emulator_ = nullptr;
     }
     void SetUp() override {
         ASSERT_NE(emulator_, nullptr);
@@ -285,10 +267,12 @@ protected:
         return at == std::string::npos ? -1 : std::stoi(printMode_.substr(at + key.size()));
     }
 
+    static std::unique_ptr<test::SuiteFiles> suite_;
     static std::unique_ptr<test::InstalledQueue> install_;
     static HMODULE emulator_, module_, settings_;
     static std::string printMode_;
 };
+std::unique_ptr<test::SuiteFiles> InstalledPrintRoad::suite_;
 std::unique_ptr<test::InstalledQueue> InstalledPrintRoad::install_;
 
 // The printer's bytes of a job decoded as the emulated KV470 decodes them: its pages with their
@@ -462,6 +446,69 @@ TEST_F(InstalledPrintRoad, EveryPresetOfTheListPrintsAndThePrinterDecodesIt) {
         EXPECT_NEAR(decoded.job.paperWidth, kPaperWidths.at(dm.dmPaperSize) * unit / 254, 1)
             << "paper " << dm.dmPaperSize;
     }
+}
+
+// The DEVMODE the print-job SDK makes of a job at QRM_BeginJob: the application's DEVMODE (the
+// queue's own, from the driver's settings module) with the job's extended print settings (another
+// media and the finest quality of the recommended range), as the SDK's binding to the installed
+// settings module makes the request's inner DEVMODE. Its blocks print the builder's job.
+TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
+    const std::vector<std::uint8_t> application = SettingsDevMode({});
+    ASSERT_FALSE(application.empty());
+    ASSERT_EQ(lstrcmpiW(CQRMYotAccessor::GetDLLPath().c_str(), (install_->DriverFolder() + kSettingsModule).c_str()), 0)
+        << "the SDK binds the installed settings module";
+    CQRMYotAccessor accessor;
+    ASSERT_EQ(accessor.Initialize(install_->Queue().c_str()), 0);
+    const struct {
+        const char* what;
+        std::int32_t media, quality;  // -1: not asked
+        int mode;
+    } cases[] = {
+        {"the application's DEVMODE as it is", -1, -1, 80},
+        {"media 701 at quality 3 (Fine)", 701, 3, 112},
+        {"media 702 at quality 1 (Speed)", 702, 1, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t media = c.media, quality = c.quality;
+        QRMPrintSettingEX settings{};
+        if (c.media != -1) settings.pnMedia = &media;
+        if (c.quality != -1) settings.pnQualityType = &quality;
+        DEVMODEW* inner = accessor.CreateInnerDevmode(reinterpret_cast<const DEVMODEW*>(application.data()), &settings);
+        ASSERT_NE(inner, nullptr) << "the SDK made the job's DEVMODE";
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(inner);
+        const std::vector<std::uint8_t> job(bytes, bytes + inner->dmSize + inner->dmDriverExtra);
+        accessor.ReleaseInnerDevmode(inner);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(job.data());
+        if (c.media != -1) {
+            EXPECT_EQ(dm->dmMediaType, static_cast<DWORD>(c.media));
+        }
+        PrintsTheBuildersJob(job, c.mode);
+    }
+}
+
+// A print ticket converted by the installed driver's provider (through the print-ticket service)
+// over the queue's DEVMODE: grayscale and two copies. Its blocks print the builder's job.
+TEST_F(InstalledPrintRoad, APrintTicketsDevModePrintsTheBuildersJob) {
+    const std::vector<std::uint8_t> base = SettingsDevMode({});
+    ASSERT_FALSE(base.empty());
+    layers::PtService service;
+    ASSERT_EQ(service.Open(install_->DriverFolder() + kConfigModule, install_->Queue()), S_OK);
+    const std::wstring ticket =
+        L"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+        L"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+        L"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        L"version=\"1\"><psf:Feature name=\"psk:PageOutputColor\"><psf:Option name=\"psk:Monochrome\"/></psf:Feature>"
+        L"<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">2</psf:Value>"
+        L"</psf:ParameterInit></psf:PrintTicket>";
+    std::vector<std::uint8_t> devMode;
+    ASSERT_EQ(service.ToDevMode(ticket, base, devMode), S_OK);
+    ASSERT_GE(devMode.size(), sizeof(DEVMODEW));
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+    EXPECT_EQ(dm->dmColor, DMCOLOR_MONOCHROME) << "the ticket's colour";
+    EXPECT_EQ(dm->dmCopies, 2) << "the ticket's copies";
+    EXPECT_EQ(dm->dmMediaType, reinterpret_cast<const DEVMODEW*>(base.data())->dmMediaType);
+    PrintsTheBuildersJob(devMode, 80);
 }
 
 }  // namespace

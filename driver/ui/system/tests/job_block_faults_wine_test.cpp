@@ -22,6 +22,7 @@
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/logger/log_reader.h"
 #include "platform/emulated_forms.h"
@@ -31,40 +32,21 @@ namespace kv::driversystem {
 namespace {
 
 using modeldata::test::ModuleFolder;
-using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
-using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
-using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
-using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
-
-#ifdef _WIN64
-constexpr const wchar_t* kSelby = L"Selby.dll";
-constexpr const wchar_t* kThornbury = L"Thornbury.dll";
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
-                                                   L"Thornbury.dll"};
-#else
-constexpr const wchar_t* kSelby = L"Selby32.dll";
-constexpr const wchar_t* kThornbury = L"Thornbury32.dll";
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll", L"Radwell32.dll",
-                                                   L"Thornbury32.dll"};
-#endif
-constexpr const wchar_t* kPrintModeFile = L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml";
-
-int KV_BANDOUT_CALL Writer(void*, const std::uint8_t*, std::uint32_t) { return 1; }
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::CreateMabelInfoFn;
+using test::CreateStructFn;
+using test::DestroyMabelInfoFn;
+using test::DestroyStructFn;
+using test::DocumentPropertiesFn;
+using test::Narrow;
+constexpr const wchar_t* kSelby = test::kSelbyModule;
+constexpr const wchar_t* kThornbury = test::kThornburyModule;
+constexpr const wchar_t* kPrintModeFile = test::SuiteFiles::kPrintModeFile;
+constexpr auto& Writer = test::AcceptingWriter;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 kvlayers::LogReader* g_reader = nullptr;
 
@@ -105,17 +87,16 @@ enum class Fault { None, PrintModeMissing, PrintModeUnreadable, SelbyMissing, Th
 class JobBlockFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        emulator_ = LoadLibraryW((ModuleFolder() + KV_PLATFORM_EMU_MODULE).c_str());
-        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
-        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
-                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
-        printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+        // The print-mode file is written by each case.
+        suite_ = std::make_unique<test::SuiteFiles>(false);
+        emulator_ = suite_->Emulator();
+        printMode_ = suite_->PrintMode();
         module_ = LoadLibraryW((ModuleFolder() + test::kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
         if (module_) FreeLibrary(module_);
-        ZULSetProcessFolderRootForTests(L"");
-        if (emulator_) FreeLibrary(emulator_);
+        suite_.reset();
+        emulator_ = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(g_env->started) << "log reader: error " << g_env->error;
@@ -145,7 +126,7 @@ protected:
     // out, and the print-mode file as the fault has it.
     static std::unique_ptr<test::InstalledQueue> Install(Fault fault) {
         std::vector<const wchar_t*> modules;
-        for (const wchar_t* m : kPrintModules)
+        for (const wchar_t* m : test::PrintModules())
             if (!(fault == Fault::SelbyMissing && m == kSelby) && !(fault == Fault::ThornburyMissing && m == kThornbury))
                 modules.push_back(m);
         if (fault == Fault::PrintModeMissing)
@@ -171,9 +152,11 @@ protected:
         return devMode;
     }
 
+    static std::unique_ptr<test::SuiteFiles> suite_;
     static HMODULE emulator_, module_;
     static std::string printMode_;
 };
+std::unique_ptr<test::SuiteFiles> JobBlockFaults::suite_;
 HMODULE JobBlockFaults::emulator_ = nullptr;
 HMODULE JobBlockFaults::module_ = nullptr;
 std::string JobBlockFaults::printMode_;

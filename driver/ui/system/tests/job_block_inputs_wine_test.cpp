@@ -26,6 +26,7 @@
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/driverinstall/driver_install.h"
 #include "platform/emulated_forms.h"
@@ -35,28 +36,12 @@ namespace kv::driversystem {
 namespace {
 
 using modeldata::test::ModuleFolder;
-using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
-using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
-using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
-using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
-
-#ifdef _WIN64
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
-                                                   L"Thornbury.dll"};
-#else
-const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll", L"Radwell32.dll",
-                                                   L"Thornbury32.dll"};
-#endif
-
-int KV_BANDOUT_CALL Writer(void*, const std::uint8_t*, std::uint32_t) { return 1; }
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::CreateMabelInfoFn;
+using test::CreateStructFn;
+using test::DestroyMabelInfoFn;
+using test::DestroyStructFn;
+using test::DocumentPropertiesFn;
+constexpr auto& Writer = test::AcceptingWriter;
 
 std::string Text(const char* text) { return text ? text : "(null)"; }
 
@@ -95,13 +80,9 @@ std::string Digest(const PRTSTRUCT& p, const HTSTRUCT& h, const OUTMODSTRUCT& o)
 class JobBlockInputs : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        emulator_ = LoadLibraryW((ModuleFolder() + KV_PLATFORM_EMU_MODULE).c_str());
-        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
-        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
-                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
-        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml",
-                              ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml"));
-        first_ = std::make_unique<test::InstalledQueue>(L"KV470 Inputs", test::DriverModules(kPrintModules));
+        suite_ = std::make_unique<test::SuiteFiles>();
+        emulator_ = suite_->Emulator();
+        first_ = std::make_unique<test::InstalledQueue>(L"KV470 Inputs", test::DriverModules(test::PrintModules()));
         if (!first_->Ok()) return;
         // A second queue of the same driver.
         second_ = std::make_unique<layers::DriverInstall>(
@@ -113,8 +94,8 @@ protected:
         if (module_) FreeLibrary(module_);
         second_.reset();
         first_.reset();
-        ZULSetProcessFolderRootForTests(L"");
-        if (emulator_) FreeLibrary(emulator_);
+        suite_.reset();
+        emulator_ = nullptr;
     }
     void SetUp() override {
         ASSERT_NE(emulator_, nullptr);
@@ -174,6 +155,7 @@ protected:
 
     std::wstring SecondQueue() const { return second_->QueueName(); }
 
+    static std::unique_ptr<test::SuiteFiles> suite_;
     static HMODULE emulator_, module_;
     static std::unique_ptr<test::InstalledQueue> first_;
     static std::unique_ptr<layers::DriverInstall> second_;
@@ -183,6 +165,7 @@ protected:
     DestroyStructFn destroyStruct_ = nullptr;
     DocumentPropertiesFn props_ = nullptr;
 };
+std::unique_ptr<test::SuiteFiles> JobBlockInputs::suite_;
 HMODULE JobBlockInputs::emulator_ = nullptr;
 HMODULE JobBlockInputs::module_ = nullptr;
 std::unique_ptr<test::InstalledQueue> JobBlockInputs::first_;

@@ -1,0 +1,49 @@
+#include "driver/ui/system/tests/InstalledDriverKit.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "platform/emulated_forms.h"
+
+namespace kv::driversystem::test {
+
+const std::vector<const wchar_t*>& PrintModules() {
+#ifdef _WIN64
+    static const std::vector<const wchar_t*> modules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
+                                                        L"Thornbury.dll"};
+#else
+    static const std::vector<const wchar_t*> modules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll",
+                                                        L"Radwell32.dll", L"Thornbury32.dll"};
+#endif
+    return modules;
+}
+
+int KV_BANDOUT_CALL AcceptingWriter(void*, const std::uint8_t*, std::uint32_t) { return 1; }
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+SuiteFiles::SuiteFiles(bool writePrintMode) {
+    emulator_ = LoadLibraryW((modeldata::test::ModuleFolder() + KV_PLATFORM_EMU_MODULE).c_str());
+    ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
+    kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
+                          ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
+    printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+    if (writePrintMode) kvtest::WriteTestFile(kPrintModeFile, printMode_);
+}
+
+SuiteFiles::~SuiteFiles() {
+    ZULSetProcessFolderRootForTests(L"");
+    if (emulator_) FreeLibrary(emulator_);
+}
+
+}  // namespace kv::driversystem::test
