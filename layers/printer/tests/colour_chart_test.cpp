@@ -109,7 +109,9 @@ TEST(InkModel, CoverageDarkensEvenlyInLinearLightAndInksMultiply)
         const double g = kv470emu::SrgbToLinear(image.rgb[1]);
         EXPECT_LT(g, previous) << n << " dots";
         if (n == 2) first = previous - g;
-        if (n > 2) EXPECT_LT(previous - g, 2.0 * first + 0.01) << n << " dots";
+        if (n > 2) {
+            EXPECT_LT(previous - g, 2.0 * first + 0.01) << n << " dots";
+        }
         previous = g;
     }
     // Cyan and magenta solids over each other make blue: the product of their factors.
