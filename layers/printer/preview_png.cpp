@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "layers/printer/ink_model.h"
+
 namespace kv470emu {
 
 namespace {
@@ -52,17 +54,9 @@ uint32_t Adler32(const std::vector<uint8_t>& bytes)
 
 Rgb InkColour(uint8_t code)
 {
-    switch (code) {
-    case 0x00: return {0, 0, 0};          // black
-    case 0x02: return {0, 160, 225};      // cyan
-    case 0x01: return {220, 0, 130};      // magenta
-    case 0x04: return {255, 230, 0};      // yellow
-    case 0x12: return {120, 205, 240};    // light cyan
-    case 0x11: return {240, 130, 200};    // light magenta
-    case 0x05: return {100, 100, 100};    // light black
-    case 0x06: return {180, 180, 180};    // light light black
-    default: return {255, 255, 255};
-    }
+    const InkSpec* ink = InkModel::Find(code);
+    if (!ink) return {255, 255, 255};
+    return {LinearToSrgb(ink->transmittance[0]), LinearToSrgb(ink->transmittance[1]), LinearToSrgb(ink->transmittance[2])};
 }
 
 PreviewImage RenderPreview(const std::map<uint8_t, kv::raster::DecodedPlane>& planes, int scale, int only)
@@ -84,34 +78,35 @@ PreviewImage RenderPreview(const std::map<uint8_t, kv::raster::DecodedPlane>& pl
     image.width = (columns + scale - 1) / scale;
     image.height = (lines + scale - 1) / scale;
     const size_t cells = static_cast<size_t>(image.width) * image.height;
-    // Coverage per ink and cell in thirds of a dot, then the inks multiplied onto white.
-    std::vector<double> r(cells, 1.0), g(cells, 1.0), b(cells, 1.0);
-    std::vector<uint32_t> cover(cells);
-    const double full = 3.0 * scale * scale;
+    // Each ink's coverage of every cell (the areas of its dots over the cell's pixels), then the
+    // inks' factors multiplied onto the paper in linear light (ink_model.h).
+    std::vector<double> reflect(cells * 3, 1.0);
+    std::vector<double> cover(cells);
+    const double pixels = static_cast<double>(scale) * scale;
     for (const auto& [code, plane] : planes) {
         if (only >= 0 && code != only) continue;
-        std::fill(cover.begin(), cover.end(), 0);
+        const InkSpec* ink = InkModel::Find(code);
+        if (!ink) continue;   // a code no ink of the head prints
+        std::fill(cover.begin(), cover.end(), 0.0);
         for (const auto& [line, dots] : plane.dots) {
             if (line < 0 || line >= lines) continue;
             const size_t row = static_cast<size_t>(line / scale) * image.width;
             const size_t n = std::min(dots.size(), static_cast<size_t>(columns));
-            for (size_t x = 0; x < n; ++x) cover[row + x / scale] += dots[x];
+            for (size_t x = 0; x < n; ++x)
+                if (dots[x]) cover[row + x / scale] += InkModel::DotArea(dots[x]);
         }
-        const Rgb ink = InkColour(code);
+        // The factor of each distinct coverage once: a cell holds at most scale^2 dots of three sizes.
+        std::map<double, std::array<double, 3>> factors;
         for (size_t i = 0; i < cells; ++i) {
-            if (!cover[i]) continue;
-            const double c = std::min(1.0, cover[i] / full);
-            r[i] *= 1.0 - c * (1.0 - ink.r / 255.0);
-            g[i] *= 1.0 - c * (1.0 - ink.g / 255.0);
-            b[i] *= 1.0 - c * (1.0 - ink.b / 255.0);
+            if (cover[i] <= 0.0) continue;
+            const double a = std::min(1.0, cover[i] / pixels);
+            auto it = factors.find(a);
+            if (it == factors.end()) it = factors.emplace(a, InkModel::Factor(*ink, a)).first;
+            for (int c = 0; c < 3; ++c) reflect[3 * i + c] *= it->second[c];
         }
     }
     image.rgb.resize(cells * 3);
-    for (size_t i = 0; i < cells; ++i) {
-        image.rgb[3 * i] = static_cast<uint8_t>(r[i] * 255.0 + 0.5);
-        image.rgb[3 * i + 1] = static_cast<uint8_t>(g[i] * 255.0 + 0.5);
-        image.rgb[3 * i + 2] = static_cast<uint8_t>(b[i] * 255.0 + 0.5);
-    }
+    for (size_t i = 0; i < cells * 3; ++i) image.rgb[i] = LinearToSrgb(reflect[i]);
     return image;
 }
 

@@ -21,12 +21,12 @@ struct PreviewImage {
     std::vector<uint8_t> rgb;   // width * height * 3
 };
 
-// The ink colour the printer prints a colour code with (light inks lighter); white for a code it
-// does not know.
+// The colour of a colour code's ink printed solid on the paper (the ink model, ink_model.h); white
+// for a code the head does not print.
 Rgb InkColour(uint8_t colourCode);
 
-// The page's dots reduced by `scale` in both directions: every output pixel is white less each
-// ink's coverage of its scale x scale cell (dot values 1..3 cover a third to all of a dot).
+// The page's dots reduced by `scale` in both directions: every output pixel is the paper under
+// the inks' coverage of its scale x scale cell, mixed as the ink model says (ink_model.h).
 // plane >= 0 renders that colour code alone in its ink.
 PreviewImage RenderPreview(const std::map<uint8_t, kv::raster::DecodedPlane>& planes, int scale, int plane = -1);
 

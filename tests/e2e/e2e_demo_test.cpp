@@ -8,6 +8,7 @@
 #include "tools/demo/demo_status.h"
 #include "tools/demo/demo_steps.h"
 
+#include "layers/printer/colour_chart.h"
 #include "layers/printer/kv470emu_control.h"
 #include "layers/printer/preview_png.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
@@ -17,6 +18,7 @@
 #include <winspool.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -267,6 +269,33 @@ TEST_F(EndToEnd, AHotFolderJobThroughJobControlPrintsItsSheet)
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(1, d.pages);
     EXPECT_GT(d.dotsFired, 0);
+}
+
+// The print looks like the picture: the colour chart the demo prints through band output with
+// no colour adjustment reads back within the calibration's figures, and the sheet's gray box
+// prints at its own lightness, neutral.
+TEST_F(EndToEnd, TheColourChartAndTheSheetsGrayBoxPrintAsThePicture)
+{
+    const KvEmuDecodedJob& d = s_run->chartDecoded;
+    EXPECT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(1, d.pages);
+    const kv470emu::ChartReading& chart = s_run->chart;
+    ASSERT_TRUE(chart.ok) << chart.error;
+    ASSERT_EQ(kv470emu::ChartPatches().size(), chart.patches.size());
+    EXPECT_LE(chart.meanDeltaE, 3.0) << kv470emu::FormatChartFigures(chart);
+    EXPECT_LE(chart.maxNeutralAb, 2.0) << kv470emu::FormatChartFigures(chart);
+    for (const kv470emu::PatchReading& p : chart.patches) {
+        if (p.patch.neutral) {
+            EXPECT_NEAR(p.printed.L, p.input.L, 5.0) << p.patch.name;
+        }
+    }
+    // The sheet prints at 720 x 360 dpi, where the table is used as fitted at 1440 x 720: its
+    // gray keeps its lightness and stays within 2.5 of neutral (a* about 2.3 there).
+    const kv470emu::PatchReading& gray = s_run->sheetGray;
+    EXPECT_NEAR(gray.input.L, 53.6, 0.1);
+    EXPECT_NEAR(gray.printed.L, gray.input.L, 5.0) << gray.r << " " << gray.g << " " << gray.b;
+    EXPECT_LE(std::fabs(gray.printed.a), 2.5) << gray.r << " " << gray.g << " " << gray.b;
+    EXPECT_LE(std::fabs(gray.printed.b), 2.5) << gray.r << " " << gray.g << " " << gray.b;
 }
 
 // The x86 print manager, started by the x64 or x86 demo, holds a job folder while the driver writes

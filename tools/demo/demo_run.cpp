@@ -35,7 +35,7 @@ std::string DescribeBlocks(const PRTSTRUCT& prt)
 // emulated printer, which decodes it and writes its page preview (<previewPrefix>_page1.png).
 bool JobToPrinter(DemoRun& run, MachineControl& mc, const std::wstring& jobPath, const std::wstring& previewPrefix,
                   const wchar_t* document, const kvrender::RenderedJob& r, KvEmuDecodedJob& d, const Say& say,
-                  std::string* error)
+                  std::string* error, int previewScale = 1)
 {
     std::string records;
     for (const auto& c : r.records) records += (records.empty() ? "" : " ") + std::to_string(c.type);
@@ -53,7 +53,7 @@ bool JobToPrinter(DemoRun& run, MachineControl& mc, const std::wstring& jobPath,
     }
     KvEmuResetDecoding(run.printerName.c_str());
     const std::string preview = Narrow(previewPrefix);
-    KvEmuSetPreview(run.printerName.c_str(), preview.c_str(), 1);
+    KvEmuSetPreview(run.printerName.c_str(), preview.c_str(), previewScale);
     if (KvEmuFeedJob(run.printerName.c_str(), r.payload.data(), static_cast<uint32_t>(r.payload.size())) != 0) {
         *error = "the emulated printer refused the job bytes";
         return false;
@@ -78,17 +78,19 @@ bool JobToPrinter(DemoRun& run, MachineControl& mc, const std::wstring& jobPath,
 
 // An RGB image through band output to the printer: Selby driven by the rendering harness with
 // the blocks the driver's job-parameter builder makes of the KV470's settings for the page's mode
-// in colour (the six inks of the head) on the first media.
+// (or `mode`, when given) in colour (the six inks of the head) on the first media; the printer's
+// preview at `previewScale` dots a pixel.
 bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const kvrender::PpmImage& image,
                             const std::wstring& jobPath, const std::wstring& previewPrefix, const wchar_t* document,
-                            kvrender::RenderedJob& r, KvEmuDecodedJob& d, const Say& say, std::string* error)
+                            kvrender::RenderedJob& r, KvEmuDecodedJob& d, const Say& say, std::string* error,
+                            int mode = 0, int previewScale = 1)
 {
     kvrender::SelbyHarness harness(Narrow(ProgramFolder()));
     if (!harness.Loaded()) {
         *error = "Selby cannot be loaded from " + harness.Folder();
         return false;
     }
-    const int mode = o.page.horizontal == 1440 ? 112 : o.page.vertical == 720 ? 80 : 64;
+    if (mode == 0) mode = o.page.horizontal == 1440 ? 112 : o.page.vertical == 720 ? 80 : 64;
     const std::unique_ptr<kvtest::RealJobBlocks> blocks =
         kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, 1, 3}, error);
     if (!blocks) return false;
@@ -97,7 +99,7 @@ bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
     if (!harness.RenderBlocks(*blocks->prt, *blocks->page, *blocks->modules, image, 32, &r, error)) return false;
     say("InitJob, InitPage = 0; BandOut = 0 for " + std::to_string(r.bands) + " bands of 32 lines; TerminatePage, "
         "DestroyJob = 0");
-    return JobToPrinter(run, mc, jobPath, previewPrefix, document, r, d, say, error);
+    return JobToPrinter(run, mc, jobPath, previewPrefix, document, r, d, say, error, previewScale);
 }
 
 // The page as the installed driver prints it: the job blocks of the queue's own configuration
@@ -136,7 +138,11 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
                         r, run.bandOutputDecoded, say, error);
 }
 
-// A hot-folder job through job control (Northcott), and its sheet on through band output.
+bool ReadSheetGray(DemoRun& run, const Say& say, std::string* error);
+bool ChartStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error);
+
+// A hot-folder job through job control (Northcott), and its sheet on through band output; then
+// the sheet's gray box read off its preview and the colour chart.
 bool JobControlStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
 {
     say("[7] a hot-folder job through job control (Northcott.dll), as the print processor hands it over");
@@ -144,9 +150,85 @@ bool JobControlStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, cons
     if (!PrintThroughJobControl(o.page, *run.jobControl, say, error)) return false;
     say("the sheet through band output to the printer");
     if (!PreparePrinter(run.printerName, say, error)) return false;
-    return ImageThroughBandOutput(o, run, mc, run.jobControl->sheet, ProgramFolder() + L"kvdemo_sheet.prn",
-                                  ProgramFolder() + L"kvdemo_sheet_preview", L"kvdemo sheet through job control",
-                                  run.sheetBandOutput, run.sheetDecoded, say, error);
+    if (!ImageThroughBandOutput(o, run, mc, run.jobControl->sheet, ProgramFolder() + L"kvdemo_sheet.prn",
+                                ProgramFolder() + L"kvdemo_sheet_preview", L"kvdemo sheet through job control",
+                                run.sheetBandOutput, run.sheetDecoded, say, error))
+        return false;
+    if (!ReadSheetGray(run, say, error)) return false;
+    return ChartStep(o, run, mc, say, error);
+}
+
+// The sheet's gray box as the printer's preview (one pixel a dot, the sheet at its top left)
+// shows it: the mean sRGB of the box's middle half, in CIELAB against the box's own colour.
+bool ReadSheetGray(DemoRun& run, const Say& say, std::string* error)
+{
+    const std::wstring path = ProgramFolder() + L"kvdemo_sheet_preview_page1.png";
+    kv470emu::PreviewImage preview;
+    if (!kv470emu::ReadPng(Narrow(path), &preview)) {
+        *error = "cannot read the sheet's preview " + Narrow(path);
+        return false;
+    }
+    const DemoBox* gray = nullptr;
+    for (const DemoBox& b : run.jobControl->boxes)
+        if (b.colour == 0x808080) gray = &b;
+    if (!gray) return *error = "the sheet has no gray box", false;
+    const int x0 = gray->left + (gray->right - gray->left) / 4, x1 = gray->right - (gray->right - gray->left) / 4;
+    const int y0 = gray->top + (gray->bottom - gray->top) / 4, y1 = gray->bottom - (gray->bottom - gray->top) / 4;
+    if (x1 > preview.width || y1 > preview.height) return *error = "the sheet's preview does not hold its gray box", false;
+    double sum[3] = {};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c) sum[c] += preview.rgb[(static_cast<size_t>(y) * preview.width + x) * 3 + c];
+    const double n = static_cast<double>(x1 - x0) * (y1 - y0);
+    kv470emu::PatchReading& r = run.sheetGray;
+    r.patch = {"sheet gray", 128, 128, 128, true};
+    r.r = sum[0] / n, r.g = sum[1] / n, r.b = sum[2] / n;
+    r.input = kv470emu::SrgbToLab(128, 128, 128);
+    r.printed = kv470emu::SrgbToLab(r.r, r.g, r.b);
+    r.deltaE = kv470emu::Ciede2000(r.input, r.printed);
+    char line[200];
+    std::snprintf(line, sizeof line, "the sheet's gray box (sRGB 128, L* %.1f) prints at sRGB %.1f %.1f %.1f: L* %.1f a* %.2f b* %.2f, dE00 %.2f",
+                  r.input.L, r.r, r.g, r.b, r.printed.L, r.printed.a, r.printed.b, r.deltaE);
+    say(line);
+    return true;
+}
+
+// The colour chart (layers/printer/colour_chart.h) through band output with no colour
+// adjustment, in the KV470's photo mode (1440 x 720 dpi, the mode the colour table is fitted in),
+// read off the printer's preview at four dots a pixel: each patch and the figures.
+bool ChartStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
+{
+    say("the colour chart through band output to the printer at 1440 x 720 dpi, read off its preview");
+    constexpr int kChartMode = 112, kChartScale = 4;
+    const kv470emu::ChartLayout layout = kv470emu::MakeChartLayout(1440, 720);
+    kvrender::PpmImage image;
+    image.width = layout.width;
+    image.height = layout.height;
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y)
+        kv470emu::ChartRow(layout, y, image.rgb.data() + static_cast<size_t>(y) * image.width * 3);
+    if (!PreparePrinter(run.printerName, say, error)) return false;
+    const std::wstring prefix = ProgramFolder() + L"kvdemo_chart_preview";
+    if (!ImageThroughBandOutput(o, run, mc, image, ProgramFolder() + L"kvdemo_chart.prn", prefix, L"kvdemo colour chart",
+                                run.chartBandOutput, run.chartDecoded, say, error, kChartMode, kChartScale))
+        return false;
+    kv470emu::PreviewImage preview;
+    if (!kv470emu::ReadPng(Narrow(prefix) + "_page1.png", &preview)) {
+        *error = "cannot read the chart's preview";
+        return false;
+    }
+    run.chart = kv470emu::ReadChart(preview, layout, kChartScale);
+    if (!run.chart.ok) {
+        *error = "the chart cannot be read off its preview: " + run.chart.error;
+        return false;
+    }
+    const std::string figures = kv470emu::FormatChartFigures(run.chart);
+    for (size_t at = 0; at < figures.size();) {
+        const size_t end = figures.find('\n', at);
+        say(figures.substr(at, end - at));
+        at = end == std::string::npos ? figures.size() : end + 1;
+    }
+    return true;
 }
 
 bool PrintThroughSdk(const DemoOptions& o, DemoRun& run, const Say& say, std::string* error)

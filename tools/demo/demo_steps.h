@@ -9,6 +9,7 @@
 
 #include "layers/logger/log_reader.h"
 #include "layers/printer/emu_queue.h"
+#include "layers/printer/colour_chart.h"
 #include "layers/printer/kv470emu_control.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "layers/rendering/selby_harness.h"
@@ -349,6 +350,12 @@ struct DemoRun {
     std::shared_ptr<struct JobControlRun> jobControl;
     kvrender::RenderedJob sheetBandOutput;
     KvEmuDecodedJob sheetDecoded{};
+    // The sheet's gray box (sRGB 128) as its preview shows it: the mean sRGB of its middle half.
+    kv470emu::PatchReading sheetGray;
+    // The colour chart through band output, read off the printer's preview.
+    kvrender::RenderedJob chartBandOutput;
+    KvEmuDecodedJob chartDecoded{};
+    kv470emu::ChartReading chart;
     // The job folder through the x86 print manager (when the options ask for it).
     std::shared_ptr<struct PrintManagerRun> printManager;
 };

@@ -57,6 +57,15 @@ int wmain(int argc, wchar_t** argv)
         ", nozzle result " + std::to_string(sdk.nozzleResult) + "; page completion and job completion " +
         (sdk.completions.size() >= 2 && sdk.completions[0].eCompleteResult == 0 ? "success" : "not success") +
         "; finish-print callback for \"" + kvdemo::Narrow(sdk.printedDocument) + "\"");
+    {
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "done: the colour chart printed at mean dE00 %.2f, max dE00 %.2f, neutrals' largest |a*|/|b*| %.2f; "
+                      "the sheet's gray box at L* %.1f (input %.1f), a* %.2f, b* %.2f",
+                      run.chart.meanDeltaE, run.chart.maxDeltaE, run.chart.maxNeutralAb, run.sheetGray.printed.L,
+                      run.sheetGray.input.L, run.sheetGray.printed.a, run.sheetGray.printed.b);
+        say(line);
+    }
     if (run.printManager)
         say("done through the print manager: a job folder of " + std::to_string(run.printManager->printedPages) +
             " pages printed on \"" + kvdemo::Narrow(run.printManager->standardQueue) + "\", the folder deleted, exit code " +

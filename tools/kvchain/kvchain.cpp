@@ -8,6 +8,13 @@
 //   kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]
 //           [--blocks installed|builder] (PAGE.ppm | --photo WxH | --letter)
 //   kvchain --make-page FILE (WxH | --letter)      write a photo-like page as PPM
+//   kvchain --chart [--measure] [--preview FILE.png] ...   the emulated printer's colour chart
+//
+// --chart prints the colour chart (layers/printer/colour_chart.h) at the mode's resolution;
+// --measure hands the stream to the emulated printer's decoder, renders its preview (4 device
+// pixels a preview pixel, as the printer writes it) and reads the chart off it: each patch's
+// printed colour and CIEDE2000 against its own, the mean and largest difference and the
+// neutrals' a* and b*. --preview writes that preview.
 //
 // The page is printed from the top left of the blocks' print area, as wide as the area (white
 // beyond the image) and as long as the image (at most the area's length). --letter is the whole
@@ -30,6 +37,9 @@
 #include <vector>
 
 #include "driver/gd/bandout/kit/real_job_blocks.h"
+#include "driver/gd/bandout/packet_deframer.h"
+#include "layers/printer/colour_chart.h"
+#include "layers/printer/job_decoder.h"
 #include "layers/rendering/ppm_image.h"
 
 #ifdef _WIN32
@@ -55,9 +65,9 @@ struct Options {
 #else
     bool installed = false;
 #endif
-    std::string input, out, makePage;
+    std::string input, out, makePage, preview;
     int photoW = 0, photoH = 0;
-    bool letter = false;
+    bool letter = false, chart = false, measure = false;
 };
 
 [[noreturn]] void Usage(const std::string& why)
@@ -65,7 +75,8 @@ struct Options {
     std::fprintf(stderr, "kvchain: %s\n"
                          "usage: kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]\n"
                          "               [--blocks installed|builder] (PAGE.ppm | --photo WxH | --letter)\n"
-                         "       kvchain --make-page FILE (WxH | --letter) [--mode M]\n",
+                         "       kvchain --make-page FILE (WxH | --letter) [--mode M]\n"
+                         "       kvchain --chart [--measure] [--preview FILE.png] [--mode ...] [--media ...]\n",
                  why.c_str());
     std::exit(2);
 }
@@ -100,6 +111,24 @@ public:
     }
 
 private:
+    int y_ = 0;
+};
+
+class ChartSource : public PageSource {
+public:
+    explicit ChartSource(const kv470emu::ChartLayout& layout) : layout_(layout)
+    {
+        width = layout.width, height = layout.height;
+    }
+    bool Row(std::uint8_t* rgb) override
+    {
+        if (y_ >= height) return false;
+        kv470emu::ChartRow(layout_, y_++, rgb);
+        return true;
+    }
+
+private:
+    kv470emu::ChartLayout layout_;
     int y_ = 0;
 };
 
@@ -151,6 +180,7 @@ struct Sink {
     std::FILE* file = nullptr;
     std::uint64_t bytes = 0, hash = 14695981039346656037ull;
     bool failed = false;
+    std::vector<std::uint8_t>* keep = nullptr;   // the whole stream, for the printer's decoder
 };
 
 int KV_BANDOUT_CALL Write(void* user, const std::uint8_t* data, std::uint32_t length)
@@ -159,6 +189,7 @@ int KV_BANDOUT_CALL Write(void* user, const std::uint8_t* data, std::uint32_t le
     s->bytes += length;
     for (std::uint32_t i = 0; i < length; ++i) s->hash = (s->hash ^ data[i]) * 1099511628211ull;
     if (s->file && std::fwrite(data, 1, length, s->file) != length) s->failed = true;
+    if (s->keep) s->keep->insert(s->keep->end(), data, data + length);
     return s->failed ? 0 : 1;   // 1: taken
 }
 
@@ -332,6 +363,31 @@ int MakePage(const Options& o)
     return 0;
 }
 
+// The stream as the emulated printer decodes it, its page's preview and the chart read off it.
+int MeasureChart(const std::vector<std::uint8_t>& stream, const kv470emu::ChartLayout& layout, const Options& o)
+{
+    constexpr int kScale = 4;   // the printer's preview scale
+    std::vector<std::uint8_t> payload;
+    std::vector<kv::bandout::ControlRecord> records;
+    std::string error;
+    if (!kv::bandout::Deframe(stream, &payload, &records, &error))
+        return std::fprintf(stderr, "kvchain: the stream's framing: %s\n", error.c_str()), 1;
+    kv470emu::PreviewImage preview;
+    int pages = 0;
+    kv470emu::JobDecoder decoder(kv470emu::Kv470HeadFacts, [&](kv470emu::DecodedPage& page) {
+        if (!page.raster || pages++) return;
+        preview = kv470emu::RenderPreview(page.raster->planes, kScale);
+    });
+    if (!decoder.Feed(payload.data(), payload.size()) || !decoder.Finish())
+        return std::fprintf(stderr, "kvchain: the printer cannot decode the job: %s\n", decoder.Error().c_str()), 1;
+    if (pages != 1) return std::fprintf(stderr, "kvchain: the printer decoded %d pages, not one\n", pages), 1;
+    if (!o.preview.empty() && !kv470emu::WritePng(o.preview, preview))
+        return std::fprintf(stderr, "kvchain: cannot write %s\n", o.preview.c_str()), 1;
+    const kv470emu::ChartReading reading = kv470emu::ReadChart(preview, layout, kScale);
+    std::fputs(kv470emu::FormatChartFigures(reading).c_str(), stdout);
+    return reading.ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -358,6 +414,9 @@ int main(int argc, char** argv)
         else if (a == "--out") o.out = value();
         else if (a == "--make-page") o.makePage = value();
         else if (a == "--letter") o.letter = true;
+        else if (a == "--chart") o.chart = true;
+        else if (a == "--measure") o.measure = true;
+        else if (a == "--preview") o.preview = value();
         else if (a == "--photo") {
             if (!ParseSize(value(), &o.photoW, &o.photoH)) Usage("--photo needs WxH");
         } else if (!o.makePage.empty() && ParseSize(a, &o.photoW, &o.photoH)) {
@@ -369,6 +428,7 @@ int main(int argc, char** argv)
     if (o.media < 1 || o.media > 3) Usage("--media is 1, 2 or 3");
     if (o.bands < 1 || o.bands > 4096) Usage("--bands is 1 to 4096 lines");
     if (!o.makePage.empty()) return MakePage(o);
+    if ((o.measure || !o.preview.empty()) && !o.chart) Usage("--measure and --preview read the chart (--chart)");
 
     Sink sink;
     std::string error;
@@ -378,7 +438,14 @@ int main(int argc, char** argv)
     if (areaWidth <= 0 || areaLength <= 0) return std::fprintf(stderr, "kvchain: the blocks give no print area\n"), 1;
 
     std::unique_ptr<PageSource> source;
-    if (!o.input.empty()) {
+    int resX = 0, resY = 0;
+    Resolution(blocks.mode, &resX, &resY);
+    const kv470emu::ChartLayout chartLayout = kv470emu::MakeChartLayout(resX, resY);
+    std::vector<std::uint8_t> stream;
+    if (o.chart) {
+        source = std::make_unique<ChartSource>(chartLayout);
+        if (o.measure || !o.preview.empty()) sink.keep = &stream;
+    } else if (!o.input.empty()) {
         auto ppm = std::make_unique<PpmSource>(o.input);
         if (!ppm->Open(&error)) return std::fprintf(stderr, "kvchain: %s: %s\n", o.input.c_str(), error.c_str()), 1;
         source = std::move(ppm);
@@ -447,5 +514,6 @@ int main(int argc, char** argv)
                 readSeconds, px / seconds / 1e6, PeakMiB());
     std::printf("command stream %llu bytes, FNV-1a %016llx\n", static_cast<unsigned long long>(sink.bytes),
                 static_cast<unsigned long long>(sink.hash));
+    if (sink.keep) return MeasureChart(stream, chartLayout, o);
     return 0;
 }

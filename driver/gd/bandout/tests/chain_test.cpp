@@ -162,12 +162,12 @@ const struct GoldenPage {
     ShippedMode mode;
     std::uint64_t hash;
 } kGoldenPages[] = {
-    {0, kShippedModes[0], 14225926854561198503ull},
-    {0, kShippedModes[1], 3457500440216794699ull},
-    {0, kShippedModes[2], 14188537904145454327ull},
-    {3, kShippedModes[0], 17194267878195463217ull},
-    {3, kShippedModes[1], 2387146235663587248ull},
-    {3, kShippedModes[2], 13853168551093738112ull},
+    {0, kShippedModes[0], 18396079388058676920ull},
+    {0, kShippedModes[1], 11841159148146651535ull},
+    {0, kShippedModes[2], 1853810093415682098ull},
+    {3, kShippedModes[0], 4714133698305959996ull},
+    {3, kShippedModes[1], 5457349551987611508ull},
+    {3, kShippedModes[2], 9496213786439451788ull},
 };
 
 TEST(Chain, OnePagePerShippedMode)

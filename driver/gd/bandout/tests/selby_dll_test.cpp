@@ -71,9 +71,9 @@ TEST(SelbyDll, OnePagePerShippedModeToTheEmulatedPrinter)
     const struct {
         int h, v, key, colourMode;
         std::uint64_t hash;   // the native chain's bytes (chain_test.cpp)
-    } modes[] = {{720, 360, 64, 0, 14225926854561198503ull}, {720, 720, 80, 0, 3457500440216794699ull},
-                 {1440, 720, 112, 0, 14188537904145454327ull}, {720, 360, 64, 3, 17194267878195463217ull},
-                 {720, 720, 80, 3, 2387146235663587248ull}, {1440, 720, 112, 3, 13853168551093738112ull}};
+    } modes[] = {{720, 360, 64, 0, 18396079388058676920ull}, {720, 720, 80, 0, 11841159148146651535ull},
+                 {1440, 720, 112, 0, 1853810093415682098ull}, {720, 360, 64, 3, 4714133698305959996ull},
+                 {720, 720, 80, 3, 5457349551987611508ull}, {1440, 720, 112, 3, 9496213786439451788ull}};
     for (const auto& m : modes) {
         SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(m.colourMode));
         std::string made;

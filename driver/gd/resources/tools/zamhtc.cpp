@@ -304,12 +304,13 @@ void SplitLightDark(double v, double peak, const InkResponse& ink, double* dark,
 // black_start; cyan and magenta with their light inks split as SplitLightDark says, the light
 // ink's peak light_share percent of its channel. Without light blacks the black ink takes the
 // whole black.
-std::vector<int> Separate(int r, int g, int b, const std::vector<std::uint8_t>& codes, int black_start, int light_share,
-                          const InkResponse& ink) {
+// ucr: the share (percent) of the gray the primaries give up where black prints.
+std::vector<int> Separate(double r, double g, double b, const std::vector<std::uint8_t>& codes, int black_start, int light_share,
+                          const InkResponse& ink, int ucr = 60) {
     const double c = (255 - r) / 255.0, m = (255 - g) / 255.0, y = (255 - b) / 255.0;
     const double gray = std::min({c, m, y});
     const double k = gray <= black_start / 255.0 ? 0.0 : (gray - black_start / 255.0) / (1.0 - black_start / 255.0);
-    auto remove = [&](double v) { return std::max(0.0, v - 0.6 * k * gray); };
+    auto remove = [&](double v) { return std::max(0.0, v - ucr / 100.0 * k * gray); };
     const auto has = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
     const double peak = std::clamp(light_share / 100.0, 0.01, 1.0);
     double cyanDark = remove(c), cyanLight = 0, magentaDark = remove(m), magentaLight = 0;
@@ -370,6 +371,20 @@ Bytes BuildColour(const Table& t, bool plane_grid) {
     for (int c : t.Need("codes").Ints(1)) codes.push_back(static_cast<std::uint8_t>(c));
     const Line& sep = t.Need("separation");
     const int black_start = sep.Int(1), light_share = sep.Int(2);
+    const int ucr = sep.words.size() > 3 ? sep.Int(3) : 60;
+    if (ucr < 0 || ucr > 100) Fail(sep.where, "separation: the under-colour removal is 0 to 100 %");
+    // The gray balance: per input level (0..255) the r, g and b the separation takes, in tenths.
+    std::vector<std::array<double, 3>> balance(256);
+    for (int v = 0; v < 256; ++v) balance[static_cast<std::size_t>(v)] = {double(v), double(v), double(v)};
+    if (const Line* l = t.Find("balance")) {
+        const auto levels = Interpolate(*l, 1, 256, 3);
+        for (int v = 0; v < 256; ++v)
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int tenths = levels[static_cast<std::size_t>(v)][c];
+                if (tenths < 0 || tenths > 2550) Fail(l->where, "balance values are 0 to 2550 (tenths)");
+                balance[static_cast<std::size_t>(v)][c] = tenths / 10.0;
+            }
+    }
     InkResponse ink;
     if (const Line* l = t.Find("response")) {
         // response <11 dark values> / <11 light values>
@@ -394,8 +409,8 @@ Bytes BuildColour(const Table& t, bool plane_grid) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < n; ++k)
-                for (int v : Separate(axis[static_cast<std::size_t>(i)], axis[static_cast<std::size_t>(j)],
-                                      axis[static_cast<std::size_t>(k)], codes, black_start, light_share, ink))
+                for (int v : Separate(balance[axis[static_cast<std::size_t>(i)]][0], balance[axis[static_cast<std::size_t>(j)]][1],
+                                      balance[axis[static_cast<std::size_t>(k)]][2], codes, black_start, light_share, ink, ucr))
                     clut.grid.push_back(static_cast<std::uint8_t>(v));
     std::vector<Section> sections;
     sections.push_back(RawSection("note", Bytes(t.where.begin(), t.where.end())));
@@ -419,7 +434,8 @@ Bytes BuildColour(const Table& t, bool plane_grid) {
         g.codes = codes;
         g.breakpoints = AxisValues(gp->Int(1));
         for (auto v : g.breakpoints)
-            for (int s : Separate(v, v, v, codes, black_start, light_share, ink)) g.values.push_back(static_cast<std::uint16_t>(s));
+            for (int s : Separate(balance[v][0], balance[v][1], balance[v][2], codes, black_start, light_share, ink, ucr))
+                g.values.push_back(static_cast<std::uint16_t>(s));
         sections.push_back(GrayPointsSection(g));
     }
     if (const Line* graph = t.Find("graph")) {
