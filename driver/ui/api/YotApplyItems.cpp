@@ -56,6 +56,14 @@ std::int32_t YotInstance::WriteDriverValue(std::int32_t item, std::int32_t value
     }
     if (item == 12) value = Item12ToPrinter(value);
     if (item == 3) return WritePaperAndLength(SlotOf(m_Settings, 2)->lValue, value);
+    // Item 2 with the user-defined page extension and a user-definable size: the wrapper's
+    // user-defined paper takes the size of the item's slot (height, width).
+    if (item == 2 && (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) && IsUserDefinablePaper(value)) {
+        const YotItem* page = Slot(2);
+        const std::int32_t size[2] = {page ? page->stPaperSize.lHeight : 0, page ? page->stPaperSize.lWidth : 0};
+        const std::int32_t rc = m_pWrapper->SetUserPaperSize(size);
+        return rc == 0 || rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+    }
     std::int32_t rc = m_pWrapper->SetItemValue(ChoiceItem(item), value, sub, item == 17 || item == 22);
     if (rc != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
     // A new source (item 1, or item 4 through the source it maps to) takes its roll option.
@@ -157,8 +165,19 @@ std::int32_t YotInstance::ApplyItem(std::int32_t item, const YotItem& caller) {
     YotItem& slot = *target;
     slot.lKeepFlag = caller.lKeepFlag;
     if (caller.lValue == -1) return YOTERROR_NOERROR;
-    if (caller.lValue == slot.lValue && (item != 17 || caller.lSubValue == slot.lSubValue)) return YOTERROR_NOERROR;
-    if (!IsValueSelectable(item, caller.lValue, true)) return YOTERROR_INVALIDARG;
+    // Item 2 with a user-definable size: its size (height, width) must lie within the entry's limits.
+    const bool userSize = item == 2 && IsUserDefinablePaper(caller.lValue);
+    const std::int32_t size[2] = {caller.stPaperSize.lHeight, caller.stPaperSize.lWidth};
+    if (userSize && !IsPaperSelectable(caller.lValue, size)) return YOTERROR_INVALIDARG;
+    if (caller.lValue == slot.lValue) {
+        if (userSize) {
+            if (caller.stPaperSize.lHeight == slot.stPaperSize.lHeight && caller.stPaperSize.lWidth == slot.stPaperSize.lWidth)
+                return YOTERROR_NOERROR;
+        } else if (item != 17 || caller.lSubValue == slot.lSubValue) {
+            return YOTERROR_NOERROR;
+        }
+    }
+    if (!userSize && !IsValueSelectable(item, caller.lValue, true)) return YOTERROR_INVALIDARG;
     if (item == 17) {
         const RangeBlock r = Range(17);
         const std::int32_t mask = r.header ? r.header[2] : 0;
@@ -169,9 +188,26 @@ std::int32_t YotInstance::ApplyItem(std::int32_t item, const YotItem& caller) {
     slot.lSetFlag = caller.lSetFlag;
     slot.lStatus = 0;
     if (item == 17) slot.lSubValue = caller.lSubValue;
+    if (userSize && (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE)) {
+        slot.stPaperSize = caller.stPaperSize;
+        // The roll length follows the height of a user-defined size.
+        YotItem* length = Slot(3);
+        if (length && length->lValue > 0 && length->lValue != caller.stPaperSize.lHeight) {
+            length->lValue = caller.stPaperSize.lHeight;
+            length->lKeepFlag = 0;
+            length->lStatus = 1;
+        }
+    }
     const std::int32_t rc = WriteDriverValue(item, caller.lValue, caller.lSubValue);
     if (rc != 0) return rc;
     return ResolveAll();
+}
+
+bool YotInstance::IsUserDefinablePaper(std::int32_t code) {
+    // The user-defined size itself; a stored user paper (a code above 767) keeps its own size.
+    std::int32_t flags = 0;
+    constexpr std::int32_t kUserDefinedSize = 256;
+    return code == kUserDefinedSize && m_pWrapper->GetPaperFlags(code, flags) == 0 && (flags & 0x800);
 }
 
 bool YotInstance::IsValueDifferent(std::int32_t item, const YotItem& slot) {

@@ -253,6 +253,8 @@ private:
     std::int32_t SetDataCore(const YotSettingsW& in);
     std::int32_t ApplyItem(std::int32_t item, const YotItem& caller);
     std::int32_t WriteDriverValue(std::int32_t item, std::int32_t value, std::int32_t sub);
+    // Whether the paper is the user-defined size (256) and its attributes have bit 0x800.
+    bool IsUserDefinablePaper(std::int32_t code);
     std::int32_t ResolveAll();
     // Writes the slots the caller keeps (lKeepFlag) again: writeOnly, as they are; else only the
     // values still selectable, marking a slot 2 that cannot be written or that the printer changed.

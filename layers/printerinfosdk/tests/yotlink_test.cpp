@@ -1,10 +1,9 @@
-// CYotLink over the printer-information module of the driver directory: the printer type's
-// function table, the media of the range record and their texts come through as the module
-// gives them.
-#include "layers/printerinfo/printerinfo_control.h"
+// CYotLink over the driver's settings module in the driver directory: the printer type's function
+// table, the media of the range record and their texts come through as the module gives them.
 #include "layers/printerinfosdk/YotLink.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/settingstap/settings_tap_install.h"
 
 #include <gtest/gtest.h>
 
@@ -14,121 +13,11 @@
 
 namespace {
 
-constexpr const wchar_t* kEnvironment = L"Windows NT x86";
-constexpr const wchar_t* kModule = L"QYSET32.DLL";
-
 int32_t At(const std::vector<uint8_t>& record, size_t offset)
 {
     int32_t v;
     std::memcpy(&v, record.data() + offset, 4);
     return v;
-}
-
-class YotLink : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        wchar_t directory[MAX_PATH] = {};
-        DWORD needed = 0;
-        std::wstring environment = kEnvironment;
-        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, &environment[0], 1, reinterpret_cast<LPBYTE>(directory),
-                                               sizeof(directory), &needed));
-        const std::wstring folder = std::wstring(directory) + L"\\3";
-        CreateDirectoryW(folder.c_str(), nullptr);
-        const std::wstring path = folder + L"\\" + kModule;
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring source = self;
-        source = source.substr(0, source.find_last_of(L'\\') + 1) + L"KvYotDouble32.dll";
-        ASSERT_TRUE(kv::layers::InstallFile(source, path));
-        m_module = LoadLibraryW(path.c_str());
-        ASSERT_NE(m_module, nullptr);
-        Control<PFN_YotStandInReset>("YotStandInReset")();
-    }
-    void TearDown() override
-    {
-        if (m_module) FreeLibrary(m_module);
-    }
-    template <typename F>
-    F Control(const char* name)
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
-    }
-    HMODULE m_module = nullptr;
-};
-
-TEST_F(YotLink, ThePrinterTypeCarriesTheTableWhoseFunctionsChooseTheLanguage)
-{
-    CYotLink link(800);
-    std::vector<uint8_t> type(kYotLinkPrinterTypeSize);
-    ASSERT_EQ(link.YOT_PrinterSpecifies(type.data(), L"KV470 Queue"), 0);
-    void* table = nullptr;
-    std::memcpy(&table, type.data() + kYotLinkTableOffset, sizeof(table));
-    ASSERT_NE(table, nullptr);
-    auto* words = static_cast<uint8_t*>(table);
-    void* context = nullptr;
-    void* query = nullptr;
-    void* set = nullptr;
-    std::memcpy(&context, words, sizeof(void*));
-    std::memcpy(&query, words + kYotLinkTableQueryOffset, sizeof(void*));
-    std::memcpy(&set, words + kYotLinkTableSetOffset, sizeof(void*));
-    ASSERT_NE(query, nullptr);
-    ASSERT_NE(set, nullptr);
-    typedef int32_t(__cdecl * Query)(int32_t, int32_t, int32_t, void*, int32_t, void*, void*);
-    typedef int32_t(__cdecl * Set)(int32_t, void*, void*);
-    int32_t answer = 2;
-    EXPECT_EQ(reinterpret_cast<Query>(query)(2, 5, 0, nullptr, 4, &answer, context), 0);
-    EXPECT_EQ(answer, 1);
-    int32_t block[15] = {1041};
-    EXPECT_EQ(reinterpret_cast<Set>(set)(230, block, context), 0);
-    EXPECT_EQ(Control<PFN_YotStandInLanguage>("YotStandInLanguage")(), 1041);
-    wchar_t text[kYotLinkStringChars] = {};
-    ASSERT_EQ(link.YOT_GetString(text, 3, 700), 0);
-    EXPECT_STRNE(text, L"Premium Glossy Photo Paper") << "the Japanese name after the language was set";
-    block[0] = 1033;
-    EXPECT_EQ(reinterpret_cast<Set>(set)(230, block, context), 0);
-    ASSERT_EQ(link.YOT_GetString(text, 3, 700), 0);
-    EXPECT_STREQ(text, L"Premium Glossy Photo Paper");
-}
-
-TEST_F(YotLink, TheRangeListsTheMediaAndEachHasItsName)
-{
-    const int32_t ids[] = {700, 701, 702};
-    const int32_t flags[] = {1, 0, 1};
-    Control<PFN_YotStandInSetMedia>("YotStandInSetMedia")(3, ids, flags);
-    CYotLink link(800);
-    std::vector<uint8_t> type(kYotLinkPrinterTypeSize);
-    ASSERT_EQ(link.YOT_PrinterSpecifies(type.data(), L"KV470 Queue"), 0);
-    std::vector<uint8_t> range(kYotLinkRangeSize);
-    ASSERT_EQ(link.YOT_GetRange(range.data()), 0);
-    EXPECT_EQ(At(range, 13060), 3);
-    const int32_t expected[][2] = {{700, 1}, {701, 0}, {702, 1}};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(At(range, 13104 + 48 * i), expected[i][0]) << i;
-        EXPECT_EQ(At(range, 13104 + 48 * i + 4), expected[i][1]) << i;
-    }
-    wchar_t text[kYotLinkStringChars] = {};
-    ASSERT_EQ(link.YOT_GetString(text, 3, 702), 0);
-    EXPECT_STREQ(text, L"Fine Art Matte Paper");
-    EXPECT_NE(link.YOT_GetString(text, 3, 999), 0) << "a media the module does not know";
-}
-
-TEST_F(YotLink, ALongTextIsCutToTheCallersBufferAndBadArgumentsAreRefused)
-{
-    const std::wstring longName(300, L'x');
-    Control<PFN_YotStandInSetString>("YotStandInSetString")(3, 700, longName.c_str());
-    CYotLink link(800);
-    std::vector<uint8_t> type(kYotLinkPrinterTypeSize);
-    ASSERT_EQ(link.YOT_PrinterSpecifies(type.data(), L"KV470 Queue"), 0);
-    std::vector<wchar_t> text(kYotLinkStringChars + 8, L'#');
-    ASSERT_EQ(link.YOT_GetString(text.data(), 3, 700), 0);
-    EXPECT_EQ(std::wstring(text.data()), std::wstring(kYotLinkStringChars - 1, L'x'));
-    EXPECT_EQ(text[kYotLinkStringChars], L'#') << "nothing written past the 256 characters";
-
-    const std::wstring tooLong(kYotLinkPrinterNameChars, L'q');
-    EXPECT_EQ(link.YOT_PrinterSpecifies(type.data(), tooLong.c_str()), kYotLinkBadArgument);
-    EXPECT_EQ(link.YOT_PrinterSpecifies(nullptr, L"KV470 Queue"), kYotLinkBadArgument);
-    EXPECT_EQ(link.YOT_GetRange(nullptr), kYotLinkBadArgument);
 }
 
 }  // namespace
@@ -220,6 +109,75 @@ TEST(YotLinkOverTheDriversModule, TheTableTheMediaAndTheirTextsAreTheModelsOwn)
         EXPECT_STREQ(text, L"Roll Paper");
         EXPECT_EQ(link.YOT_GetString(text, 7, 3), 5) << "a colour mode without a text";
         Export<Dispose>(module, "YOT_DisposeInstance")(own);
+    }
+    DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+}
+
+// CYotLink over the settings-API tap in the driver's module's place: what the class hands the
+// module (the language item through the table's set function) and what it never asks it (bad
+// arguments), and a module failure handed back as it is.
+TEST(YotLinkOverTheTap, TheLanguageReachesTheModuleBadArgumentsNeverDoAndFailuresComeBack)
+{
+    const std::wstring queue = L"KV470 YotLink tap " + std::to_wstring(GetCurrentProcessId());
+    const std::wstring driver = queue + L" Driver";
+    {
+        const std::wstring folder = kv::modeldata::test::ModuleFolder();
+        kv::layers::DriverInstall install(queue, driver, kv::modeldata::test::DosPath(KV_DRIVERDATA_DIR),
+                                          folder + L"Tavisk32.dll", L"TAV470.INI", {L"TAV470.DAT"});
+        ASSERT_TRUE(install.Ok()) << std::string(install.Error().begin(), install.Error().end());
+        ASSERT_TRUE(install.InstallSettingsApi(folder + L"QYSET32.dll"));
+        ASSERT_TRUE(kv::layers::InstallFile(folder + L"Taviskres32.dll", install.DriverFolder() + L"Taviskres32.dll"));
+        kv::layers::SettingsTapInstall tap(install.DriverFolder() + L"QYSET32.dll", folder, L"QYSET32.dll");
+        ASSERT_TRUE(tap.Ok());
+        HMODULE module = LoadLibraryW(tap.Path().c_str());
+        ASSERT_NE(module, nullptr);
+        const auto control = [&](const char* name) { return GetProcAddress(module, name); };
+        ASSERT_NE(control("SettingsTapReset"), nullptr) << "the tap is what loaded";
+        reinterpret_cast<PFN_SettingsTapReset>(reinterpret_cast<void*>(control("SettingsTapReset")))();
+        const auto calls = [&] {
+            std::vector<std::string> lines;
+            const int32_t n = reinterpret_cast<PFN_SettingsTapCallCount>(reinterpret_cast<void*>(control("SettingsTapCallCount")))();
+            auto get = reinterpret_cast<PFN_SettingsTapGetCall>(reinterpret_cast<void*>(control("SettingsTapGetCall")));
+            for (int32_t i = 0; i < n; ++i) {
+                char line[512] = {};
+                get(i, line, sizeof line);
+                lines.emplace_back(line);
+            }
+            return lines;
+        };
+        {
+            CYotLink link(800);
+            std::vector<uint8_t> type(kYotLinkPrinterTypeSize);
+            const std::wstring tooLong(kYotLinkPrinterNameChars, L'q');
+            EXPECT_EQ(link.YOT_PrinterSpecifies(type.data(), tooLong.c_str()), kYotLinkBadArgument);
+            EXPECT_EQ(link.YOT_PrinterSpecifies(nullptr, queue.c_str()), kYotLinkBadArgument);
+            EXPECT_EQ(link.YOT_GetRange(nullptr), kYotLinkBadArgument);
+            wchar_t* noText = nullptr;
+            EXPECT_EQ(link.YOT_GetString(noText, 3, 700), kYotLinkBadArgument);
+            EXPECT_EQ(calls(), (std::vector<std::string>{"YOT_CreateInstance 800 -> 0"})) << "nothing else asked";
+
+            ASSERT_EQ(link.YOT_PrinterSpecifies(type.data(), queue.c_str()), 0);
+            void* table = nullptr;
+            std::memcpy(&table, type.data() + kYotLinkTableOffset, sizeof(table));
+            ASSERT_NE(table, nullptr);
+            void* context = nullptr;
+            void* set = nullptr;
+            std::memcpy(&context, table, sizeof(void*));
+            std::memcpy(&set, static_cast<uint8_t*>(table) + kYotLinkTableSetOffset, sizeof(void*));
+            ASSERT_NE(set, nullptr);
+            typedef int32_t(__cdecl * Set)(int32_t, void*, void*);
+            int32_t block[15] = {1041};
+            const int32_t rc = reinterpret_cast<Set>(set)(230, block, context);
+            EXPECT_EQ(calls().back(), "SetTableItem 230 1041 -> " + std::to_string(rc));
+
+            reinterpret_cast<PFN_SettingsTapFail>(reinterpret_cast<void*>(control("SettingsTapFail")))("YOT_GetRangeW", 30, 1);
+            std::vector<uint8_t> range(kYotLinkRangeSize);
+            EXPECT_EQ(link.YOT_GetRange(range.data()), 30) << "the module's answer, whatever it is";
+            EXPECT_EQ(link.YOT_GetRange(range.data()), 0);
+            EXPECT_EQ(At(range, 13060), 3);
+        }
+        EXPECT_EQ(calls().back(), "YOT_DisposeInstance");
+        FreeLibrary(module);
     }
     DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
 }

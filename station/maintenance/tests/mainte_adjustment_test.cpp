@@ -33,11 +33,6 @@ protected:
         if (HasFatalFailure()) return;
         InstallPaperInformation();
     }
-    template <typename F>
-    F Control(const char* name)
-    {
-        return YotControl<F>(name);
-    }
     // Opens the adjustment menu and the screen behind its button.
     HWND OpenScreen(int button, UINT screen)
     {
@@ -110,11 +105,17 @@ protected:
     HWND m_menu = nullptr;
 };
 
-// The paper list's cases that set the media of the list, its flags and a failed read: over the
-// printer-information stand-in in the driver folder.
+// The paper list's cases over the driver's settings module through the settings-API tap: the
+// language item the list sets and a failed read of the range.
 class AdjustmentPaperList : public Adjustment {
 protected:
-    AdjustmentPaperList() { m_kv470Driver = false; }
+    AdjustmentPaperList() { m_settingsTap = true; }
+    int CountStarting(const std::string& start)
+    {
+        int n = 0;
+        for (const std::string& c : TapCalls()) n += c.rfind(start, 0) == 0 ? 1 : 0;
+        return n;
+    }
 };
 
 TEST_F(Adjustment, TheAlignmentNamesThePaperPrintsItsPatternAndWritesOneValueForTheThreeQualities)
@@ -217,11 +218,9 @@ TEST_F(Adjustment, ThePaperFeedShowsTheWidthAndWritesTheLoadedPapersValue)
 
 TEST_F(AdjustmentPaperList, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
 {
-    // The printer's list lacks the loaded paper (media 700).
-    const int32_t ids[] = {701, 702};
-    Control<PFN_YotStandInSetMedia>("YotStandInSetMedia")(2, ids, nullptr);
+    // Printer paper 80 is media 720 in the SDK's numbering, which the KV470's list lacks.
     Register(kOnePrinter);
-    KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);
+    KvEmuSetPaper(Emu(0).c_str(), 2976, 80, 500);
     ASSERT_NE(StartTool(), nullptr);
     const struct { int button; UINT screen; const wchar_t* caption; } screens[] = {
         {1020, 132, L"Print Head Alignment"}, {1278, 178, L"Paper Feed Adjustment"}};
@@ -244,29 +243,33 @@ TEST_F(AdjustmentPaperList, APaperTypeOutsideTheListClosesEitherScreenWithItsMes
     EXPECT_TRUE(CloseTool());
 }
 
-TEST_F(AdjustmentPaperList, TheListOfPaperTypesFollowsTheLanguageAndTheFlags)
+TEST_F(AdjustmentPaperList, TheListOfPaperTypesIsTheDriversInTheLanguageAskedForAndAFailedReadKeepsIt)
 {
     Register(kOnePrinter);
-    const int32_t ids[] = {700, 701, 702};
-    const int32_t flags[] = {1, 0, 1};
-    Control<PFN_YotStandInSetMedia>("YotStandInSetMedia")(3, ids, flags);
     std::vector<YotItem> english;
     ASSERT_TRUE(GetYotItemList(Queue(0).c_str(), 1033, english));
-    ASSERT_EQ(english.size(), 2u) << "the unavailable entry is left out";
-    EXPECT_EQ(english[0].Id, 700u);
-    EXPECT_EQ(english[0].Text, L"Premium Glossy Photo Paper");
-    EXPECT_EQ(english[1].Id, 702u);
-    EXPECT_EQ(Control<PFN_YotStandInLanguage>("YotStandInLanguage")(), 1033);
+    ASSERT_EQ(english.size(), 3u);
+    const std::pair<uint32_t, const wchar_t*> expected[] = {
+        {700, L"Premium Glossy Photo Paper"}, {701, L"Premium Semigloss Photo Paper"}, {702, L"Fine Art Matte Paper"}};
+    for (size_t i = 0; i < english.size(); ++i) {
+        EXPECT_EQ(english[i].Id, expected[i].first) << i;
+        EXPECT_EQ(english[i].Text, expected[i].second) << i;
+    }
+    // The tool asks the module for the texts' language before it reads the names (what the module
+    // answers it does not look at).
+    EXPECT_EQ(CountStarting("SetTableItem 230 1033 -> "), 1) << "the texts' language set before the names are read";
     std::vector<YotItem> japanese;
     ASSERT_TRUE(GetYotItemList(Queue(0).c_str(), 1041, japanese));
-    ASSERT_EQ(japanese.size(), 2u);
-    EXPECT_EQ(Control<PFN_YotStandInLanguage>("YotStandInLanguage")(), 1041);
-    EXPECT_NE(japanese[0].Text, english[0].Text);
+    EXPECT_EQ(CountStarting("SetTableItem 230 1041 -> "), 1);
+    ASSERT_EQ(japanese.size(), 3u);
+    for (size_t i = 0; i < japanese.size(); ++i) EXPECT_EQ(japanese[i].Id, expected[i].first) << i;
 
-    Control<PFN_YotStandInFail>("YotStandInFail")("YOT_GetRangeW", 11, 0);
+    TapControl<PFN_SettingsTapFail>("SettingsTapFail")("YOT_GetRangeW", 11, 0);
     std::vector<YotItem> none{{L"kept", 1}};
     EXPECT_FALSE(GetYotItemList(Queue(0).c_str(), 1033, none));
-    EXPECT_EQ(none.size(), 1u) << "a failed read leaves the list as it was";
+    ASSERT_EQ(none.size(), 1u) << "a failed read leaves the list as it was";
+    EXPECT_EQ(none[0].Text, L"kept");
+    EXPECT_EQ(CountStarting("YOT_GetRangeW -> 11"), 1);
 }
 
 }  // namespace

@@ -177,6 +177,9 @@ void MainteTool::TearDown()
     ClearDatabase();
     for (size_t i = 0; i < m_queues.size(); ++i) KvEmuClearFaults(Emu(i).c_str());
     m_queues.clear();
+    if (m_tapModule) FreeLibrary(m_tapModule);
+    m_tapModule = nullptr;
+    m_tap.reset();  // the driver's settings module goes back
     m_driverQueues.clear();
     for (const std::wstring& path : m_written) {
         const auto saved = m_saved.find(path);
@@ -216,6 +219,16 @@ void MainteTool::Register(const std::vector<PrinterSetup>& printers)
             const bool standIn = sdktest::IsTestDouble(module);
             FreeLibrary(module);
             ASSERT_FALSE(standIn) << "the driver folder holds the printer-information stand-in";
+            // The tap in the settings module's place (one module path serves every queue).
+            if (m_settingsTap && !m_tap) {
+                m_tap = std::make_unique<kv::layers::SettingsTapInstall>(
+                    m_driverQueues.back()->SettingsModulePath(), sdktest::ProgramFolder(), sdktest::kKv470SettingsModule);
+                ASSERT_TRUE(m_tap->Ok()) << "cannot put the settings tap in the settings module's place";
+                m_tapModule = LoadLibraryW(m_tap->Path().c_str());
+                ASSERT_NE(m_tapModule, nullptr);
+                ASSERT_NE(GetProcAddress(m_tapModule, "SettingsTapReset"), nullptr) << "the tap is what loaded";
+                TapControl<PFN_SettingsTapReset>("SettingsTapReset")();
+            }
             m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name, kv470emu::EmuQueue::kDefaultLibrary, driver));
         } else {
             m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name));
@@ -288,6 +301,20 @@ bool MainteTool::CloseTool()
 }
 
 std::string MainteTool::Emu(size_t i) const { return Narrow(m_queues[i]->Name()); }
+
+std::vector<std::string> MainteTool::TapCalls()
+{
+    std::vector<std::string> calls;
+    if (!m_tapModule) return calls;
+    const int32_t count = TapControl<PFN_SettingsTapCallCount>("SettingsTapCallCount")();
+    auto get = TapControl<PFN_SettingsTapGetCall>("SettingsTapGetCall");
+    for (int32_t i = 0; i < count; ++i) {
+        char text[512] = {};
+        get(i, text, sizeof text);
+        calls.emplace_back(text);
+    }
+    return calls;
+}
 
 bool MainteTool::StepPollsUntil(size_t i, const std::function<bool(void* handle)>& seen)
 {

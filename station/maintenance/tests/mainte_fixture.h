@@ -11,6 +11,7 @@
 #include "station/maintenance/WrenmoorApp.h"
 #include "station/sdk/patterns/pattern_jobs.h"
 #include "station/sdk/tests/driver_queue.h"
+#include "layers/settingstap/settings_tap_install.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,17 @@ protected:
     // otherwise the queues have the emulator's driver and the printer-information module is the
     // stand-in InstallPaperInformation puts in the driver folder. Set before Register.
     bool m_kv470Driver = false;
+    // With m_kv470Driver: Register puts the settings-API tap in the settings module's place once
+    // the first queue is installed (loaded in m_tapModule, its log reset); the driver's settings
+    // module goes back at the end.
+    bool m_settingsTap = false;
+    template <typename F>
+    F TapControl(const char* name)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_tapModule, name)));
+    }
+    // The tap's call log.
+    std::vector<std::string> TapCalls();
 
     afx::testing::DialogDriver m_driver;
     std::unique_ptr<CWrenmoorApp> m_app;
@@ -107,6 +119,8 @@ protected:
     std::vector<std::wstring> m_written;           // installed files the test wrote
     std::wstring m_flags;
     HMODULE m_yot = nullptr;
+    std::unique_ptr<kv::layers::SettingsTapInstall> m_tap;
+    HMODULE m_tapModule = nullptr;
 };
 
 // The folder of the screens' pictures: <build>/x86/screens/wrenmoor.

@@ -1,7 +1,6 @@
 #include "station/sdk/tests/print_fixture.h"
 #include "layers/driverinstall/driver_install.h"
 
-#include "layers/printerinfo/printerinfo_control.h"
 #include "common/tests/test_files.h"
 #include "station/sdk/QRMYotAccessor.h"
 #include "driver/ui/api/QRMYotApi.h"
@@ -112,74 +111,35 @@ std::vector<RecordedPage> RecordedPages()
     return out;
 }
 
-std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short width, short length, uint32_t media)
-{
-    std::vector<uint8_t> d(kYotDevmodeSize, 0);
-    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
-    lstrcpynW(dm->dmDeviceName, queue.c_str(), CCHDEVICENAME);
-    dm->dmSpecVersion = DM_SPECVERSION;
-    dm->dmDriverVersion = 0x0100;
-    dm->dmSize = sizeof(DEVMODEW);
-    dm->dmDriverExtra = static_cast<WORD>(kYotDevmodeSize - sizeof(DEVMODEW));
-    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_MEDIATYPE;
-    dm->dmOrientation = DMORIENT_PORTRAIT;
-    dm->dmPaperSize = DMPAPER_A4;
-    dm->dmPaperLength = length;
-    dm->dmPaperWidth = width;
-    dm->dmCopies = 1;
-    dm->dmMediaType = media;
-    const uint16_t version = kYotDevmodeVersion;
-    std::memcpy(&d[kYotDevmodeVersionOffset], &version, 2);
-    const int16_t quality = 1;
-    std::memcpy(&d[kYotQualityClassOffset], &quality, 2);
-    return d;
-}
-
-namespace {
-
-#ifdef _WIN64
-constexpr const wchar_t* kStandInModule = L"KvYotDouble64.dll";
-#else
-constexpr const wchar_t* kStandInModule = L"KvYotDouble32.dll";
-#endif
-
-}  // namespace
-
-SdkPrint::SdkPrint(bool driverModule, const std::wstring& driverName)
-    : Kv470DriverQueue(driverModule, driverName),
-      SdkPrinter(driverModule ? QueueName() : kv470emu::EmuQueue::UniqueName(L"KV470 Printer"),
-                 driverModule && m_install->Ok() ? DriverName() : std::wstring(kv470emu::EmuQueue::kDefaultDriver)),
-      m_driverModule(driverModule)
+SdkPrint::SdkPrint(const std::wstring& driverName, bool tapped)
+    : Kv470DriverQueue(true, driverName), SdkPrinter(QueueName(), m_install->Ok() ? DriverName() : std::wstring(kv470emu::EmuQueue::kDefaultDriver)),
+      m_tapped(tapped)
 {
 }
 
 void SdkPrint::SetUp()
 {
-    if (m_driverModule) {
-        ASSERT_TRUE(Kv470DriverQueue::Ok()) << Error();
-    }
+    ASSERT_TRUE(Kv470DriverQueue::Ok()) << Error();
     SdkPrinter::SetUp();
     if (HasFatalFailure()) return;
     m_yotPath = CQRMYotAccessor::GetDLLPath();
     ASSERT_FALSE(m_yotPath.empty());
-    if (m_driverModule) {
-        // The driver's own settings module, where the SDK looks for it.
-        ASSERT_EQ(lstrcmpiW(m_yotPath.c_str(), SettingsModulePath().c_str()), 0);
+    // The driver's own settings module, where the SDK looks for it.
+    ASSERT_EQ(lstrcmpiW(m_yotPath.c_str(), SettingsModulePath().c_str()), 0);
+    m_yot = LoadLibraryW(m_yotPath.c_str());
+    ASSERT_NE(m_yot, nullptr);
+    ASSERT_FALSE(IsTestDouble(m_yot)) << "the stand-in is in the driver folder";
+    m_devmode = ModuleDevmode(m_yot, m_queue.Name());
+    ASSERT_EQ(m_devmode.size(), kYotDevmodeSize) << "the driver's DEVMODE of the queue";
+    if (m_tapped) {
+        FreeLibrary(m_yot);
+        m_yot = nullptr;
+        m_tap = std::make_unique<kv::layers::SettingsTapInstall>(m_yotPath, ProgramFolder(), kKv470SettingsModule);
+        ASSERT_TRUE(m_tap->Ok()) << "cannot put the settings tap in the settings module's place";
         m_yot = LoadLibraryW(m_yotPath.c_str());
         ASSERT_NE(m_yot, nullptr);
-        ASSERT_FALSE(IsTestDouble(m_yot)) << "the stand-in is in the driver folder";
-        m_devmode = ModuleDevmode(m_yot, m_queue.Name());
-        ASSERT_EQ(m_devmode.size(), kYotDevmodeSize) << "the driver's DEVMODE of the queue";
-    } else {
-        // The printer-information stand-in goes where the SDK looks for it.
-        CreateDirectoryW(m_yotPath.substr(0, m_yotPath.find_last_of(L'\\')).c_str(), nullptr);
-        const std::wstring source = ProgramFolder() + kStandInModule;
-        ASSERT_TRUE(kv::layers::InstallFile(source, m_yotPath)) << "cannot install the stand-in";
-        m_yot = LoadLibraryW(m_yotPath.c_str());
-        ASSERT_NE(m_yot, nullptr);
-        ASSERT_TRUE(IsTestDouble(m_yot)) << "the driver's module is in the driver folder";
-        StandIn<PFN_YotStandInReset>("YotStandInReset")();
-        m_devmode = DriverDevmode(m_queue.Name());
+        ASSERT_NE(GetProcAddress(m_yot, "SettingsTapReset"), nullptr) << "the tap is what loaded";
+        Tap<PFN_SettingsTapReset>("SettingsTapReset")();
     }
     // The job's paper is the printer's: A4 wide, the SDK's media 700 (the printer's paper 0).
     ASSERT_EQ(Devmode()->dmMediaType, 700u);
@@ -188,8 +148,8 @@ void SdkPrint::SetUp()
     KvPeSetDcPageSize(200, 300);
     const std::string emu = Emu();
     // A4 roll, printer paper 0 (driver media 700), enough of it left for a few of the driver's
-    // A4 pages (the stand-in's pages are 100 mm).
-    KvEmuSetPaper(emu.c_str(), 2976, 0, m_driverModule ? 5000 : 500);
+    // A4 pages.
+    KvEmuSetPaper(emu.c_str(), 2976, 0, 5000);
     KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
     // The printer takes each document whole at its end unless a test lets it print while spooling.
     KvEmuSetPrintWhileSpooling(emu.c_str(), 0);
@@ -204,6 +164,8 @@ void SdkPrint::TearDown()
 {
     SdkPrinter::TearDown();
     if (m_yot) FreeLibrary(m_yot);
+    m_yot = nullptr;
+    m_tap.reset();  // the driver's settings module goes back
     KvPeClearDcPages();
 }
 
@@ -235,7 +197,6 @@ bool SdkPrint::RunUntilJobCompletions(size_t count, int steps)
 
 std::vector<uint8_t> SdkPrint::Sized(short width, short length) const
 {
-    if (!m_driverModule) return DriverDevmode(m_queue.Name(), width, length);
     std::vector<uint8_t> d = m_devmode;
     auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
     dm->dmPaperSize = DMPAPER_USER;

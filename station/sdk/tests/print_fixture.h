@@ -4,11 +4,13 @@
 //
 // SdkPrint: the queue is installed with the KV470 driver (its configuration module, model data
 // and settings module QYSET64 / QYSET32) and then taken over by the emulator, so the SDK loads the
-// driver's own settings module over the KV470 model. SdkPrintStandIn: the emulator's test driver
-// and the printer-information stand-in (layers/printerinfo), for the tests that use its controls.
+// driver's own settings module over the KV470 model. SdkPrintTapped: the same, with the
+// settings-API tap (layers/settingstap) in the settings module's place, for the tests that fail a
+// settings call.
 #pragma once
 
 #include "station/sdk/tests/driver_queue.h"
+#include "layers/settingstap/settings_tap_install.h"
 #include "station/sdk/tests/sdk_fixture.h"
 
 #include <memory>
@@ -55,22 +57,18 @@ struct RecordedPage {
 };
 std::vector<RecordedPage> RecordedPages();
 
-// The driver's 1016-byte DEVMODE of the queue (as the printer-information stand-in makes it).
-std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short widthTenthMm = 2100, short lengthTenthMm = 1000,
-                                   uint32_t media = 700);
-
 // The driver queue is a base of the print fixture, so that it stands before the emulator's
 // queue takes the queue over.
 class SdkPrint : protected Kv470DriverQueue, public SdkPrinter {
 public:
-    SdkPrint() : SdkPrint(true) {}
+    SdkPrint() : SdkPrint(std::wstring()) {}
     void SetUp() override;
     void TearDown() override;
 
 protected:
-    // driverModule: the KV470 driver and its settings module (under `driverName`, else a driver
-    // name of this process); else the stand-in.
-    explicit SdkPrint(bool driverModule, const std::wstring& driverName = std::wstring());
+    // The KV470 driver and its settings module under `driverName` (else a driver name of this
+    // process); with `tapped`, the settings-API tap in the settings module's place.
+    explicit SdkPrint(const std::wstring& driverName, bool tapped = false);
 
 public:
 
@@ -82,18 +80,19 @@ public:
     // Advances `steps` x 500 ms.
     void Run(int steps);
     const DEVMODEW* Devmode() const { return reinterpret_cast<const DEVMODEW*>(m_devmode.data()); }
-    // The printer-information stand-in's control functions.
+    // The settings-API tap's control functions (SdkPrintTapped).
     template <class F>
-    F StandIn(const char* name) const
+    F Tap(const char* name) const
     {
         return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
     }
     // The queue's DEVMODE with another paper width and length (0.1 mm): the driver's own
     // DEVMODE as a user-defined page of that size (the driver brings it into its source's
-    // limits), or the stand-in's (taken as given).
+    // limits).
     std::vector<uint8_t> Sized(short widthTenthMm, short lengthTenthMm) const;
 
-    const bool m_driverModule;
+    const bool m_tapped;
+    std::unique_ptr<kv::layers::SettingsTapInstall> m_tap;
     std::vector<uint8_t> m_devmode;
     std::vector<Completion> m_completions;
     HMODULE m_yot = nullptr;
@@ -104,14 +103,14 @@ public:
 // callers that name the driver in the DEVMODEs they hand over (the print manager).
 class SdkPrintStandardDriver : public SdkPrint {
 public:
-    SdkPrintStandardDriver() : SdkPrint(true, kKv470StandardDriver) {}
+    SdkPrintStandardDriver() : SdkPrint(kKv470StandardDriver) {}
 };
 
-// The print fixture on the printer-information stand-in, for the tests that use its controls
-// (call log, extension level, injected failures).
-class SdkPrintStandIn : public SdkPrint {
+// The print fixture with the settings-API tap in the settings module's place, for the tests that
+// fail a settings call.
+class SdkPrintTapped : public SdkPrint {
 public:
-    SdkPrintStandIn() : SdkPrint(false) {}
+    SdkPrintTapped() : SdkPrint(std::wstring(), true) {}
 };
 
 }  // namespace sdktest

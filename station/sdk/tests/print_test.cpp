@@ -3,7 +3,7 @@
 // job information, completion callbacks per page and per job.
 #include "station/sdk/tests/print_fixture.h"
 
-#include "layers/printerinfo/printerinfo_control.h"
+#include "layers/settingstap/settings_tap_control.h"
 #include "common/tests/test_files.h"
 #include "station/sdk/QRMLockRules.h"
 #include "station/sdk/QRMPrinterState.h"
@@ -46,7 +46,7 @@ std::string ComparePage(const RecordedPage& page, const TestImage& image, int le
 
 using Print = SdkPrint;
 // The tests that set the stand-in's extension level (the driver's module always grants FULL).
-using PrintStandIn = SdkPrintStandIn;
+using PrintTapped = SdkPrintTapped;
 
 TEST_F(Print, OneFilePageReachesThePrinterAndEndsWithAPageAndAJobCallback)
 {
@@ -346,14 +346,25 @@ TEST_F(Print, RefusalsOfTheJobCalls)
     EXPECT_EQ(m_printer->EndJob(1, bare), 0);
 }
 
-TEST_F(PrintStandIn, AnExtensionLevelBelowFullRefusesTheJobCallsWith200)
+// The settings module cannot bind the printer: every job call is refused with 200, and nothing
+// reaches the printer.
+TEST_F(PrintTapped, APrinterTheSettingsModuleCannotBindRefusesTheJobCallsWith200)
 {
-    StandIn<PFN_YotStandInSetLevel>("YotStandInSetLevel")(YOT_NORDA_EXTENSION_ERGB);
+    Tap<PFN_SettingsTapFail>("SettingsTapFail")("YOT_PrinterSpecifiesW", YOTERROR_NOPRINTER, 0);
     Open();
     uint32_t job = 0;
     EXPECT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), QRMERROR_CREATE_OBJECT);
     EXPECT_EQ(m_printer->EndJob(1, 1), QRMERROR_CREATE_OBJECT);
     EXPECT_EQ(m_printer->CancelJob(1, 1), QRMERROR_CREATE_OBJECT);
+    int binds = 0;
+    const int32_t count = Tap<PFN_SettingsTapCallCount>("SettingsTapCallCount")();
+    for (int32_t i = 0; i < count; ++i) {
+        char line[512] = {};
+        Tap<PFN_SettingsTapGetCall>("SettingsTapGetCall")(i, line, sizeof line);
+        binds += std::string(line).rfind("YOT_PrinterSpecifiesW ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(binds, 1) << "the job asked the settings module for the printer";
+    EXPECT_EQ(KvPeDcPageCount(), 0u);
 }
 
 TEST_F(Print, AnUndecodableImageEndsItsPageFailed)

@@ -79,6 +79,35 @@ TEST_F(ApplyItems, ValuesAreTakenAndShownBack) {
     EXPECT_EQ(V(Data(), 6), 9999);
 }
 
+// Item 2 with the user-defined size (256) and its size in the slot (height, width): the printer
+// takes that size; the same page with another size is a change; a size outside the source's
+// limits is refused and changes nothing.
+TEST_F(ApplyItems, AUserDefinedPageTakesTheSizeOfItsSlot) {
+    YotSettingsW s = Mark({{4, 1}});  // the roll with margins
+    ASSERT_EQ(inst_.SetDataW(nullptr, &s), 0);
+    const DriverDevMode& d = *inst_.Wrapper()->Data()->GetDevModeBlock();
+    struct Case {
+        std::int32_t height, width, result;
+        std::int16_t length;  // dmPaperLength after the record
+    };
+    const Case cases[] = {{1270, 2100, 0, 1270}, {2970, 2100, 0, 2970}, {1000, 2100, YOTERROR_INVALIDARG, 2970}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const auto before = DevMode();
+        s = Mark({{2, 256}});
+        s.stItem[YotSettingsSlot(2)].stPaperSize = YotPaperSize{c.height, c.width};
+        EXPECT_EQ(inst_.SetDataW(nullptr, &s), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(DevMode(), before) << "a refused size changes nothing";
+            continue;
+        }
+        EXPECT_EQ(d.dmPaperSize, 256);
+        EXPECT_EQ(d.dmPaperLength, c.length);
+        EXPECT_EQ(d.dmPaperWidth, c.width);
+        EXPECT_EQ(V(Data(), 2), 256);
+    }
+}
+
 TEST_F(ApplyItems, AMarkedSlotWithoutValueChangesNothingAndSucceeds) {
     const auto before = DevMode();
     YotSettingsW s = Mark({{6, -1}});

@@ -16,7 +16,7 @@ TEST_F(GrayCharts, TheCheckPatternReachesThePrinterOneDotPerPixel)
     const HWND progress = m_driver.WaitForDialog(150, 5000);
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(Text(progress, 1126), L"Print Check Pattern in Progress");
-    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(WaitForPage()) << CallLog();
     // The framed chart file: 20 white pixels around the 660 x 460 check chart.
     const fs::path bitmap = m_temp / L"GrayChartPrint_KV47000000.bin";
     const std::string file = ReadAll(bitmap);
@@ -34,7 +34,7 @@ TEST_F(GrayCharts, TheCheckPatternReachesThePrinterOneDotPerPixel)
     EXPECT_EQ(document.find_first_not_of(L"0123456789ABCDEFabcdef"), std::wstring::npos);
     EXPECT_EQ(page.paperSize, 256);
     EXPECT_EQ(page.paperWidth, 2100) << "the paper's 210 mm";
-    EXPECT_EQ(page.paperLength, 890) << "the chart's length is below the user-defined size's minimum";
+    EXPECT_EQ(page.paperLength, 1270) << "the chart's length is below the user-defined size's minimum, the roll's 127 mm";
     // One dot per pixel at the top left: the frame is white, the chart begins at (20, 20).
     ASSERT_GE(page.width, 700u);
     ASSERT_GE(page.height, 500u);
@@ -48,8 +48,8 @@ TEST_F(GrayCharts, TheCheckPatternReachesThePrinterOneDotPerPixel)
 
     const auto calls = Calls();
     EXPECT_EQ(CountStarting(calls, "YOT_SetDataW"), 6);
-    EXPECT_EQ(CountStarting(calls, "YOT_SetDataW Orientation 1"), 1);
-    EXPECT_EQ(CountStarting(calls, "YOT_SetDataW Quality 2"), 1);
+    EXPECT_EQ(CountStarting(calls, "YOT_SetDataW item 7 1 "), 1);
+    EXPECT_EQ(CountStarting(calls, "YOT_SetDataW item 10 2 "), 1);
     EXPECT_EQ(CountStarting(calls, "Custom 2001"), 0) << "the check pattern needs no extended command";
 
     // The document never starts on this printer: the wait ends the chart (the printed end is the
@@ -70,7 +70,7 @@ TEST_F(GrayCharts, APrintedCheckPatternReports535)
     ASSERT_TRUE(OpenFrame(1090, 147));
     m_driver.Click(m_frame, 1111);
     ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
-    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(WaitForPage()) << CallLog();
     const MessageBoxInfo box = WaitForOutcome();
     EXPECT_EQ(std::wstring(box.text), L"Check pattern printing is complete.");
     CloseAll();
@@ -84,7 +84,7 @@ TEST_F(GrayCharts, AWideDensityPatternPrintsInLandscapeWithTheExtendedCommand)
     KvPeSetDcResolution(60);  // the paper's 210 mm are 496 dots: the chart is wider
     m_driver.Click(m_pane, 1136);
     ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
-    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(WaitForPage()) << CallLog();
     std::vector<BYTE> pixels;
     const KvPeDcPage page = LastPage(pixels);
     EXPECT_EQ(page.paperSize, 256);
@@ -94,8 +94,8 @@ TEST_F(GrayCharts, AWideDensityPatternPrintsInLandscapeWithTheExtendedCommand)
     EXPECT_GT(page.width, page.height) << "a landscape page";
     PagePicture(page, pixels, L"gray_density_pattern_page");
     const auto calls = Calls();
-    EXPECT_EQ(CountStarting(calls, "YOT_SetDataW Orientation 2"), 1);
-    EXPECT_EQ(CountStarting(calls, "Custom 2001 1 1"), 1);
+    EXPECT_EQ(CountStarting(calls, "YOT_SetDataW item 7 2 "), 1);
+    EXPECT_EQ(CountStarting(calls, "Custom 2001 1 1 -> 0"), 1);
     const MessageBoxInfo box = WaitForOutcome(350);
     EXPECT_EQ(std::wstring(box.text), L"Printing failed.");
     EXPECT_EQ(std::wstring(box.caption), L"Density");
@@ -112,7 +112,7 @@ TEST_F(GrayCharts, TheGradationPatternOfThreePatchesPrintsToItsEnd)
     m_driver.Click(shifts, 1151);
     EXPECT_TRUE(m_driver.WaitForClosed(shifts));
     ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
-    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(WaitForPage()) << CallLog();
     std::vector<BYTE> pixels;
     const KvPeDcPage page = LastPage(pixels);
     EXPECT_EQ(page.paperSize, 256);
@@ -186,7 +186,7 @@ TEST_F(GrayCharts, AnotherJobsEndFailsTheChartAndDeletesIt)
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // our document never starts
     m_driver.Click(m_frame, 1111);
     ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
-    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(WaitForPage()) << CallLog();
     KvEmuSetPrinted(Emu(0).c_str(), "SOMEONE ELSES JOB", 7);
     const MessageBoxInfo box = WaitForOutcome();
     EXPECT_EQ(std::wstring(box.text), L"Printing failed.");
@@ -203,7 +203,7 @@ TEST_F(GrayCharts, APrinterErrorWhileTheChartWaitsFailsItAndDeletesIt)
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // our document never starts
     m_driver.Click(m_frame, 1111);
     ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
-    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(WaitForPage()) << CallLog();
     // A paper-path error: the SDK raises its event, which ends the chart long before the wait.
     KvEmuSetError(Emu(0).c_str(), 31);
     KvEmuSetState(Emu(0).c_str(), KVEMU_ERROR);
@@ -224,7 +224,7 @@ TEST_F(GrayCharts, WithoutANotificationTheChartFailsAfterTheWaitAndIsDeleted)
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);
     m_driver.Click(m_pane, 1136);
     ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
-    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(WaitForPage()) << CallLog();
     MessageBoxInfo early = WaitForOutcome(250);
     EXPECT_FALSE(early) << "no outcome within 250 s";
     if (early) return CloseAll();
@@ -238,7 +238,8 @@ TEST_F(GrayCharts, WithoutANotificationTheChartFailsAfterTheWaitAndIsDeleted)
 
 TEST_F(GrayCharts, ABitmapPathTooLongFailsBeforeTheSdkIsAskedAnything)
 {
-    Control<PFN_YotStandInReset>("YotStandInReset")();
+    Register(kOnePrinter);
+    TapControl<PFN_SettingsTapReset>("SettingsTapReset")();
     ZULGray::GrayChartJobInfo info{};
     const std::wstring path = L"C:\\" + std::wstring(258, L'a');
     ASSERT_EQ(path.size(), 261u);

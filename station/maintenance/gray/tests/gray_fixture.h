@@ -1,14 +1,13 @@
 // What the gray adjustment screens' tests share: the maintenance tool hosted with one emulated
 // printer, the colour-correction library, the gray resource module and the print-mode file
 // installed, and the way to the menu, the frame and its pane; for the charts also the recording
-// device context's pages and the printer-information stand-in's call log.
+// device context's pages and the settings-API tap's call log.
 #pragma once
 
 #include "station/maintenance/tests/mainte_fixture.h"
 #include "layers/driverinstall/driver_install.h"
 
 #include "tools/kit/PngWriter.h"
-#include "layers/printerinfo/printerinfo_control.h"
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"
 #include "station/maintenance/gray/GrayColorPrint.h"
@@ -54,7 +53,7 @@ inline std::string ReadAll(const fs::path& file)
 inline const std::vector<PrinterSetup> kOnePrinter = {{L"KV470 Gray A", "SNGRAY01", "KV10.05"}};
 
 // The printer's queue is installed with the KV470 driver and its settings module (the emulator's
-// queue takes it over); GrayCharts puts the printer-information stand-in in its place.
+// queue takes it over); GrayCharts puts the settings-API tap in the module's place.
 class GrayScreens : public MainteTool {
 protected:
     GrayScreens() { m_kv470Driver = true; }
@@ -63,20 +62,6 @@ protected:
         MainteTool::SetUp();
         if (HasFatalFailure()) return;
         std::error_code ignored;
-        if (!m_kv470Driver) {
-            // The printer-information module where the SDK's stand-in finds it.
-            wchar_t directory[MAX_PATH] = {};
-            DWORD needed = 0;
-            wchar_t environment[] = L"Windows NT x86";
-            ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory),
-                                                   sizeof(directory), &needed));
-            const fs::path module = fs::path(directory) / L"3" / L"QYSET32.DLL";
-            fs::create_directories(module.parent_path());
-            ASSERT_TRUE(kv::layers::InstallFile((ProgramFolder() / L"KvYotDouble32.dll").wstring(), module.wstring()));
-            m_yot = LoadLibraryW(module.c_str());
-            ASSERT_NE(m_yot, nullptr);
-            Control<PFN_YotStandInReset>("YotStandInReset")();
-        }
         // The module list, the print-mode file, the library and the resource module, installed.
         const fs::path suite = fs::path(Folder(CSIDL_PROGRAM_FILESX86)) / L"Quintara" / L"KV470";
         const fs::path data = fs::path(Folder(CSIDL_COMMON_APPDATA)) / L"Quintara" / L"KV470";
@@ -108,8 +93,6 @@ protected:
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(m_settings, ignored))
             if (entry.path().filename().wstring().rfind(L"GrayAdjust_", 0) == 0) fs::remove(entry.path(), ignored);
-        if (m_yot) FreeLibrary(m_yot);
-        m_yot = nullptr;
     }
     void Install(const fs::path& file, const std::string& bytes)
     {
@@ -120,11 +103,6 @@ protected:
             m_written.push_back(file.wstring());
         }
         std::ofstream(file, std::ios::binary) << bytes;
-    }
-    template <typename F>
-    F Control(const char* name)
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
     }
     // Starts the tool with one printer whose loaded paper is the printer's paper kind.
     void StartWithPaper(uint8_t kind)
@@ -201,7 +179,6 @@ protected:
         return at >= 0 && at < static_cast<int>(items.size()) ? std::wstring(items[static_cast<size_t>(at)]) : L"";
     }
 
-    HMODULE m_yot = nullptr;
     HWND m_adjust = nullptr;
     HWND m_menu = nullptr;
     HWND m_frame = nullptr;
@@ -210,11 +187,11 @@ protected:
     fs::path m_temp;
 };
 
-// The charts over the printer-information stand-in: three cases read its call log, and on a
-// queue of the KV470 driver the chart's page does not reach the emulated platform's recorder.
+// The charts over the driver's settings module, through the settings-API tap whose call log shows
+// the settings the chart printer writes and the extended command it sends.
 class GrayCharts : public GrayScreens {
 protected:
-    GrayCharts() { m_kv470Driver = false; }
+    GrayCharts() { m_settingsTap = true; }
     void SetUp() override
     {
         GrayScreens::SetUp();
@@ -229,17 +206,13 @@ protected:
         KvPeSetDcResolution(60);
         GrayScreens::TearDown();
     }
-    std::vector<std::string> Calls()
+    std::vector<std::string> Calls() { return TapCalls(); }
+    // The settings calls so far, one a line (what a failed wait shows).
+    std::string CallLog()
     {
-        std::vector<std::string> calls;
-        const auto count = Control<PFN_YotStandInCallCount>("YotStandInCallCount")();
-        auto get = Control<PFN_YotStandInGetCall>("YotStandInGetCall");
-        for (int32_t i = 0; i < count; ++i) {
-            char text[256] = {};
-            get(i, text, sizeof(text));
-            calls.emplace_back(text);
-        }
-        return calls;
+        std::string text;
+        for (const std::string& c : Calls()) text += c + "\n";
+        return text;
     }
     static int CountStarting(const std::vector<std::string>& calls, const std::string& start)
     {
