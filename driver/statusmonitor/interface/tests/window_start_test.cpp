@@ -120,6 +120,46 @@ TEST(TellvaneWindowStart, TheStatusWindowRunsUntilClosed) {
     EXPECT_EQ(run.title.rfind(L"KV470 Status Monitor: ", 0), 0u);
 }
 
+// A second printer's window asked of the module that serves the first: refused at once, as the
+// module serves one printer (its caller loads the module afresh for another); a window for it
+// here would keep the first printer's keys, profile and texts. The first printer's window still
+// opens afterwards.
+TEST(TellvaneWindowStart, AnotherPrintersWindowIsRefusedByTheModuleServingTheFirst) {
+    TellvanePrinter& printer = Printer();
+    ASSERT_TRUE(printer.queue->Ok());
+    ASSERT_EQ(TV_EXPORT(PrReleaseRegistry)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470"), 0);
+    TellvanePrinter other(L"Sw2", "KV470", "InkColorNum=6\r\nMaintenanceTankNum=2\r\n");
+    ASSERT_TRUE(other.queue->Ok());
+    const std::wstring ui = other.Folder() + L"\\KV470STMUI.dll";
+    // A window that would open anyway is found and closed, so that the call returns.
+    std::atomic<bool> returned{false}, opened{false};
+    std::thread person([&] {
+        Found f;
+        f.prefix = L"KV470 Status Monitor: " + std::wstring(other.Name());
+        while (!returned) {
+            f.window = nullptr;
+            EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
+            if (f.window != nullptr) {
+                opened = true;
+                PostMessageW(f.window, WM_CLOSE, 0, 0);
+            }
+            Sleep(20);
+        }
+    });
+    const int result = TV_EXPORT(PrStartView)(2, other.Name(), other.driver.c_str(), L"USB002", L"KV470",
+                                              other.profile.c_str(), ui.c_str(), nullptr, 0);
+    returned = true;
+    person.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(opened.load()) << "no window for the other printer";
+    KvPeClearLaunches();
+    KvPeAnswerLaunch(LauncherName().c_str(), 0);
+    const WindowRun run = RunStatusWindow(true);
+    EXPECT_TRUE(run.shown) << "the served printer's window";
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.status, L"Ready");
+}
+
 // The driver's data file of a queue (where the URL-service module is named).
 std::wstring DataFileOf(const wchar_t* printer) {
     HANDLE handle = nullptr;
