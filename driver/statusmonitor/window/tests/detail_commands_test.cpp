@@ -800,7 +800,11 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         int stops = 0;
     };
     constexpr size_t kCases = std::size(cases);
-    constexpr int kPollBound = 300;
+    // Each case ends on the window's decision, never on a count of polls (time can run ahead of
+    // the printer's real-time answers, and a bound of polls ended the job while the cartridge
+    // check still read the chips); the real-time net only keeps a broken case from holding the
+    // test.
+    const ULONGLONG net = GetTickCount64() + 150000;
     Outcome outcomes[kCases];
     const DWORD thread = GetCurrentThreadId();
     KvEmuReset(s_printer->Ansi());
@@ -859,11 +863,11 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
             started = true;
             startCase(w);
         }
-        // The bound on polls (stepped, so cheap): the cartridge check alone reads about twenty.
-        if (!closing && (w.statuses > kPollBound || (nextAt != 0 && w.statuses >= nextAt))) {
+        const bool pastNet = GetTickCount64() > net;
+        if (!closing && (pastNet || (nextAt != 0 && w.statuses >= nextAt))) {
             endCase(w);
             nextAt = 0;
-            if (++current < kCases && w.statuses <= kPollBound) startCase(w);
+            if (++current < kCases && !pastNet) startCase(w);
             else closing = true;
         }
         // The window hides rather than ends while the monitor has a job: the last job ends first.
@@ -920,8 +924,7 @@ namespace {
 
 // The cartridge-check chooser at every pace of the stepped clock: however little real time a
 // turn leaves the printer, the chooser reads every chip, shows its warning and ends with the
-// person's answer (a bound of the check that ran out between a command and its reply once
-// cancelled the receive and threw the printer's answer away).
+// person's answer.
 class CartridgeChooserPace : public Views, public ::testing::WithParamInterface<DWORD> {};
 
 TEST_P(CartridgeChooserPace, TheChooserReadsEveryChipShowsItsWarningAndEnds) {
@@ -940,7 +943,11 @@ TEST_P(CartridgeChooserPace, TheChooserReadsEveryChipShowsItsWarningAndEnds) {
     DWORD spoolJob = 0;
     ASSERT_EQ(KvPeAddJob(s_printer->Name(), L"Poster.tif", 1000, &spoolJob), 0);
     constexpr DWORD kIdent = 0x5200;
-    constexpr int kPollBound = 200;
+    // The case ends on the window's decision, never on a count of polls: at a fast pace time runs
+    // ahead of the printer's real-time answers, and a bound of polls ended the job (and with it
+    // the wait the chooser's warning checks) while the chips were still being read. The real-time
+    // net only keeps a broken chooser from holding the test.
+    const ULONGLONG net = GetTickCount64() + 90000;
     const DWORD thread = GetCurrentThreadId();
     ProbeDetail window;
     std::atomic<bool> seen{false};
@@ -969,7 +976,7 @@ TEST_P(CartridgeChooserPace, TheChooserReadsEveryChipShowsItsWarningAndEnds) {
             });
             w.ProgressMeter().AddPMJob(kIdent, 1, spoolJob);
         }
-        if (!closing && (w.statuses > kPollBound || (closeAt != 0 && w.statuses >= closeAt))) {
+        if (!closing && ((closeAt != 0 && w.statuses >= closeAt) || GetTickCount64() > net)) {
             exCommands = CommandsLike(s_printer->Ansi(), DetailExCommand());
             standIn.Control<PFN_KvJobProgressFinish>("KvJobProgressFinish")(spoolJob);
             w.ProgressMeter().RemoveJob(kIdent);
