@@ -523,6 +523,12 @@ uint32_t KvEmuHeldReceives(const char* printer)
     return p.Ok() ? p->heldReceives : 0;
 }
 
+uint32_t KvEmuReceiveCancels(const char* printer)
+{
+    PrinterAccess p(printer);
+    return p.Ok() ? p->receiveCancels : 0;
+}
+
 int KvEmuSetSnmpFault(const char* printer, uint32_t fault)
 {
     PrinterAccess p(printer);

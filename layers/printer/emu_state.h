@@ -99,6 +99,9 @@ struct PrinterState {
     // (one byte, kKv470HeadId), 0x100 | id one byte with that ID, 0x200 left out
     // (KvEmuSetPrinterId).
     uint32_t printerIdField;
+    // RyxReceiveCancel calls on the printer's channels since the last reset
+    // (KvEmuReceiveCancels).
+    uint32_t receiveCancels;
 };
 
 // The head ID the emulated KV470 reports in the driver's status form (field 0x1B, one byte): its

@@ -281,6 +281,8 @@ int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus);
 int KvEmuSetSnmpFault(const char* printer, uint32_t fault);
 // Receives held now (KVEMU_FAULT_HELD) on the printer's channels, all processes.
 uint32_t KvEmuHeldReceives(const char* printer);
+// RyxReceiveCancel calls on the printer's channels since its last reset.
+uint32_t KvEmuReceiveCancels(const char* printer);
 // Firmware images: a spooler job in the layout of layers/printer/firmware/firmware_image.h is
 // checked as it arrives. A good image: busy for the work polls (at least one status request),
 // a restart (the next three library calls answer KVEMU_RYX_NOT_CONNECTED), then idle with

@@ -302,6 +302,10 @@ int32_t WINAPI RyxReceiveCancel(uint32_t handle)
 {
     Channel channel;
     if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
+    {
+        kv470emu::PrinterAccess p(channel.printer.c_str());
+        if (p.Ok()) ++p->receiveCancels;
+    }
     SetEvent(CancelEvent(handle));
     channel.hasReply = false;
     channel.reply.clear();

@@ -45,6 +45,18 @@ int32_t CRyxApiEx::CommonRyxSend(const uint8_t* bytes, uint32_t length, std::vec
     reply.clear();
     if (m_hChannel < 0) return RYXER_NOCHANNEL;
     LibrarySection section;
+    struct UnderWay {
+        std::atomic<bool>& flag;
+        std::atomic<uint32_t>& steps;
+        UnderWay(std::atomic<bool>& f, std::atomic<uint32_t>& s) : flag(f), steps(s) {
+            ++steps;
+            flag = true;
+        }
+        ~UnderWay() {
+            flag = false;
+            ++steps;
+        }
+    } underWay(m_bInExchange, m_nExchangeSteps);
     const int32_t sent = RyxSend(m_hChannel, bytes, length);
     if (sent < 0) return sent;
     return GetPrinterReply(reply);

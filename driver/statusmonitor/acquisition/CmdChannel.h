@@ -38,8 +38,19 @@ public:
     virtual int32_t GetPrinterReply(std::vector<uint8_t>& reply);
     virtual int32_t GetCsicReplacementReset(std::vector<uint8_t>& reply);
 
+    // An exchange is under way: the library section is held, the command sent or being sent
+    // and the printer's reply awaited. A command that waits in a queue or for the section is
+    // not under way.
+    bool InExchange() const { return m_bInExchange.load(); }
+    // The exchanges' steps so far: each exchange counts once as it begins and once as it ends.
+    uint32_t ExchangeSteps() const { return m_nExchangeSteps.load(); }
+
 protected:
     int32_t LocalReply(std::vector<uint8_t>& reply);
+
+private:
+    std::atomic<bool> m_bInExchange{false};
+    std::atomic<uint32_t> m_nExchangeSteps{0};
 };
 
 class CRyxApiEx2 : public CRyxApiEx {

@@ -37,12 +37,14 @@ int32_t LimitedInkCount() {
 }
 
 // Watches one run of a check: when the clock's bound passes without progress while a channel
-// exchange is pending, the pending receive is cancelled; the channel thread then reports a
-// failed read and the check ends as on any failure.
+// exchange is under way, its receive is cancelled; the channel thread then reports a failed read
+// and the check ends as on any failure. Only a receive that hangs is cancelled: a cancel that
+// came while the command waited (for its turn, for the library's section) or between its send
+// and its receive would throw the printer's answer away and fail a check that was going well.
 class CsicWaitBound {
 public:
-    CsicWaitBound(std::function<bool()> busy, std::function<void()> cancel, const std::atomic<uint32_t>& progress)
-        : m_busy(std::move(busy)), m_cancel(std::move(cancel)), m_progress(progress) {
+    CsicWaitBound(std::function<bool()> busy, std::function<void()> cancel, std::function<uint32_t()> progress)
+        : m_busy(std::move(busy)), m_cancel(std::move(cancel)), m_progress(std::move(progress)) {
         m_stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (m_stop) m_thread = std::thread([this] { Watch(); });
     }
@@ -55,10 +57,10 @@ public:
 
 private:
     void Watch() {
-        uint32_t seen = m_progress.load();
+        uint32_t seen = m_progress();
         for (;;) {
             if (kv::platform::WaitForObject(m_stop.get(), kCsicWaitBoundMs) != WAIT_TIMEOUT) return;
-            const uint32_t now = m_progress.load();
+            const uint32_t now = m_progress();
             if (now != seen) {
                 seen = now;
                 continue;
@@ -71,7 +73,7 @@ private:
     }
     std::function<bool()> m_busy;
     std::function<void()> m_cancel;
-    const std::atomic<uint32_t>& m_progress;
+    std::function<uint32_t()> m_progress;
     kv::platform::UniqueHandle m_stop;  // declared before the thread, so closed after its join
     std::thread m_thread;
 };
@@ -130,7 +132,7 @@ int32_t CsicStatusCheck::CheckPrnStatus(const wchar_t* printerName, int32_t mode
     }
     CRyxStatChannel* channel = m_pChannel.get();
     CsicWaitBound bound([this] { return m_bCheckEnded == 0 && m_nReplyState == 0; },
-                        [channel] { channel->RyxReceiveCancel(channel->Handle()); }, m_nProgress);
+                        [channel] { channel->RyxReceiveCancel(channel->Handle()); }, [this] { return m_nProgress.load(); });
     return RunExchange(trace);
 }
 
@@ -355,8 +357,10 @@ int32_t CsicIIStatusCheck::Run() {
         }
     }
     CRyxCmdChnl* channel = m_pChannel.get();
-    CsicWaitBound bound([this, channel] { return m_bCheckEnded == 0 && channel->PendingCommands() > 0; },
-                        [channel] { channel->RyxReceiveCancel(channel->Handle()); }, m_nProgress);
+    // Busy only while an exchange is under way; its beginning and end count as progress.
+    CsicWaitBound bound([this, channel] { return m_bCheckEnded == 0 && channel->InExchange(); },
+                        [channel] { channel->RyxReceiveCancel(channel->Handle()); },
+                        [this, channel] { return m_nProgress.load() + channel->ExchangeSteps(); });
     return RunExchange(trace);
 }
 

@@ -4,6 +4,7 @@
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/TellvaneExports.h"
 #include "driver/statusmonitor/ordering/EntryIconDlg.h"
 #include "driver/statusmonitor/ordering/TrayIconEntry.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
@@ -127,6 +128,11 @@ int WINAPI PrStartView(int viewType, LPCWSTR printer, LPCWSTR driver, LPCWSTR po
         return 1;
     }
     CTellvaneApp& app = TellvaneApp();
+    if (ServesOtherPrinter(printer)) {
+        // The window would read and write the served printer's keys and profile for this one.
+        trace.Trace(L"PrStartView : another printer is served by this module\n");
+        return 1;
+    }
     int32_t created = 0;
     if (app.m_BaseInfo.SetPrinterInformation(printer, driver, port, modelId, profile, resourcePath, &created) < 0) return 1;
     app.ReadProfileValue(modelId, profile);

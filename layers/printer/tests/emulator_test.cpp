@@ -655,8 +655,10 @@ TEST_F(Emulator, AHeldReceiveEndsWithItsCancel)
     const ULONGLONG end = GetTickCount64() + 20000;
     while (KvEmuHeldReceives(m_printer.c_str()) == 0 && GetTickCount64() < end) SwitchToThread();
     EXPECT_EQ(1u, KvEmuHeldReceives(m_printer.c_str()));
+    const uint32_t cancels = KvEmuReceiveCancels(m_printer.c_str());
     EXPECT_EQ(0, cancel(static_cast<uint32_t>(handle)));
     receiver.join();
+    EXPECT_EQ(cancels + 1, KvEmuReceiveCancels(m_printer.c_str())) << "the cancel is counted";
     EXPECT_EQ(KVEMU_RYX_NO_DATA, held);
     EXPECT_EQ(0u, KvEmuHeldReceives(m_printer.c_str()));
     // The next receive is not held.

@@ -360,6 +360,51 @@ TEST_P(CartridgeChecks, FormatTwoFromAReplyTheCallerHolds) {
     EXPECT_NE(none.CheckComInkStatus(Name(), 0x10000005, 0, tooShort, 10), 0);
 }
 
+// A command that waits for the bidirectional library (another thread of the process holds its
+// section, as a slow status read of the window does) is not a receive that hangs: however long it
+// waits, nothing is cancelled, and once the library is free every chip is read. (A cancel issued
+// for a command that only waited could land between its send and its receive and throw the
+// printer's answer away: the check then failed as if the printer had not answered.)
+TEST_P(CartridgeChecks, FormatTwoWaitingForTheLibraryIsNeverCancelled) {
+    const std::string reply = s_printer->Reply();
+    ASSERT_GT(reply.size(), 10u);
+    CsicIIStatusCheck check(L"");
+    check.m_bCreateWindow = CreateWindowFlag();
+    std::atomic<bool> done{false};
+    int32_t result = 12345;
+    std::thread worker([&] {
+        result = check.CheckComInkStatus(Name(), 0x10000005, 0, reinterpret_cast<const uint8_t*>(reply.data()),
+                                         static_cast<int32_t>(reply.size()));
+        done = true;
+    });
+    const ULONGLONG cap = GetTickCount64() + 90000;  // real-time safety net of the test only
+    // The first chip is asked; then the library is taken before the next exchange.
+    while (CartridgeQueries(Ansi()).empty() && !done && GetTickCount64() < cap) {
+        KvPeClockAdvanceCapped(100, kWokenCapMs);
+        Sleep(1);
+    }
+    EXPECT_FALSE(CartridgeQueries(Ansi()).empty());
+    RyxapiSection().Lock();
+    const size_t asked = CartridgeQueries(Ansi()).size();
+    const ULONGLONG from = KvPeClockNow();
+    while (KvPeClockNow() - from < 3 * kCsicWaitBoundMs && GetTickCount64() < cap) {
+        KvPeClockAdvanceCapped(1000, kWokenCapMs);
+        Sleep(1);
+    }
+    EXPECT_EQ(KvEmuReceiveCancels(Ansi()), 0u) << "a command waiting for the library was cancelled";
+    EXPECT_EQ(CartridgeQueries(Ansi()).size(), asked) << "no chip is asked while the library is taken";
+    RyxapiSection().Unlock();
+    while (!done && GetTickCount64() < cap) {
+        KvPeClockAdvanceCapped(100, kWokenCapMs);
+        Sleep(1);
+    }
+    worker.join();
+    ASSERT_TRUE(done.load());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(CartridgeQueries(Ansi()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(KvEmuReceiveCancels(Ansi()), 0u);
+}
+
 std::string Hex(const std::string& text) {
     static const char* d = "0123456789ABCDEF";
     std::string out;

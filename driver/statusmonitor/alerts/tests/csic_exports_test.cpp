@@ -232,6 +232,104 @@ TEST_F(CompletedExports, InkStatusSizesAreCheckedBeforeThePrinterIsAsked) {
     EXPECT_EQ(ex.dwSize, 0u);
 }
 
+// The payload of one field of a binary status reply ("@BDC ST2\r\n", a 16-bit length, then
+// code, length, payload); empty when the reply has no such field.
+std::vector<uint8_t> ReplyField(const BYTE* reply, int length, uint8_t code) {
+    constexpr int kHeader = 12;
+    for (int at = kHeader; reply != nullptr && at + 2 <= length;) {
+        const int size = reply[at + 1];
+        if (at + 2 + size > length) break;
+        if (reply[at] == code) return std::vector<uint8_t>(reply + at + 2, reply + at + 2 + size);
+        at += 2 + size;
+    }
+    return {};
+}
+
+// What the module answers for one printer: its serial, its first ink's level and the error
+// byte of its status reply.
+struct PrinterAnswers {
+    int serialResult = 0;
+    std::string serial;
+    int inkResult = 1;
+    int firstInkRemain = -1;
+    std::string inkSerial;
+    int statusLength = 0;
+    std::vector<uint8_t> state, error;
+};
+
+PrinterAnswers AskModule(const TellvanePrinter& printer) {
+    PrinterAnswers a;
+    BYTE serial[32] = {};
+    DWORD size = sizeof(serial);
+    BYTE kind = 0;
+    a.serialResult = TV_EXPORT(PrGetSerialID)(printer.Name(), serial, &size, &kind);
+    if (a.serialResult > 0) a.serial.assign(reinterpret_cast<char*>(serial), static_cast<size_t>(a.serialResult));
+    IcStatus rows[20] = {};
+    BYTE tanks[4] = {};
+    InkStatusInfo record{};
+    record.dwInkSize = sizeof(rows);
+    record.pInk = rows;
+    record.dwTankSize = sizeof(tanks);
+    record.pTank = tanks;
+    DWORD recordSize = sizeof(record);
+    SteppedCall([&] { a.inkResult = TV_EXPORT(PrGetInkStatus)(printer.Name(), 1, nullptr, &record, &recordSize); });
+    if (a.inkResult == 0) {
+        a.firstInkRemain = rows[0].byRemain;
+        a.inkSerial.assign(reinterpret_cast<const char*>(record.bySerial), 10);
+    }
+    BYTE* reply = nullptr;
+    BYTE genuine = 7;
+    a.statusLength = TV_EXPORT(PrGetPrinterStatus3)(printer.Name(), &reply, &genuine, nullptr);
+    a.state = ReplyField(reply, a.statusLength, 0x01);
+    a.error = ReplyField(reply, a.statusLength, 0x02);
+    TV_EXPORT(PrReleasePrinterStatus)(reply);
+    return a;
+}
+
+// Two KV470s served by the one loaded module in one process: every export answers for the
+// printer it was asked about, whichever printer was asked first or last, and an error set on
+// one printer shows in that printer's answers only.
+TEST_F(CompletedExports, TwoPrintersInOneProcessEachAnswerForTheirOwn) {
+    TellvanePrinter other(L"Gy", "KV470", kProfile);
+    ASSERT_TRUE(other.queue->Ok());
+    KvEmuReset(other.Ansi());
+    KvEmuResetMemory(other.Ansi());
+    ASSERT_EQ(KvEmuSetSerial(Ansi(), "AA11111111"), 0);
+    ASSERT_EQ(KvEmuSetSerial(other.Ansi(), "BB22222222"), 0);
+    const KvEmuInk full = {0x05, 80, 80}, low = {0x05, 15, 15};
+    for (uint32_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(KvEmuSetInk(Ansi(), i, &full), 0);
+        ASSERT_EQ(KvEmuSetInk(other.Ansi(), i, &low), 0);
+    }
+    const PrinterAnswers firstA = AskModule(*s_printer);
+    // The error comes on B only, between the questions.
+    ASSERT_EQ(KvEmuSetState(other.Ansi(), KVEMU_ERROR), 0);
+    ASSERT_EQ(KvEmuSetError(other.Ansi(), 0x06), 0);
+    const PrinterAnswers b = AskModule(other);
+    const PrinterAnswers a = AskModule(*s_printer);
+    KvEmuReset(other.Ansi());
+    for (const PrinterAnswers* answers : {&firstA, &a}) {
+        SCOPED_TRACE(answers == &a ? "A after B" : "A first");
+        EXPECT_EQ(answers->serialResult, 10);
+        EXPECT_EQ(answers->serial, "AA11111111");
+        ASSERT_EQ(answers->inkResult, 0);
+        EXPECT_EQ(answers->firstInkRemain, 80);
+        EXPECT_EQ(answers->inkSerial, "AA11111111");
+        ASSERT_GT(answers->statusLength, 12);
+        EXPECT_TRUE(answers->error.empty() || answers->error[0] != 0x06) << "A has no error";
+    }
+    EXPECT_EQ(a.state, firstA.state) << "A's state stays as it was";
+    EXPECT_EQ(b.serialResult, 10);
+    EXPECT_EQ(b.serial, "BB22222222");
+    ASSERT_EQ(b.inkResult, 0);
+    EXPECT_EQ(b.firstInkRemain, 15);
+    EXPECT_EQ(b.inkSerial, "BB22222222");
+    ASSERT_GT(b.statusLength, 12);
+    ASSERT_FALSE(b.error.empty());
+    EXPECT_EQ(b.error[0], 0x06) << "B's error";
+    EXPECT_NE(b.state, a.state);
+}
+
 TEST_F(CompletedExports, ExtendedInkStatusCarriesEachChipsLogoAndDate) {
     ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), 0, 0, 2), 0);
     for (uint32_t slot = 1; slot <= 6; ++slot) ASSERT_EQ(KvEmuSetChip(Ansi(), slot, "01;PDY:24;PDM:11;LOG:NORDA;"), 0);

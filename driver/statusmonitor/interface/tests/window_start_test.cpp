@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/kv470emu_control.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -118,6 +119,102 @@ TEST(TellvaneWindowStart, TheStatusWindowRunsUntilClosed) {
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.status, L"Ready");
     EXPECT_EQ(run.title.rfind(L"KV470 Status Monitor: ", 0), 0u);
+}
+
+// A second printer's window asked of the module that serves the first: refused at once, as the
+// module serves one printer (its caller loads the module afresh for another); a window for it
+// here would keep the first printer's keys, profile and texts. The first printer's window still
+// opens afterwards.
+TEST(TellvaneWindowStart, AnotherPrintersWindowIsRefusedByTheModuleServingTheFirst) {
+    TellvanePrinter& printer = Printer();
+    ASSERT_TRUE(printer.queue->Ok());
+    ASSERT_EQ(TV_EXPORT(PrReleaseRegistry)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470"), 0);
+    TellvanePrinter other(L"Sw2", "KV470", "InkColorNum=6\r\nMaintenanceTankNum=2\r\n");
+    ASSERT_TRUE(other.queue->Ok());
+    const std::wstring ui = other.Folder() + L"\\KV470STMUI.dll";
+    // A window that would open anyway is found and closed, so that the call returns.
+    std::atomic<bool> returned{false}, opened{false};
+    std::thread person([&] {
+        Found f;
+        f.prefix = L"KV470 Status Monitor: " + std::wstring(other.Name());
+        while (!returned) {
+            f.window = nullptr;
+            EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
+            if (f.window != nullptr) {
+                opened = true;
+                PostMessageW(f.window, WM_CLOSE, 0, 0);
+            }
+            Sleep(20);
+        }
+    });
+    const int result = TV_EXPORT(PrStartView)(2, other.Name(), other.driver.c_str(), L"USB002", L"KV470",
+                                              other.profile.c_str(), ui.c_str(), nullptr, 0);
+    returned = true;
+    person.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(opened.load()) << "no window for the other printer";
+    KvPeClearLaunches();
+    KvPeAnswerLaunch(LauncherName().c_str(), 0);
+    const WindowRun run = RunStatusWindow(true);
+    EXPECT_TRUE(run.shown) << "the served printer's window";
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.status, L"Ready");
+}
+
+// The printer unplugged while its window is open: the window tells the communication error;
+// plugged back, it shows the printer's status again.
+TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsStatus) {
+    TellvanePrinter& printer = Printer();
+    ASSERT_TRUE(printer.queue->Ok());
+    KvPeClearLaunches();
+    KvPeAnswerLaunch(LauncherName().c_str(), 0);
+    const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
+    std::wstring ready, away, back;
+    bool shown = false;
+    std::thread person([&] {
+        Found f;
+        f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
+        if (!WaitFor([&] {
+                f.window = nullptr;
+                EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
+                return f.window != nullptr && IsWindowVisible(f.window);
+            }))
+            return;
+        shown = true;
+        WaitFor([&] { return Text(f.window, 384) == L"Ready"; });
+        ready = Text(f.window, 384);
+        KvEmuQueueFault(printer.Ansi(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
+        WaitFor([&] { return !Text(f.window, 384).empty() && Text(f.window, 384) != L"Ready"; });
+        away = Text(f.window, 384);
+        stmtest::CaptureScreen(f.window, L"stm_prstartview_unplugged");
+        KvEmuClearFaults(printer.Ansi());
+        WaitFor([&] { return Text(f.window, 384) == L"Ready"; });
+        back = Text(f.window, 384);
+        stmtest::CaptureScreen(f.window, L"stm_prstartview_plugged_back");
+        PostMessageW(f.window, WM_CLOSE, 0, 0);
+    });
+    // The window's polls and its hold-back of errors run on the stepped clock, moved here while the
+    // window runs (the person's side waits in real time only for what the window shows).
+    ASSERT_EQ(KvPeClockStep(KvPeClockNow()), KVPE_OK);
+    std::atomic<bool> ended{false};
+    std::thread time([&] {
+        while (!ended) {
+            KvPeClockAdvanceCapped(250, 300);
+            Sleep(5);
+        }
+    });
+    const int result = TV_EXPORT(PrStartView)(2, printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
+                                              printer.profile.c_str(), ui.c_str(), nullptr, 0);
+    ended = true;
+    time.join();
+    KvPeClockReal();
+    person.join();
+    KvEmuClearFaults(printer.Ansi());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ready, L"Ready");
+    EXPECT_EQ(away, L"Communication Error");
+    EXPECT_EQ(back, L"Ready");
 }
 
 // The driver's data file of a queue (where the URL-service module is named).

@@ -459,6 +459,7 @@ TEST_F(Views, APrintersPromotionDialogIsFoundByItsPropertyAndTitle) {
 
 #include "driver/statusmonitor/acquisition/ProgressModule.h"
 #include "driver/statusmonitor/alerts/AlertDlgBase.h"
+#include "driver/statusmonitor/alerts/CsicWaitDialog.h"
 #include "driver/statusmonitor/alerts/CsicWarnDlg.h"
 #include "layers/companions/jobprogress/jobprogress_control.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
@@ -741,6 +742,25 @@ private:
     int32_t m_kept;
 };
 
+// Every cartridge of the printer answers another maker's logo, so the chooser's warning is due.
+bool GiveChipsAnotherMakersLogo(const char* printer) {
+    for (uint32_t slot = 1; slot <= 6; ++slot) {
+        char chip[400];
+        std::snprintf(chip, sizeof chip,
+                      "03;IQT:01;PDY:%02X;PDM:06;STY:25;STM:07;STD:01;EDY:27;EDM:06;EDD:30;IC1:%02X12;IC2:0000;IK:0064;"
+                      "TOV:00;TVU:00;VIQ:0000;UIQ:0000;ERC:0000000000000000;SID:000000000000000000;LOG:OTHER;",
+                      0x17 + slot, 0x33 + slot);
+        if (KvEmuSetChip(printer, slot, chip) != 0) return false;
+    }
+    return true;
+}
+
+// Gives the printer's chips their own answers back.
+struct ChipsBack {
+    const char* printer;
+    ~ChipsBack() { KvEmuResetMemory(printer); }
+};
+
 TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
     const BlackPrintSwitch blackPrint;
     // The window stops printing (its command 308, seen by the probe): what the job-progress module
@@ -780,24 +800,18 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         int stops = 0;
     };
     constexpr size_t kCases = std::size(cases);
-    constexpr int kPollBound = 300;
+    // Each case ends on the window's decision, never on a count of polls (time can run ahead of
+    // the printer's real-time answers, and a bound of polls ended the job while the cartridge
+    // check still read the chips); the real-time net only keeps a broken case from holding the
+    // test.
+    const ULONGLONG net = GetTickCount64() + 150000;
     Outcome outcomes[kCases];
     const DWORD thread = GetCurrentThreadId();
     KvEmuReset(s_printer->Ansi());
     // The cartridges carry another maker's logo (the printer's chips as they come are genuine);
     // the chips are given back their own answers after the test.
-    for (uint32_t slot = 1; slot <= 6; ++slot) {
-        char chip[400];
-        std::snprintf(chip, sizeof chip,
-                      "03;IQT:01;PDY:%02X;PDM:06;STY:25;STM:07;STD:01;EDY:27;EDM:06;EDD:30;IC1:%02X12;IC2:0000;IK:0064;"
-                      "TOV:00;TVU:00;VIQ:0000;UIQ:0000;ERC:0000000000000000;SID:000000000000000000;LOG:OTHER;",
-                      0x17 + slot, 0x33 + slot);
-        ASSERT_EQ(KvEmuSetChip(s_printer->Ansi(), slot, chip), 0);
-    }
-    struct ChipsBack {
-        const char* printer;
-        ~ChipsBack() { KvEmuResetMemory(printer); }
-    } chipsBack{s_printer->Ansi()};
+    ASSERT_TRUE(GiveChipsAnotherMakersLogo(s_printer->Ansi()));
+    const ChipsBack chipsBack{s_printer->Ansi()};
     // One window: each case's job in turn waits, its alert is answered, and two polls later
     // (the monitor's thread takes the window's decision to the job-progress module, the channels
     // send their commands) the job ends and the next one comes.
@@ -849,11 +863,11 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
             started = true;
             startCase(w);
         }
-        // The bound on polls (stepped, so cheap): the cartridge check alone reads about twenty.
-        if (!closing && (w.statuses > kPollBound || (nextAt != 0 && w.statuses >= nextAt))) {
+        const bool pastNet = GetTickCount64() > net;
+        if (!closing && (pastNet || (nextAt != 0 && w.statuses >= nextAt))) {
             endCase(w);
             nextAt = 0;
-            if (++current < kCases && w.statuses <= kPollBound) startCase(w);
+            if (++current < kCases && !pastNet) startCase(w);
             else closing = true;
         }
         // The window hides rather than ends while the monitor has a job: the last job ends first.
@@ -903,6 +917,94 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         EXPECT_EQ(o.commands, c.exQueued ? 1 : 0);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The cartridge-check chooser at every pace of the stepped clock: however little real time a
+// turn leaves the printer, the chooser reads every chip, shows its warning and ends with the
+// person's answer.
+class CartridgeChooserPace : public Views, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(CartridgeChooserPace, TheChooserReadsEveryChipShowsItsWarningAndEnds) {
+    struct PaceBack {
+        DWORD kept = viewtest::SteppedPolls::TurnRealMs().load();
+        ~PaceBack() { viewtest::SteppedPolls::TurnRealMs() = kept; }
+    } paceBack;
+    viewtest::SteppedPolls::TurnRealMs() = GetParam();
+    JobProgressStandIn standIn;
+    ASSERT_TRUE(standIn.Loaded());
+    KvEmuReset(s_printer->Ansi());
+    ASSERT_TRUE(GiveChipsAnotherMakersLogo(s_printer->Ansi()));
+    const ChipsBack chipsBack{s_printer->Ansi()};
+    KvEmuClearCommands(s_printer->Ansi());
+    standIn.Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
+    DWORD spoolJob = 0;
+    ASSERT_EQ(KvPeAddJob(s_printer->Name(), L"Poster.tif", 1000, &spoolJob), 0);
+    constexpr DWORD kIdent = 0x5200;
+    // The case ends on the window's decision, never on a count of polls: at a fast pace time runs
+    // ahead of the printer's real-time answers, and a bound of polls ended the job (and with it
+    // the wait the chooser's warning checks) while the chips were still being read. The real-time
+    // net only keeps a broken chooser from holding the test.
+    const ULONGLONG net = GetTickCount64() + 90000;
+    const DWORD thread = GetCurrentThreadId();
+    ProbeDetail window;
+    std::atomic<bool> seen{false};
+    bool started = false, handled = false, closing = false;
+    DWORD waitAfter = 0xFFFFFFFF;
+    int closeAt = 0, exCommands = -1;
+    std::unique_ptr<DialogWatcher> watcher;
+    window.onStatus = [&](TestDetail& w) {
+        if (!started) {
+            if (w.CurrentStatusNumber() == kStatusNone) return;
+            started = true;
+            KvJobProgressJob job{};
+            job.moduleJobId = spoolJob;
+            job.identId = kIdent;
+            wcscpy(job.document, L"Poster.tif");
+            job.sheets[1] = 1;
+            job.progress[1] = 10;
+            job.wait = kWaitCartridgeCheck;
+            job.passes = 1000000;
+            standIn.Control<PFN_KvJobProgressAddJob>("KvJobProgressAddJob")(&job);
+            HWND self = w.m_hWnd;
+            watcher = std::make_unique<DialogWatcher>(thread, [self] { return self; }, [&](HWND warning) {
+                seen = true;
+                viewtest::SteppedPolls::Hold(true);
+                kv::uidriver::ClickDialogButton(warning, kCsicWrOk);
+            });
+            w.ProgressMeter().AddPMJob(kIdent, 1, spoolJob);
+        }
+        if (!closing && ((closeAt != 0 && w.statuses >= closeAt) || GetTickCount64() > net)) {
+            exCommands = CommandsLike(s_printer->Ansi(), DetailExCommand());
+            standIn.Control<PFN_KvJobProgressFinish>("KvJobProgressFinish")(spoolJob);
+            w.ProgressMeter().RemoveJob(kIdent);
+            closing = true;
+        }
+        if (closing) PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    window.onWaitHandled = [&](ProbeDetail& w) {
+        if (handled) return;
+        handled = true;
+        DWORD reason = 0;
+        waitAfter = w.ProgressMeter().GetWaitReason(&reason) != 0 ? reason : 0;
+        viewtest::SteppedPolls::Hold(false);
+        closeAt = w.statuses + 2;
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    watcher.reset();
+    KvPeRemoveJob(spoolJob);
+    ASSERT_TRUE(handled) << "the window heard of the wait";
+    EXPECT_TRUE(seen.load()) << "the chooser's warning showed";
+    EXPECT_EQ(waitAfter, 0u) << "the accepted warning ends the wait";
+    EXPECT_EQ(exCommands, 1) << "the chooser's ex command reached the printer once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, CartridgeChooserPace, ::testing::Values(0u, 1u, 5u, 20u),
+                         [](const ::testing::TestParamInfo<DWORD>& info) {
+                             return "TurnLeaves" + std::to_string(info.param) + "ms";
+                         });
 
 }  // namespace
 

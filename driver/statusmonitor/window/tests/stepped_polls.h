@@ -58,7 +58,7 @@ public:
                 // Each turn leaves the emulated printer a moment of real time: its replies come in
                 // real time, while the bounds that wait for them (the cartridge check's) run on
                 // the clock.
-                Sleep(kTurnRealMs);
+                Sleep(TurnRealMs().load());
             }
             // Past the net the window goes on in real time (its own bounds end it).
             if (!m_stop) KvPeClockReal();
@@ -86,6 +86,13 @@ public:
         Held() = on;
     }
 
+    // The moment of real time each turn leaves the emulated printer (20 ms unless a test runs the
+    // window at another pace; 0 moves time as fast as the window's thread takes it).
+    static std::atomic<DWORD>& TurnRealMs() {
+        static std::atomic<DWORD> ms{kDefaultTurnRealMs};
+        return ms;
+    }
+
     // Turns of one second moved so far.
     int Turns() const { return m_turns.load(); }
 
@@ -104,7 +111,7 @@ private:
         static std::mutex lock;
         return lock;
     }
-    static constexpr DWORD kDrainMs = 2000, kDrainSliceMs = 50, kTurnRealMs = 20;
+    static constexpr DWORD kDrainMs = 2000, kDrainSliceMs = 50, kDefaultTurnRealMs = 20;
     static constexpr DWORD kThreadCapMs = 300;
     static constexpr ULONGLONG kRealCapMs = 120000;
     static constexpr ULONGLONG kHoldCapMs = 10000;
