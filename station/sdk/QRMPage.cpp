@@ -96,19 +96,21 @@ public:
             m_size = static_cast<uint64_t>(size.QuadPart);
         }
     }
-    ~ImageBytes()
+    ~ImageBytes() { Restore(); }
+    ImageBytes(const ImageBytes&) = delete;
+    ImageBytes& operator=(const ImageBytes&) = delete;
+
+    bool Open() const { return m_stream != nullptr || static_cast<bool>(m_file); }
+    // Before GDI+ reads the image: the file let go (GDI+ opens it by its path), the stream back
+    // where it was found.
+    void Restore()
     {
+        m_file.reset();
         if (m_stream == nullptr) return;
         LARGE_INTEGER start{};
         start.QuadPart = static_cast<LONGLONG>(m_streamStart.QuadPart);
         m_stream->Seek(start, STREAM_SEEK_SET, nullptr);
     }
-    ImageBytes(const ImageBytes&) = delete;
-    ImageBytes& operator=(const ImageBytes&) = delete;
-
-    bool Open() const { return m_stream != nullptr || static_cast<bool>(m_file); }
-    // Lets go of the file (before GDI+ opens it by its path).
-    void CloseFile() { m_file.reset(); }
     uint64_t Size() const { return m_size; }
 
     // Exactly `count` bytes at `offset`, or false.
@@ -421,7 +423,7 @@ int CQRMPage::DrawImage(HDC dc)
     Decoded image;
     int width = layout.width, height = layout.height;
     if (!banded) {
-        bytes.CloseFile();
+        bytes.Restore();
         image = Decode(m_nKind, m_strPath, m_pStream);
         if (!image.bitmap) {
             ZULLogCheckBailValue(__FILE__, __LINE__, "SUCCEEDED(nResultTmp)", image.status);
