@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <string>
@@ -21,11 +22,29 @@
 namespace kvpe {
 namespace {
 
+int Stride(int width) { return (width * 3 + 3) & ~3; }
+
+// A page's 24-bit DIB section: drawn on while the page is open, then handed whole to the
+// recorded page (no copy of its pixels), and a new one is made for the next page.
+struct Surface {
+    HBITMAP bitmap = nullptr;
+    uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    Surface() = default;
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    ~Surface()
+    {
+        if (bitmap != nullptr) DeleteObject(bitmap);
+    }
+    size_t Bytes() const { return static_cast<size_t>(Stride(width)) * height; }
+};
+
 struct RecordingDC {
     HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    uint8_t* bits = nullptr;
+    std::shared_ptr<Surface> surface;  // none between a page's end and the next page's start
+    HGDIOBJ previous = nullptr;        // the DC's own bitmap, selected while it has no surface
     int width = 0;
     int height = 0;
     std::wstring printer;
@@ -39,7 +58,7 @@ struct RecordingDC {
 
 struct RecordedPage {
     KvPeDcPage info;
-    std::vector<uint8_t> pixels;
+    std::shared_ptr<const Surface> pixels;  // the page's own surface
     std::vector<uint8_t> devmode;  // the DEVMODE in force, public and private part
 };
 
@@ -91,8 +110,8 @@ void ShareDcPage(const RecordedPage& page)
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     BOOL ok = WriteFile(file, &page.info, sizeof(page.info), &written, nullptr) && written == sizeof(page.info);
-    ok = ok && WriteFile(file, page.pixels.data(), static_cast<DWORD>(page.pixels.size()), &written, nullptr) &&
-         written == page.pixels.size();
+    const size_t bytes = page.pixels ? page.pixels->Bytes() : 0;
+    ok = ok && bytes > 0 && WriteFile(file, page.pixels->bits, static_cast<DWORD>(bytes), &written, nullptr) && written == bytes;
     CloseHandle(file);
     if (!ok || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temporary.c_str());
 }
@@ -160,23 +179,27 @@ bool MakeSurface(RecordingDC& r, int width, int height)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
+    auto surface = std::make_shared<Surface>();
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(r.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr) return false;
-    HGDIOBJ old = SelectObject(r.dc, bitmap);
-    if (r.bitmap != nullptr) {
-        DeleteObject(r.bitmap);
-    } else {
-        r.previous = old;
-    }
-    r.bitmap = bitmap;
-    r.bits = static_cast<uint8_t*>(bits);
+    surface->bitmap = CreateDIBSection(r.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (surface->bitmap == nullptr) return false;
+    surface->bits = static_cast<uint8_t*>(bits);
+    surface->width = width;
+    surface->height = height;
+    HGDIOBJ old = SelectObject(r.dc, surface->bitmap);
+    if (r.previous == nullptr) r.previous = old;
+    r.surface = std::move(surface);  // the one it replaces is no longer selected
     r.width = width;
     r.height = height;
     return true;
 }
 
-int Stride(int width) { return (width * 3 + 3) & ~3; }
+// Takes the surface off the DC (the DC's own bitmap selected again) and gives it to the caller.
+std::shared_ptr<Surface> TakeSurface(RecordingDC& r)
+{
+    if (r.surface != nullptr && r.previous != nullptr) SelectObject(r.dc, r.previous);
+    return std::move(r.surface);
+}
 
 void KeepDevmode(RecordingDC& r, const DEVMODEW* devmode)
 {
@@ -239,7 +262,12 @@ HDC WINAPI EmuResetDCW(HDC dc, const DEVMODEW* devmode)
     KeepDevmode(r, devmode);
     int width = 0, height = 0;
     PageSize(devmode, width, height);
-    if (!r.inPage && (width != r.width || height != r.height)) MakeSurface(r, width, height);
+    if (!r.inPage && (width != r.width || height != r.height)) {
+        // The next page's surface is made at its start, in the new size.
+        TakeSurface(r);
+        r.width = width;
+        r.height = height;
+    }
     return dc;
 }
 
@@ -302,7 +330,11 @@ int WINAPI EmuStartPage(HDC dc)
     if (!EmuStartPagePrinter(spooler)) return SP_ERROR;  // the job is gone
     std::lock_guard<std::mutex> lock(g_lock);
     RecordingDC& r = Dcs()[dc];
-    std::memset(r.bits, 0xFF, static_cast<size_t>(Stride(r.width)) * r.height);  // white paper
+    if (r.surface == nullptr && !MakeSurface(r, r.width, r.height)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return SP_ERROR;
+    }
+    std::memset(r.surface->bits, 0xFF, r.surface->Bytes());  // white paper
     r.inPage = true;
     return 1;
 }
@@ -343,7 +375,7 @@ int WINAPI EmuEndPage(HDC dc)
             page.info.paperWidth = d->dmPaperWidth;
             page.info.mediaType = d->dmSize >= offsetof(DEVMODEW, dmMediaType) + sizeof(DWORD) ? d->dmMediaType : 0;
         }
-        page.pixels.assign(r.bits, r.bits + static_cast<size_t>(page.info.stride) * r.height);
+        page.pixels = TakeSurface(r);
         page.devmode = r.devmode;
         ShareDcPage(page);
         Pages().push_back(std::move(page));
@@ -406,8 +438,7 @@ BOOL WINAPI EmuDeleteDC(HDC dc)
         Dcs().erase(found);
     }
     if (r.spooler != nullptr) EmuClosePrinter(r.spooler);
-    if (r.previous != nullptr) SelectObject(r.dc, r.previous);
-    if (r.bitmap != nullptr) DeleteObject(r.bitmap);
+    const std::shared_ptr<Surface> surface = TakeSurface(r);  // deleted after the DC
     return ::DeleteDC(r.dc);
 }
 
@@ -473,8 +504,9 @@ int KvPeGetDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size)
     const RecordedPage& page = Pages()[index];
     if (info != nullptr) *info = page.info;
     if (pixels != nullptr) {
-        if (size < page.pixels.size()) return KVPE_BAD_ARGUMENT;
-        std::memcpy(pixels, page.pixels.data(), page.pixels.size());
+        const size_t bytes = page.pixels ? page.pixels->Bytes() : 0;
+        if (size < bytes) return KVPE_BAD_ARGUMENT;
+        if (bytes > 0) std::memcpy(pixels, page.pixels->bits, bytes);
     }
     return KVPE_OK;
 }

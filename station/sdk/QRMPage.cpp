@@ -7,6 +7,7 @@
 #include "station/sdk/QRMDevmodeRules.h"
 #include "station/sdk/QRMDocument.h"
 #include "station/sdk/QRMErrors.h"
+#include "station/sdk/QRMImageBands.h"
 #include "station/sdk/QRMJob.h"
 #include "station/sdk/QRMNJob.h"
 #include "station/sdk/QRMPrinter.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,124 @@ Decoded Decode(uint32_t kind, const std::wstring& path, IStream* stream)
     if (image != nullptr) Gdiplus::DllExports::GdipDisposeImage(image);
     d.status = status == Gdiplus::Ok && !d.bitmap ? Gdiplus::GenericError : status;
     return d;
+}
+
+// The bytes of the page's image, from its file or its stream, read at an offset. A stream is
+// read from its beginning (as GDI+ reads it) and left where it was found.
+class ImageBytes {
+public:
+    ImageBytes(uint32_t kind, const std::wstring& path, IStream* stream)
+    {
+        if (kind == QRM_PRINT_IMAGE_SOURCE_STREAM) {
+            if (stream == nullptr) return;
+            STATSTG stat{};
+            LARGE_INTEGER zero{};
+            if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
+                FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &m_streamStart)))
+                return;
+            m_stream = stream;
+            m_size = stat.cbSize.QuadPart;
+        } else {
+            m_file.reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+            LARGE_INTEGER size{};
+            if (!m_file || !GetFileSizeEx(m_file.get(), &size)) {
+                m_file.reset();
+                return;
+            }
+            m_size = static_cast<uint64_t>(size.QuadPart);
+        }
+    }
+    ~ImageBytes() { Restore(); }
+    ImageBytes(const ImageBytes&) = delete;
+    ImageBytes& operator=(const ImageBytes&) = delete;
+
+    bool Open() const { return m_stream != nullptr || static_cast<bool>(m_file); }
+    // Before GDI+ reads the image: the file let go (GDI+ opens it by its path), the stream back
+    // where it was found.
+    void Restore()
+    {
+        m_file.reset();
+        if (m_stream == nullptr) return;
+        LARGE_INTEGER start{};
+        start.QuadPart = static_cast<LONGLONG>(m_streamStart.QuadPart);
+        m_stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    }
+    uint64_t Size() const { return m_size; }
+
+    // Exactly `count` bytes at `offset`, or false.
+    bool ReadAt(uint64_t offset, void* buffer, size_t count)
+    {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(offset);
+        auto* out = static_cast<uint8_t*>(buffer);
+        if (m_stream != nullptr) {
+            if (FAILED(m_stream->Seek(at, STREAM_SEEK_SET, nullptr))) return false;
+            while (count > 0) {
+                ULONG read = 0;
+                const ULONG chunk = static_cast<ULONG>(std::min<size_t>(count, 1u << 30));
+                if (FAILED(m_stream->Read(out, chunk, &read)) || read == 0) return false;
+                out += read;
+                count -= read;
+            }
+            return true;
+        }
+        if (!m_file || !SetFilePointerEx(m_file.get(), at, nullptr, FILE_BEGIN)) return false;
+        while (count > 0) {
+            DWORD read = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
+            if (!ReadFile(m_file.get(), out, chunk, &read, nullptr) || read == 0) return false;
+            out += read;
+            count -= read;
+        }
+        return true;
+    }
+
+private:
+    kv::platform::UniqueHandle m_file;
+    IStream* m_stream = nullptr;
+    ULARGE_INTEGER m_streamStart{};
+    uint64_t m_size = 0;
+};
+
+// The layout of the image when it is an uncompressed 24-bit BMP that can be copied band by
+// band; false for any other image (GDI+ decodes those).
+bool BandedLayout(ImageBytes& bytes, qrmimage::BmpLayout* layout)
+{
+    if (!bytes.Open()) return false;
+    uint8_t header[qrmimage::kBmpHeaderBytes] = {};
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(bytes.Size(), sizeof(header)));
+    if (count < 14 + 40 || !bytes.ReadAt(0, header, count)) return false;
+    return qrmimage::ParseBmp24(header, count, bytes.Size(), layout);
+}
+
+// Copies the image's rows unscaled to (left, top), a band at a time; what lies wholly outside
+// the area is skipped (the device context would clip it away). False when a read or a copy failed.
+bool CopyBands(HDC dc, ImageBytes& bytes, const qrmimage::BmpLayout& layout, int left, int top, int areaWidth,
+               int areaHeight)
+{
+    if (left >= areaWidth || static_cast<int64_t>(left) + layout.width <= 0) return true;
+    const int32_t band = qrmimage::BandRows(layout);
+    std::vector<uint8_t> rows(static_cast<size_t>(band) * layout.stride);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = layout.width;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    for (int32_t y = 0; y < layout.height; y += band) {
+        const int32_t count = std::min(band, layout.height - y);
+        const int64_t at = static_cast<int64_t>(top) + y;
+        if (at + count <= 0 || at >= areaHeight) continue;
+        const size_t size = static_cast<size_t>(count) * layout.stride;
+        if (!bytes.ReadAt(qrmimage::BandOffset(layout, y, count), rows.data(), size)) return false;
+        info.bmiHeader.biHeight = layout.bottomUp ? count : -count;
+        info.bmiHeader.biSizeImage = static_cast<DWORD>(size);
+        const int copied = StretchDIBits(dc, left, static_cast<int>(at), layout.width, count, 0, 0, layout.width, count,
+                                         rows.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        if (copied <= 0) return false;  // 0 or GDI_ERROR
+    }
+    return true;
 }
 
 }  // namespace
@@ -295,24 +415,39 @@ int CQRMPage::DoPrintForImageFile()
 
 int CQRMPage::DrawImage(HDC dc)
 {
-    Decoded image = Decode(m_nKind, m_strPath, m_pStream);
-    if (!image.bitmap) {
-        ZULLogCheckBailValue(__FILE__, __LINE__, "SUCCEEDED(nResultTmp)", image.status);
-        return -202;
+    // An uncompressed 24-bit BMP goes to the device context band by band from its bytes: no
+    // decoded copy of the page and no converted one. Any other image is decoded by GDI+.
+    ImageBytes bytes(m_nKind, m_strPath, m_pStream);
+    qrmimage::BmpLayout layout;
+    const bool banded = BandedLayout(bytes, &layout);
+    Decoded image;
+    int width = layout.width, height = layout.height;
+    if (!banded) {
+        bytes.Restore();
+        image = Decode(m_nKind, m_strPath, m_pStream);
+        if (!image.bitmap) {
+            ZULLogCheckBailValue(__FILE__, __LINE__, "SUCCEEDED(nResultTmp)", image.status);
+            return -202;
+        }
+        width = image.width;
+        height = image.height;
     }
     const int areaWidth = kv::platform::PrinterDeviceCaps(dc, HORZRES);
     const int areaHeight = kv::platform::PrinterDeviceCaps(dc, VERTRES);
     int left = m_position[0], top = m_position[1];
     if (m_bCentred) {
-        left = (areaWidth - image.width) / 2;
-        top = (areaHeight - image.height) / 2;
+        left = (areaWidth - width) / 2;
+        top = (areaHeight - height) / 2;
     }
     BOOL copied = FALSE;
     DWORD lastError = 0;
-    {
+    if (banded) {
+        copied = CopyBands(dc, bytes, layout, left, top, areaWidth, areaHeight) ? TRUE : FALSE;
+        lastError = GetLastError();
+    } else {
         const kv::platform::UniqueDC source(CreateCompatibleDC(dc));
         const kv::platform::SelectedObject selected(source.get(), image.bitmap.get());
-        copied = source ? BitBlt(dc, left, top, image.width, image.height, source.get(), 0, 0, SRCCOPY) : FALSE;
+        copied = source ? BitBlt(dc, left, top, width, height, source.get(), 0, 0, SRCCOPY) : FALSE;
         lastError = GetLastError();
     }
     const std::wstring document = m_pDocument ? m_pDocument->GetDocumentName() : L"";
@@ -326,14 +461,14 @@ int CQRMPage::DrawImage(HDC dc)
     }
     int result = -202;
     if (copied) {
-        SetTransferSize(image.width, image.height, areaWidth, areaHeight);
+        SetTransferSize(width, height, areaWidth, areaHeight);
         result = 0;
     }
     ZUL_LOG_W(3,
               L"BitBlt : NJobID[%d] JobID[%d] DocName[%ls] PrintID[%d] Copies[%d/%d] DstPt[%d,%d] / DstSize[%d,%d] / "
               L"SrcPt[%d,%d] / ImgSize[%d,%d] / bRet[%d] / ::GetLastError[%lu] [%ls]",
-              n, j, document.c_str(), id, m_nCopy, m_nCopies, left, top, image.width, image.height, 0, 0, image.width,
-              image.height, copied, lastError, PrinterName());
+              n, j, document.c_str(), id, m_nCopy, m_nCopies, left, top, width, height, 0, 0, width,
+              height, copied, lastError, PrinterName());
     return result;
 }
 

@@ -116,6 +116,32 @@ bool Answerable(HWND window) { return window && IsWindow(window) && IsWindowVisi
 HWND WaitUntilShown(HWND window, DWORD timeoutMs) { return WhenShown(window, GetTickCount(), timeoutMs); }
 
 namespace {
+BOOL CALLBACK ChildWaitsForPaint(HWND child, LPARAM pending) {
+    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+        *reinterpret_cast<bool*>(pending) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+bool WaitUntilPainted(HWND window, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (window && IsWindow(window)) {
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= timeoutMs) return false;
+        if (IsWindowVisible(window)) {
+            if (!WaitForPostedMessages(window, timeoutMs - spent)) return false;
+            bool pending = GetUpdateRect(window, nullptr, FALSE) != FALSE;
+            if (!pending) EnumChildWindows(window, ChildWaitsForPaint, reinterpret_cast<LPARAM>(&pending));
+            if (!pending) return true;
+        }
+        SwitchToThread();
+    }
+    return false;
+}
+
+namespace {
 // A WM_NULL posted behind the messages already queued, with marks no other poster uses; the
 // window thread's message hook sets the event when its loop takes it.
 constexpr WPARAM kDrainMark = 0x4B56'4452;

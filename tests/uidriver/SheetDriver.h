@@ -46,6 +46,12 @@ private:
 
 // Returns once a dialog that was activated is also shown and painted (or gone, or timed out).
 HWND WaitUntilShown(HWND window, DWORD timeoutMs = 20000);
+// Returns true once the window is shown, its own first paint done (neither it nor a shown child
+// still waits for WM_PAINT) and its thread idle (it has taken every message posted before);
+// false when that did not come within timeoutMs or the window went. Unlike WaitUntilShown it
+// forces no paint: it waits for the window's own, so the moment it returns is the moment a person
+// sees the window ready (the window-time figures).
+bool WaitUntilPainted(HWND window, DWORD timeoutMs = 20000);
 // Returns once the window's thread has taken every message posted to it before this call (and
 // so handled them; false when that did not happen within the time). Sent messages, such as a
 // cross-thread RedrawWindow's paint, overtake posted ones: this waits for the posted ones too.

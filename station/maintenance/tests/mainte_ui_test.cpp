@@ -12,10 +12,12 @@
 #include "station/sdk/AshgroveApi.h"
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/sdk/tests/holder_program.h"
+#include "tests/uidriver/SheetDriver.h"
 
 #include <shlobj.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,6 +56,23 @@ TEST_F(MainDialog, ListsThePrintersAndShowsTheOneGivenWithP)
     EXPECT_EQ(m_driver.GetText(m_main, 1120), L"SNMA01");
     EXPECT_EQ(m_driver.GetText(m_main, 1292), L"KV10.05");
     EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    EXPECT_TRUE(CloseTool());
+}
+
+// Not a timed test (nothing holds the figure): the time from the tool's start until its main dialog
+// is shown with its own first paint done and its thread idle, for `tools/kv window-times`.
+TEST_F(MainDialog, DISABLED_WindowTime)
+{
+    Register(kTwoPrinters);
+    LARGE_INTEGER frequency{}, start{}, ready{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    ASSERT_NE(StartTool(L"/p \"" + Queue(1) + L"\""), nullptr);
+    ASSERT_TRUE(kv::uidriver::WaitUntilPainted(m_main));
+    QueryPerformanceCounter(&ready);
+    EXPECT_EQ(m_driver.GetText(m_main, 1120), L"SNMB02") << "the printer's serial number is shown";
+    std::printf("window-time: maintenance tool main dialog: %.1f ms\n",
+                1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
     EXPECT_TRUE(CloseTool());
 }
 

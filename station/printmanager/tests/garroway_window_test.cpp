@@ -7,11 +7,13 @@
 #include "station/printmanager/tests/garroway_window_fixture.h"
 
 #include "common/ZULPrintManagerLink.h"
+#include "tests/uidriver/SheetDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -124,6 +126,25 @@ TEST_F(GarrowayWindow, StartsHiddenBehindItsTrayIconAndAnswersOtherPrograms)
     EXPECT_TRUE(m_driver.Tray().Icons().empty()) << "the tray icon is removed";
     EXPECT_EQ(m_sdk.Count(L"ClosePrinter"), 1);
     m_hwnd = nullptr;
+}
+
+// Not a timed test (nothing holds the figure): the time from the window's start until it is shown
+// for its printer (0x404, as the tray icon or another program asks) with its own first paint done and
+// its thread idle, for `tools/kv window-times`.
+TEST_F(GarrowayWindow, DISABLED_WindowTime)
+{
+    LARGE_INTEGER frequency{}, start{}, ready{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(Link().c_str()));
+    ASSERT_TRUE(kv::uidriver::WaitUntilPainted(hwnd));
+    QueryPerformanceCounter(&ready);
+    EXPECT_TRUE(m_driver.IsVisible(hwnd));
+    EXPECT_EQ(TabText(0), kLongEx.substr(0, 30) + L"...") << "the printer's tab is shown";
+    std::printf("window-time: print manager window: %.1f ms\n",
+                1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
 }
 
 TEST_F(GarrowayWindow, ListsQueuedJobsCancelsAfterTheQuestionAndReportsFailuresAndLowSpace)

@@ -5,6 +5,7 @@
 
 #include "layers/settingstap/settings_tap_control.h"
 #include "common/tests/test_files.h"
+#include "platform/handles.h"
 #include "station/sdk/QRMLockRules.h"
 #include "station/sdk/QRMPrinterState.h"
 #include "driver/ui/api/QRMYotApi.h"
@@ -19,6 +20,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace sdktest {
 namespace {
@@ -367,6 +369,74 @@ TEST_F(PrintTapped, APrinterTheSettingsModuleCannotBindRefusesTheJobCallsWith200
     EXPECT_EQ(KvPeDcPageCount(), 0u);
 }
 
+namespace {
+
+// The image as a top-down BMP (rows stored from the top, a negative height).
+std::vector<uint8_t> TopDown(const TestImage& image)
+{
+    std::vector<uint8_t> bmp = image.bmp;
+    const size_t offset = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    const size_t stride = static_cast<size_t>((image.width * 3 + 3) & ~3);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(bmp.data() + offset + y * stride, image.bmp.data() + offset + (image.height - 1 - y) * stride, stride);
+    auto* info = reinterpret_cast<BITMAPINFOHEADER*>(bmp.data() + sizeof(BITMAPFILEHEADER));
+    info->biHeight = -image.height;
+    return bmp;
+}
+
+}  // namespace
+
+// An image of several bands (9000-byte rows: 466 rows a band) goes to the page band by band, from
+// a file centred and from a top-down stream placed above and left of the page, where its first
+// band falls wholly off the page: every pixel lands where the whole copy would have put it.
+TEST_F(Print, AnImageOfManyBandsLandsWholeAndClippedAsOneCopy)
+{
+    KvPeSetDcPageSize(400, 1200);
+    Open();
+    const TestImage image = MakeImage(3000, 1000);
+    const std::wstring path = WriteImage(image, L"bands.bmp");
+    const std::vector<uint8_t> topDown = TopDown(image);
+    IStream* stream = SHCreateMemStream(topDown.data(), static_cast<UINT>(topDown.size()));
+    ASSERT_NE(stream, nullptr);
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, QRM_PRINT_IMAGE_SOURCE_FILE, path.c_str(), nullptr, 1, &printId, nullptr,
+                                      false, nullptr, nullptr),
+              0);
+    const RECT at{-2900, -600, 0, 0};
+    ASSERT_EQ(m_printer->PrintRequest(1, job, QRM_PRINT_IMAGE_SOURCE_STREAM, stream, &at, 1, &printId, nullptr, false,
+                                      nullptr, nullptr),
+              0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    stream->Release();
+    const std::vector<Completion> pages = Pages(m_completions);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const Completion& page : pages) EXPECT_EQ(page.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    const std::vector<RecordedPage> recorded = RecordedPages();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(ComparePage(recorded[0], image, (400 - 3000) / 2, (1200 - 1000) / 2), "");
+    EXPECT_EQ(ComparePage(recorded[1], image, -2900, -600), "");
+}
+
+// A 24-bit BMP whose rows stop short of its height is left to GDI+, as any image the bands cannot
+// take, which refuses it: the page ends failed.
+TEST_F(Print, AnImageCutShortEndsItsPageFailed)
+{
+    Open();
+    TestImage image = MakeImage(100, 100);
+    image.bmp.resize(image.bmp.size() / 2);
+    const std::wstring path = WriteImage(image, L"cut.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    const std::vector<Completion> pages = Pages(m_completions);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].result, QRM_PRINT_COMPLETE_RESULT_FAILED);
+}
+
 TEST_F(Print, AnUndecodableImageEndsItsPageFailed)
 {
     Open();
@@ -417,15 +487,52 @@ TEST_F(Print, ThePrintingLockIsGivenBackOnTheFourthIdleCycleWithTheKeepAwakeCoun
 
 namespace sdktest {
 
-// Not a timed test: run it by hand for the figures of a 4800 x 7200 page (decode and blit):
+// Not a timed test and no assertion on the figures: run it by hand for the memory of a
+// 4800 x 7200 page (24-bit, 104 MB of bitmap) printed from a file:
 //   tools/wine-run build/x64/bin/sdk_print_test.exe --gtest_also_run_disabled_tests
 //       --gtest_filter=Print.DISABLED_LargePageFigures
+// The file is written row by row, so the process holds no copy of it before the print. It prints
+// the working set before the request, the peak, the recording surface's share (the platform's
+// page, not ours) and the FNV-1a checksum of the recorded page, which must not change.
 TEST_F(Print, DISABLED_LargePageFigures)
 {
-    KvPeSetDcPageSize(4800, 7200);
+    constexpr int kWidth = 4800, kHeight = 7200;
+    KvPeSetDcPageSize(kWidth, kHeight);
     Open();
-    const TestImage image = MakeImage(4800, 7200);
-    const std::wstring path = WriteImage(image, L"large.bmp");
+    const int stride = (kWidth * 3 + 3) & ~3;
+    const std::wstring path = WriteImage(MakeImage(1, 1), L"large.bmp");
+    {
+        kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        BITMAPFILEHEADER header{};
+        BITMAPINFOHEADER info{};
+        info.biSize = sizeof(info);
+        info.biWidth = kWidth;
+        info.biHeight = kHeight;
+        info.biPlanes = 1;
+        info.biBitCount = 24;
+        info.biSizeImage = static_cast<DWORD>(stride) * kHeight;
+        header.bfType = 0x4D42;
+        header.bfOffBits = sizeof(header) + sizeof(info);
+        header.bfSize = header.bfOffBits + info.biSizeImage;
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), &header, sizeof(header), &written, nullptr));
+        ASSERT_TRUE(WriteFile(file.get(), &info, sizeof(info), &written, nullptr));
+        std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
+        const TestImage pattern;
+        for (int y = kHeight - 1; y >= 0; --y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t p = pattern.Pixel(x, y);
+                row[x * 3] = static_cast<uint8_t>(p);
+                row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
+                row[x * 3 + 2] = static_cast<uint8_t>(p >> 16);
+            }
+            ASSERT_TRUE(WriteFile(file.get(), row.data(), static_cast<DWORD>(row.size()), &written, nullptr));
+        }
+    }
+    PROCESS_MEMORY_COUNTERS before{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
     uint32_t job = 0, printId = 0;
     ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
     ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
@@ -437,10 +544,36 @@ TEST_F(Print, DISABLED_LargePageFigures)
         if (KvPeDcPageCount() > 0) drawn = GetTickCount64() - start;
     }
     ASSERT_NE(drawn, 0u);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
     PROCESS_MEMORY_COUNTERS counters{};
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    std::printf("4800 x 7200 page: drawn within %llu ms (real time, including the clock steps); peak working set %llu MiB\n",
-                static_cast<unsigned long long>(drawn), static_cast<unsigned long long>(counters.PeakWorkingSetSize >> 20));
+    // The recorded page, row by row against the file's pattern, and its checksum.
+    KvPeDcPage info{};
+    ASSERT_EQ(KvPeGetDcPage(0, &info, nullptr, 0), KVPE_OK);
+    std::vector<uint8_t> pixels(static_cast<size_t>(info.stride) * info.height);
+    ASSERT_EQ(KvPeGetDcPage(0, nullptr, pixels.data(), static_cast<DWORD>(pixels.size())), KVPE_OK);
+    uint64_t fnv = 1469598103934665603ull;
+    for (uint8_t b : pixels) fnv = (fnv ^ b) * 1099511628211ull;
+    RecordedPage page;
+    page.info = info;
+    page.pixels = std::move(pixels);
+    const TestImage pattern;
+    EXPECT_EQ(page.Pixel(0, 0), pattern.Pixel(0, 0));
+    EXPECT_EQ(page.Pixel(kWidth - 1, kHeight - 1), pattern.Pixel(kWidth - 1, kHeight - 1));
+    EXPECT_EQ(page.Pixel(1234, 5678), pattern.Pixel(1234, 5678));
+    const double mib = 1024.0 * 1024.0;
+    const double bitmap = static_cast<double>(stride) * kHeight / mib;
+    std::printf("4800 x 7200 page (%s): drawn within %llu ms (real time, including the clock steps)\n",
+                sizeof(void*) == 8 ? "x64" : "x86", static_cast<unsigned long long>(drawn));
+    std::printf("  bitmap %.1f MiB; working set before the request %.1f MiB; peak %.1f MiB (%.2f x the bitmap)\n",
+                bitmap, before.WorkingSetSize / mib, counters.PeakWorkingSetSize / mib,
+                counters.PeakWorkingSetSize / mib / bitmap);
+    std::printf("  peak above the start %.1f MiB, of which the recording surface (the platform's page) %.1f MiB: "
+                "ours %.1f MiB\n",
+                (counters.PeakWorkingSetSize - before.WorkingSetSize) / mib, bitmap,
+                (counters.PeakWorkingSetSize - before.WorkingSetSize) / mib - bitmap);
+    std::printf("  recorded page %lu x %lu, FNV-1a %016llx\n", static_cast<unsigned long>(info.width),
+                static_cast<unsigned long>(info.height), static_cast<unsigned long long>(fnv));
 }
 
 }  // namespace sdktest

@@ -10,12 +10,14 @@
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
+#include "tests/uidriver/SheetDriver.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winspool.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
@@ -215,6 +217,45 @@ TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsSta
     EXPECT_EQ(ready, L"Ready");
     EXPECT_EQ(away, L"Communication Error");
     EXPECT_EQ(back, L"Ready");
+}
+
+// Not a timed test (nothing holds the figure): the time from PrStartView until the status window is
+// shown with its own first paint done and its thread idle, for `tools/kv window-times`. The person's
+// side looks for the window without pausing, so the figure is the window's and not the poll's.
+TEST(TellvaneWindowStart, DISABLED_WindowTime) {
+    ASSERT_TRUE(Printer().queue->Ok());
+    KvPeClearLaunches();
+    KvPeAnswerLaunch(LauncherName().c_str(), 0);
+    TellvanePrinter& printer = Printer();
+    const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
+    LARGE_INTEGER frequency{}, start{}, ready{};
+    QueryPerformanceFrequency(&frequency);
+    std::atomic<bool> painted{false};
+    std::thread person([&] {
+        Found f;
+        f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
+        const ULONGLONG until = GetTickCount64() + 30000;
+        while (GetTickCount64() < until) {
+            f.window = nullptr;
+            EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
+            if (f.window != nullptr && IsWindowVisible(f.window)) break;
+            SwitchToThread();
+        }
+        if (f.window == nullptr) return;
+        if (kv::uidriver::WaitUntilPainted(f.window)) {
+            QueryPerformanceCounter(&ready);
+            painted = true;
+        }
+        PostMessageW(f.window, WM_CLOSE, 0, 0);
+    });
+    QueryPerformanceCounter(&start);
+    const int result = TV_EXPORT(PrStartView)(2, printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
+                                              printer.profile.c_str(), ui.c_str(), nullptr, 0);
+    person.join();
+    ASSERT_TRUE(painted) << "the status window was shown and painted";
+    EXPECT_EQ(result, 0);
+    std::printf("window-time: status window: %.1f ms\n",
+                1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
 }
 
 // The driver's data file of a queue (where the URL-service module is named).

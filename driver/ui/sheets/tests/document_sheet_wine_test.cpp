@@ -7,6 +7,7 @@
 #include <prsht.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <algorithm>
@@ -296,6 +297,25 @@ TEST_F(MainPageSheet, HoldsTheSuppressionLockWhileOpenAndShowsTheVersion) {
     EXPECT_EQ(locks_(), locksBefore + 1);
     EXPECT_EQ(unlocks_(), unlocksBefore + 1) << "UnLockStmOff once at destruction";
     EXPECT_EQ(sheet_.startPageResult, 1) << "the main page became the start page";
+}
+
+// Not a timed test (nothing holds the figure): the time from the sheet's start call until the main
+// page is shown with its own first paint done and its thread idle, for `tools/kv window-times`.
+TEST_F(MainPageSheet, DISABLED_WindowTime) {
+    LARGE_INTEGER frequency{}, start{}, ready{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    DWORD result = 0;
+    uidriver::UiThread ui([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(&sheet_), &result); });
+    HWND window = ui.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(uidriver::WaitUntilPainted(window));
+    QueryPerformanceCounter(&ready);
+    EXPECT_EQ(uidriver::ControlText(uidriver::CurrentPage(window), 2175), L"Version 4.00") << "the main page is shown";
+    std::printf("window-time: property sheet main page: %.1f ms\n",
+                1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
+    uidriver::PressSheetButton(window, PSBTN_CANCEL);
+    EXPECT_TRUE(ui.Join());
 }
 
 TEST_F(MainPageSheet, StatusMonitoringOffDisablesDisplayPrinterStatus) {
