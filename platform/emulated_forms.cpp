@@ -71,6 +71,16 @@ HMODULE WINAPI SystemLoadPropertySheetHost()
     return LoadLibraryW(path);
 }
 
+// "wsnmp32.dll" from the system directory, never along the search path.
+HMODULE WINAPI SystemLoadSnmpLibrary()
+{
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n + 16 >= MAX_PATH) return nullptr;
+    lstrcatW(path, L"\\wsnmp32.dll");
+    return LoadLibraryW(path);
+}
+
 // The installed system has no test installation: its folders are the shell's.
 BOOL WINAPI SystemSetTestFolderRoot(LPCWSTR)
 {
@@ -281,6 +291,7 @@ KvPlatformForms MakeSystemForms()
     f.DuplicatePrimaryToken = session_system::DuplicatePrimaryToken;
     f.StartProcessAsUser = session_system::StartProcessAsUser;
     f.StartProcess = session_system::StartProcess;
+    f.LoadSnmpLibrary = SystemLoadSnmpLibrary;
     return f;
 }
 
@@ -366,6 +377,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(DuplicatePrimaryToken);
     KV_MERGE(StartProcessAsUser);
     KV_MERGE(StartProcess);
+    KV_MERGE(LoadSnmpLibrary);
 #undef KV_MERGE
 }
 

@@ -175,6 +175,9 @@ struct KvPlatformForms {
     BOOL(WINAPI* StartProcessAsUser)(HANDLE token, LPWSTR commandLine, DWORD flags, LPVOID environment,
                                      LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info);
     BOOL(WINAPI* StartProcess)(LPWSTR commandLine, DWORD flags, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info);
+
+    // The WinSNMP library, loaded (snmp_library.h); null when absent.
+    HMODULE(WINAPI* LoadSnmpLibrary)(void);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

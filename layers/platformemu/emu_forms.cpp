@@ -106,6 +106,7 @@ KvPlatformForms MakeForms()
     f.DuplicatePrimaryToken = EmuDuplicatePrimaryToken;
     f.StartProcessAsUser = EmuStartProcessAsUser;
     f.StartProcess = EmuStartProcess;
+    f.LoadSnmpLibrary = EmuLoadSnmpLibrary;
     return f;
 }
 

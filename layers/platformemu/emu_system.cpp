@@ -183,20 +183,30 @@ BOOL WINAPI EmuExitWindowsEx(UINT flags, DWORD)
     return TRUE;
 }
 
-// The property-sheet host: the stand-in "KvCpsui.dll" from this module's own folder.
-HMODULE WINAPI EmuLoadPropertySheetHost()
+namespace {
+
+// A stand-in library from this module's own folder.
+HMODULE LoadBesideThisModule(const wchar_t* name)
 {
     HMODULE self = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&EmuLoadPropertySheetHost), &self))
+                            reinterpret_cast<LPCWSTR>(&LoadBesideThisModule), &self))
         return nullptr;
     wchar_t path[MAX_PATH];
     const DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return nullptr;
     std::wstring folder(path, n);
     folder.resize(folder.find_last_of(L"\\/") + 1);
-    return LoadLibraryW((folder + L"KvCpsui.dll").c_str());
+    return LoadLibraryW((folder + name).c_str());
 }
+
+}  // namespace
+
+// The property-sheet host: the stand-in "KvCpsui.dll" from this module's own folder.
+HMODULE WINAPI EmuLoadPropertySheetHost() { return LoadBesideThisModule(L"KvCpsui.dll"); }
+
+// The WinSNMP library: the stand-in "KvWinSnmp.dll" from this module's own folder.
+HMODULE WINAPI EmuLoadSnmpLibrary() { return LoadBesideThisModule(L"KvWinSnmp.dll"); }
 
 BOOL WINAPI EmuGetVersionExW(LPOSVERSIONINFOW info)
 {

@@ -17,6 +17,7 @@ BOOL WINAPI EmuInternetGetConnectedState(LPDWORD flags, DWORD reserved);
 RPC_STATUS RPC_ENTRY EmuRpcBindingFromStringBindingW(RPC_WSTR stringBinding, RPC_BINDING_HANDLE* binding);
 BOOL WINAPI EmuExitWindowsEx(UINT flags, DWORD reason);
 HMODULE WINAPI EmuLoadPropertySheetHost();
+HMODULE WINAPI EmuLoadSnmpLibrary();
 BOOL WINAPI EmuGetVersionExW(LPOSVERSIONINFOW info);
 HANDLE WINAPI EmuOpenEventLogW(LPCWSTR server, LPCWSTR source);
 BOOL WINAPI EmuBackupEventLogW(HANDLE log, LPCWSTR backupFile);

@@ -873,6 +873,12 @@ CCorrectionGroup* CCorrectionGroup::RunImageCorrection(const CorrectionGroupInfo
     return this;
 }
 
+bool FitsCorrectedPicture(std::int32_t width, std::int32_t height, std::int32_t limitWidth, std::int32_t limitHeight)
+{
+    if (width <= 0 || height <= 0 || width > limitWidth || height > limitHeight) return false;
+    return std::min(width, height) <= kMaxCorrectedAcross && std::max(width, height) <= kMaxCorrectedAlong;
+}
+
 std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(JcCorrectionImage* image,
                                                                                 const JcCorrectionImage::Geometry& g)
 {
@@ -898,6 +904,8 @@ std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(J
         return block;
     };
     const std::int32_t pageW = m_szPage.x, pageH = m_szPage.y;
+    // Positions and sizes scale by the group's place on the page: a group without one has none.
+    if (!(m_dwFlags & kGroupDirect) && (pageW <= 0 || pageH <= 0)) return std::nullopt;
     try {
         if (m_dwFlags & kGroupDirect) {
             D.width = g.sw;
@@ -923,11 +931,26 @@ std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(J
             D.stride = px.stride;
             if (m_calls->GetRowBlock(m_pContext, x, y, &D, first) != 0) return std::nullopt;
         } else {
+            // No corrected picture, or one larger than the printer prints: nothing to copy from.
+            if (!FitsCorrectedPicture(m_szOutput.x, m_szOutput.y, kMaxCorrectedAlong, kMaxCorrectedAlong))
+                return std::nullopt;
             D.width = Div(2 * std::int64_t{g.dw} * m_szOutput.x + pageW, 2 * std::int64_t{pageW});
             D.height = Div(2 * std::int64_t{g.dh} * m_szOutput.y + pageH, 2 * std::int64_t{pageH});
         }
         D.width = std::max(D.width, g.sw);
         D.height = std::max(D.height, g.sh);
+        // The copy is a part of the corrected picture (of the piece itself with automatic
+        // correction off); a piece drawn over more than its group's place, or a picture larger
+        // than the printer prints, is not copied: it is drawn as it is.
+        const std::int32_t limitW = autoOff ? g.sw : std::max(m_szOutput.x, g.sw);
+        const std::int32_t limitH = autoOff ? g.sh : std::max(m_szOutput.y, g.sh);
+        if (!FitsCorrectedPicture(D.width, D.height, limitW, limitH)) {
+            if (autoOff) {
+                const std::int64_t w = m_rcGroup.right - m_rcGroup.left, h = m_rcGroup.bottom - m_rcGroup.top;
+                m_calls->ReleaseRows(m_pContext, 0, 0, Div(w * m_szAnalysis.x, pageW), Div(h * m_szAnalysis.y, pageH));
+            }
+            return std::nullopt;
+        }
         D.stride = (3 * D.width + 3) / 4 * 4;
         D.bitsPerPixel = 24;
         if (!autoOff) {

@@ -119,6 +119,17 @@ struct CorrectionGroupInfo {
 // The trace of the correction ("JobCon" marks), when the job's trace level is 2.
 using JcTraceFn = void (*)(const char* module, const char* marker);
 
+// The largest corrected picture: the KV470 prints at most 36 in across its widest roll and, along
+// it, the longest paper a DEVMODE holds (3276.7 mm, 129 in); the engine works at 720 dpi at
+// most. A picture's side across the roll is its shorter one, whichever way the page lies.
+constexpr std::int32_t kMaxCorrectedAcross = 36 * 720;    // 25,920 pixels
+constexpr std::int32_t kMaxCorrectedAlong = 129 * 720;    // 92,880 pixels
+
+// Whether a corrected copy of width x height pixels can be made: both sides positive, within the
+// group's corrected picture (`limitWidth` x `limitHeight`: the picture the engine produces, or
+// the piece's own source size where that is larger), and no larger than the printer prints.
+bool FitsCorrectedPicture(std::int32_t width, std::int32_t height, std::int32_t limitWidth, std::int32_t limitHeight);
+
 class CCorrectionGroup {
 public:
     explicit CCorrectionGroup(const JcCorrectionEngine* engine) : m_calls(engine) {}
@@ -131,7 +142,9 @@ public:
                                          JcTraceFn trace = nullptr);
     // The corrected copy of one piece as drawn now (`drawn`: its current placement): an image
     // block (28-byte header, then 24-bit rows) and the piece's replacement source rectangle; nothing
-    // when there is no context or the engine refuses (the piece is drawn uncorrected).
+    // when there is no context, the engine refuses, or the copy would not fit the group's corrected
+    // picture or be larger than the printer prints (FitsCorrectedPicture): the piece is then drawn
+    // uncorrected.
     std::optional<std::vector<std::uint8_t>> ApplyCorrectionRows(JcCorrectionImage* image,
                                                                   const JcCorrectionImage::Geometry& drawn);
     // Places the members in the pixel space of the whole picture (two values per object of the

@@ -10,13 +10,15 @@
 
 #include "driver/ui/system/FunctionDiscoveryApi.h"
 #include "platform/handles.h"
+#include "platform/snmp_library.h"
 
 namespace kv::driversystem {
 
 namespace {
 
-// The WinSNMP functions one request uses. The library is bound by name: the names are what the
-// system's library exports in every version.
+// The WinSNMP functions one request uses, from the library of the WinSNMP seam (the system
+// directory's, never one along the search path). The library is bound by name: the names are
+// what the system's library exports in every version.
 struct WinSnmp {
     platform::UniqueModule module;
     decltype(&SnmpStartup) startup = nullptr;
@@ -41,7 +43,7 @@ struct WinSnmp {
     decltype(&SnmpFreeDescriptor) freeDescriptor = nullptr;
 
     bool Bind() {
-        module.reset(LoadLibraryW(L"wsnmp32.dll"));
+        module = platform::LoadSnmpLibrary();
         if (!module) return false;
         bool all = true;
         auto bind = [&](auto& fn, const char* name) {

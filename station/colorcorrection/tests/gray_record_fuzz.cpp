@@ -48,10 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int kind = 0x7FFF;
     GavrilGetPaperKind(&kind, &file);
     if (size >= 2 ? kind != static_cast<std::int8_t>(data[1]) : kind != 0x7FFF) std::abort();
-    Correct(balance, &density, gradation);
-
+    // One corrector of the values read corrects a ramp and writes them back (its tables cost
+    // the most of a run: they are built once).
     CColorCorrector* cc = nullptr;
-    GavrilInit(balance, &density, gradation, &cc);
+    if (GavrilInit(balance, &density, gradation, &cc) != 0) std::abort();
+    std::uint8_t ramp[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) ramp[i] = static_cast<std::uint8_t>(i / 3);
+    GavrilDoEnhance(cc, 256, ramp, ramp);
     if (GavrilColorBaseUpdate(cc, size > 0 ? data[0] : 0, &file) != 0) std::abort();
     GavrilExit(cc);
     if (file.bytes.size() < kGrayDataSize || file.bytes.size() < size) std::abort();

@@ -26,6 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct EngineLog {
     std::vector<std::string> calls;
     std::int32_t createResult = 0, sampleResult = 0, measure = 1, computeResult = 0, rowsResult = 0;
+    JcPoint corrected{};   // the corrected picture's size the sampling gives (0: the analysis size)
     bool noEngine = false;
     AcParams created{};
     std::int32_t createdEnabled = -1;
@@ -67,10 +68,11 @@ std::int32_t DOpen(AcEngine*, const AcParams*, AcContext** out)
     *out = reinterpret_cast<AcContext*>(&g_contextToken);
     return 0;
 }
-std::int32_t DSample(AcContext*, std::int32_t mode, const AcImage* a, AcImage*, std::int32_t*, std::int32_t, std::int32_t*,
+std::int32_t DSample(AcContext*, std::int32_t mode, const AcImage* a, AcImage* page, std::int32_t*, std::int32_t, std::int32_t*,
                      std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t, std::int32_t)
 {
     g_log->calls.push_back(Fmt("sample M=%ld %ldx%ld", mode, a->width, a->height));
+    if (g_log->corrected.x != 0) page->width = g_log->corrected.x, page->height = g_log->corrected.y;
     return g_log->sampleResult;
 }
 std::int32_t DCompute(AcContext*, std::int32_t x, std::int32_t y, const AcImage* d, const std::uint8_t*, std::int32_t final)
@@ -362,6 +364,52 @@ TEST_F(WithDouble, TwoStripsOfOnePhotographAreAnalysedOnceAndCorrectedAtTheirOwn
     EXPECT_EQ(bottom.m_rcReplacement[3], 250);
     // A second run finds the pieces sampled and registered already: nothing again.
     log.calls.clear();
+}
+
+TEST_F(WithDouble, ACorrectedCopyFitsTheCorrectedPictureAndWhatThePrinterPrints)
+{
+    struct Case {
+        const char* what;
+        JcPoint corrected;      // the engine's corrected picture of the 400 x 400 photograph
+        std::int32_t drawnWidth;   // the bottom strip's width as drawn (its group's place: 400)
+        const char* produced;   // the produce call, or nullptr: no copy
+    } cases[] = {
+        {"enlarged three times by the engine", {1200, 1200}, 400, "produce 0,450 1200x750"},
+        {"as large as the analysis", {0, 0}, 400, "produce 0,150 400x250"},
+        {"a strip drawn over a thousand times its group's place", {0, 0}, 400000, nullptr},
+        {"wider than 36 in at 720 dpi across and along", {30000, 30000}, 400, nullptr},
+        {"longer than 129 in at 720 dpi", {1200, 100000}, 400, nullptr},
+        {"no corrected picture at all", {-1200, 0}, 400, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log = EngineLog{};
+        log.corrected = c.corrected;
+        Page page;
+        page.Add({0, 0, 400, 150}, 400, 150, 7);
+        Piece& bottom = page.Add({0, 150, 400, 400}, 400, 250, 7);
+        CCorrectionSet set(&kDouble);
+        Plain(set);
+        page.ChainInto(set);
+        ASSERT_EQ(set.Run(nullptr, nullptr, 0), 1);
+        ASSERT_NE(bottom.m_pGroup, nullptr);
+        JcCorrectionImage::Geometry drawn = bottom.m_geo;
+        drawn.dw = c.drawnWidth;
+        drawn.dest.right = drawn.dest.left + c.drawnWidth;
+        bottom.m_rcReplacement[2] = bottom.m_rcReplacement[3] = -1;
+        auto copy = bottom.m_pGroup->ApplyCorrectionRows(&bottom, drawn);
+        if (c.produced == nullptr) {
+            EXPECT_FALSE(copy.has_value());
+            EXPECT_TRUE(Calls("produce").empty());
+            EXPECT_EQ(bottom.m_rcReplacement[2], -1) << "the piece keeps its own source rectangle";
+        } else {
+            ASSERT_TRUE(copy.has_value());
+            EXPECT_EQ(Calls("produce"), std::vector<std::string>{c.produced});
+        }
+    }
+    EXPECT_TRUE(FitsCorrectedPicture(kMaxCorrectedAlong, kMaxCorrectedAcross, kMaxCorrectedAlong, kMaxCorrectedAlong));
+    EXPECT_FALSE(FitsCorrectedPicture(kMaxCorrectedAcross + 1, kMaxCorrectedAcross + 1, kMaxCorrectedAlong, kMaxCorrectedAlong));
+    EXPECT_FALSE(FitsCorrectedPicture(kMaxCorrectedAcross, kMaxCorrectedAlong + 1, kMaxCorrectedAlong + 1, kMaxCorrectedAlong + 1));
 }
 
 TEST_F(WithDouble, APictureOf239PixelsIsSwitchedOffAndRegisteredAtDrawing)
