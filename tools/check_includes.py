@@ -47,6 +47,9 @@ FAMILY_EXCEPTIONS = [
     ('driver/ui/modeldata/tests/companions_wine_test.cpp', 'station/machinecontrol/PrinterStatusRecord.h',
      'one case reads the emulated printer\'s status reply through machine control and through the '
      'driver\'s readers and compares the two, ink by ink'),
+    ('driver/ui/system/tests/installed_print_road_wine_test.cpp', 'station/sdk/QRMYotAccessor.h',
+     'one case prints through the installed driver\'s blocks the DEVMODE that the print-job SDK makes '
+     'of a job (its binding to the installed settings module), against the builder\'s job'),
 ]
 
 # Headers under layers/ that stand for the interface of an outside component, which system code
