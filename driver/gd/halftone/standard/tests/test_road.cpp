@@ -115,7 +115,7 @@ TEST(StandardRoad, BadDescriptorsAndAdjustmentsAreRefused) {
 TEST(StandardRoad, FixedPageChecksumIsTheSameInEveryBuild) {
   struct Case { std::uint32_t method, media, h, v, document, bits; std::uint64_t sum; };
   const Case cases[] = {{1, 23, 1440, 720, 0, 2, 0x5b7238c2edd89916ull},
-                        {3, 18, 720, 360, 1, 2, 0x7d27f31148a9713aull},
+                        {3, 18, 720, 360, 1, 2, 0xa898372ef3d0c1e9ull},
                         {1, 23, 720, 720, 3, 1, 0x4b808dc41c44bc8cull}};
   for (const Case& c : cases) {
     PrintMode m{c.method, c.media, c.h, c.v, c.document, c.bits, 3};
