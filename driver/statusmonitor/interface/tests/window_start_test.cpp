@@ -67,7 +67,7 @@ std::wstring LauncherName() { return L"KvTvLauncher_" + std::to_wstring(GetCurre
 // One printer for the whole program: the module keeps the first printer's information.
 TellvanePrinter& Printer() {
     static const std::wstring launcher = LauncherName();
-    static TellvanePrinter printer(L"Sw", "KV470", "InkColorNum=6\r\nMaintenanceTankNum=2\r\nPromotionDlg=1\r\n",
+    static TellvanePrinter printer(L"Sw", "KV470", "InkColorNum=6\r\nMaintenanceTankNum=1\r\nPromotionDlg=1\r\n",
                                    "REGENTER = DRV, \"StatusWindowExe\", DRIVERDIR+\"\\" +
                                        std::string(launcher.begin(), launcher.end()) + "\"\r\n");
     return printer;
@@ -131,7 +131,7 @@ TEST(TellvaneWindowStart, AnotherPrintersWindowIsRefusedByTheModuleServingTheFir
     TellvanePrinter& printer = Printer();
     ASSERT_TRUE(printer.queue->Ok());
     ASSERT_EQ(TV_EXPORT(PrReleaseRegistry)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470"), 0);
-    TellvanePrinter other(L"Sw2", "KV470", "InkColorNum=6\r\nMaintenanceTankNum=2\r\n");
+    TellvanePrinter other(L"Sw2", "KV470", "InkColorNum=6\r\nMaintenanceTankNum=1\r\n");
     ASSERT_TRUE(other.queue->Ok());
     const std::wstring ui = other.Folder() + L"\\KV470STMUI.dll";
     // A window that would open anyway is found and closed, so that the call returns.
