@@ -183,7 +183,10 @@ TEST_F(HelpBinding, TheDisplayHookCountsMainAndPopupDisplays) {
 // window moved the next time instead of defined again; a control with -1 or without an entry
 // gets nothing (and no menu) and its id back.
 TEST_F(HelpBinding, ContextHelpOpensThePopupAtTheCursor) {
-    HWND dialog = CreateWindowExW(0, L"STATIC", L"Context", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    // Topmost: the window at the cursor must be this one, not a window another test program shows
+    // on the shared display at the same place.
+    HWND dialog = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"Context", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
     HWND withHelp = CreateWindowExW(0, L"BUTTON", L"A", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, dialog, reinterpret_cast<HMENU>(100),
                                     nullptr, nullptr);
     HWND minusOne = CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD | WS_VISIBLE, 10, 60, 80, 30, dialog, reinterpret_cast<HMENU>(200),
