@@ -100,6 +100,14 @@ int KvEmuSetPaper(const char* printer, uint16_t width, uint8_t kind, uint16_t re
     return 0;
 }
 
+int KvEmuSetPaperSource(const char* printer, uint8_t source)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->paperSource = source;
+    return 0;
+}
+
 int KvEmuSetSerial(const char* printer, const char* serial10)
 {
     PrinterAccess p(printer);

@@ -492,7 +492,8 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     Bytes width;
     U16(width, s.paperWidth);
     field(0x2C, width);
-    field(0x2D, {0x01, s.paperKind});
+    // The loaded paper: a printer media (kind 1), its media number, the source it is loaded in.
+    field(0x2D, {0x01, s.paperKind, s.paperSource});
     Bytes counter;
     U16(counter, s.jobCounter);
     U16(counter, s.jobCounter);  // the printed-job number the station follows

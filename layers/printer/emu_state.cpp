@@ -62,6 +62,7 @@ void SetDefaults(PrinterState& s)
     }
     s.paperWidth = 3000;
     s.paperKind = 1;
+    s.paperSource = 3;
     s.paperRemain = 1500;
     std::memcpy(s.serial, "KV47000001", 10);
     std::memcpy(s.firmware, "KV10.00", 7);

@@ -39,8 +39,8 @@ struct PrinterState {
     uint8_t replaceFlags;
     KvEmuInk ink[6];
     uint16_t paperWidth;
-    uint8_t paperKind;
-    uint8_t pad0;
+    uint8_t paperKind;    // the printer's media number of the loaded paper (0 is media 700)
+    uint8_t paperSource;  // where it is loaded: 3 the roll (a new printer's), 1 the sheet feed
     uint16_t paperRemain;
     uint16_t jobCounter;
     char serial[10];

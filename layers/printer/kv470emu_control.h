@@ -121,6 +121,8 @@ int KvEmuSetWarnings(const char* printer, const uint8_t* warningBytes, uint32_t 
 int KvEmuSetInk(const char* printer, uint32_t slot, const KvEmuInk* ink);
 // Paper width in 1/360 inch (0: no paper), kind, remaining length.
 int KvEmuSetPaper(const char* printer, uint16_t width, uint8_t kind, uint16_t remain);
+// Where the paper is loaded (the third byte of the 2D field): 3 the roll, 1 the sheet feed.
+int KvEmuSetPaperSource(const char* printer, uint8_t source);
 int KvEmuSetSerial(const char* printer, const char* serial10);
 // The maintenance tank byte of the 0D field: a state letter, or the remaining capacity in per
 // cent (80 on a new printer).

@@ -472,16 +472,14 @@ CStmString CPrinterStatus::GetMediaNameSub(uint8_t mediaByte) const {
 void CPrinterStatus::GetMediaName(CStmString& out) const {
     out.Empty();
     if (!m_bHasReply) return;
-    const uint8_t* d2d = m_Reply.Data2D;
-    const uint8_t* d2c = m_Reply.Data2C;
-    if ((d2d[1] == 0 && d2d[2] == 0) || (d2c[1] == 0 && d2c[2] == 0) || (d2d[1] == 1 && d2d[2] == 254)) {
+    const uint8_t kind = m_Reply.MediaKind(), b = m_Reply.MediaNumber();
+    if ((kind == 0 && b == 0) || m_Reply.PaperWidth() == 0 || (kind == 1 && b == 254)) {
         out = Text(1930);
         return;
     }
-    const uint8_t b = d2d[2];
-    if (d2d[1] == 1 && b != 15) {
+    if (kind == 1 && b != 15) {
         out = GetMediaNameSub(b);
-    } else if (d2d[1] == 2) {
+    } else if (kind == 2) {
         const CStmString format = Text(1931);
         if (!format.IsEmpty()) out.Format(format, static_cast<int>(b));
     }
@@ -491,12 +489,11 @@ void CPrinterStatus::GetMediaName(CStmString& out) const {
 void CPrinterStatus::GetMediaWidth(CStmString& out) const {
     out.Empty();
     if (!m_bHasReply) return;
-    const uint8_t* d2c = m_Reply.Data2C;
-    if (d2c[1] == 0 && d2c[2] == 0) {
+    if (m_Reply.PaperWidth() == 0) {
         out = Text(1932);
         return;
     }
-    const uint32_t w = StandardMediaWidth(static_cast<uint32_t>(d2c[1]) * 256 + d2c[2]);
+    const uint32_t w = StandardMediaWidth(m_Reply.PaperWidth());
     const CStmString inchFormat = Text(1933);
     const CStmString mmFormat = Text(1938);
     CStmString inches, mm;
@@ -512,7 +509,7 @@ void CPrinterStatus::GetMediaWidth(CStmString& out) const {
 void CPrinterStatus::GetPaperRemainText(CStmString& out) const {
     out.Empty();
     if (!m_bHasReply) return;
-    if (m_Reply.Data2C[1] == 0 && m_Reply.Data2C[2] == 0) {
+    if (m_Reply.PaperWidth() == 0) {
         out = Text(1934);
         return;
     }

@@ -68,6 +68,16 @@ struct StatusReplyValues {
     uint32_t ErrorDetail = 0;           // binary 0x33
     uint32_t ServiceRequestDetail = 0;  // binary 0x25, 32-bit part
     uint32_t ServiceRequestCode = 0;    // binary 0x25, 16-bit part ("%04X" in texts)
+
+    // The loaded paper as the printer reports it. Field 0x2D: its first data byte the media kind
+    // (1 a media of the printer, 2 a custom one), its second the media number (machine control
+    // reads the same byte as the printer's paper kind), its third the paper source (3 the roll,
+    // 1 and 2 the sheet feeds). Field 0x2C: the paper width in 1/360 in, its two bytes swapped
+    // into high byte first; 0 when no paper is loaded.
+    uint8_t MediaKind() const { return Data2D[0]; }
+    uint8_t MediaNumber() const { return Data2D[1]; }
+    uint8_t PaperSource() const { return Data2D[2]; }
+    uint32_t PaperWidth() const { return static_cast<uint32_t>(Data2C[0]) * 256u + Data2C[1]; }
 };
 
 class CStatusReply : public CStmObject, public StatusReplyValues {

@@ -99,8 +99,8 @@ void CMediaInfoView::Move(int32_t x, int32_t y) { CStatusView::Move(x, y); }
 bool CMediaInfoView::IsMediaChanged(const CPrinterStatus& status) {
     if (!status.HasReply()) return false;
     const CStatusReply& r = status.Reply();
-    const bool present = r.Data2C[1] != 0 || r.Data2C[2] != 0;
-    const uint8_t kind = r.Data2D[1], number = r.Data2D[2];
+    const bool present = r.PaperWidth() != 0;
+    const uint8_t kind = r.MediaKind(), number = r.MediaNumber();
     if (!m_bMediaPresent) {
         if (!present) return false;
         m_bMediaPresent = 1;
@@ -137,13 +137,13 @@ bool CMediaInfoView::SetViewStatus(CPrinterStatus* status, CProgressInfo*) {
     Enable(m_Picture.Window(), true);
     for (const CStmControl* c : {&m_Name, &m_WidthLabel, &m_RemainLabel, &m_Width, &m_Remain}) Enable(c->m_hWnd, true);
     const CStatusReply& r = status->Reply();
-    const uint8_t kind = r.Data2D[1], number = r.Data2D[2], source = r.Data2D[0];
+    const uint8_t kind = r.MediaKind(), number = r.MediaNumber(), source = r.PaperSource();
     int32_t icon = 0;
     if ((kind == 0 && number == 0) || (kind == 1 && number == 0xFE)) icon = 1909;
     else if (source == 3) icon = 1910;
     else if (source == 1 || source == 2) icon = 1911;
     std::wstring name = WindowText(m_Name.m_hWnd);
-    if (r.Data2C[1] == 0 && r.Data2C[2] == 0) {
+    if (r.PaperWidth() == 0) {
         CStmString none;
         none.LoadString(1930, m_hContext);
         name = none.c_str();

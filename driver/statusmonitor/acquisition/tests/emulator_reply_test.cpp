@@ -1,13 +1,16 @@
 // The emulated KV470's status replies through the library's RyxGetStatus (size, then bytes) into
 // the conversion: the status numbers of the printer's states, the ASCII reply of the
 // printer-information channel, and the faults of the call.
+#include "driver/statusmonitor/acquisition/PrinterStatus.h"
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
 #include "driver/statusmonitor/acquisition/kit/kv470_tables.h"
+#include "driver/statusmonitor/interface/StmContext.h"
 #include "layers/printer/kv470emu_control.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,84 @@ TEST_F(EmulatorReplies, NoStatusBusyAndShortReplies) {
     CStatusReply r;
     EXPECT_EQ(info.ConvertBinaryStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 0);
     EXPECT_GT(Read(KVEMU_CHANNEL_D4, reply), 20);  // the fault was for one read (two calls)
+}
+
+// The texts of the paper area as the UI resource module gives them.
+class PaperTexts final : public CStmTexts {
+public:
+    CStmString LoadText(uint32_t id) const override {
+        static const std::map<uint32_t, const wchar_t*> texts = {{1930, L"No paper loaded"}, {1931, L"Media %d"},
+                                                                 {1932, L"---"},            {1933, L"%.1f in"},
+                                                                 {1934, L"---"},            {1935, L"%d m"},
+                                                                 {1938, L"%d mm"}};
+        const auto found = texts.find(id);
+        return found == texts.end() ? CStmString() : CStmString(found->second);
+    }
+    bool IsRtlReading() const override { return false; }
+    CStmString MeasurementSystem() const override { return CStmString(L"0"); }
+    int32_t UserNation() const override { return -1; }
+};
+
+// The paper the printer reports (width, its media number, the source it is loaded in) read back
+// by the status module: the width text, the media byte the driver's media name is asked for,
+// the source (the window's roll or sheet picture). A width of 0 is no paper at all.
+TEST_F(EmulatorReplies, TheLoadedPaperReadsAsItsWidthMediaAndSource) {
+    const CStmContext saved = StmContext();
+    PaperTexts texts;
+    StmContext().texts = &texts;
+    StmContext().profile.getStrFromYot = 1;
+    std::vector<int> asked;
+    CPrinterStatus::SetDriverMediaName([&asked](uint8_t b) {
+        asked.push_back(b);
+        return CStmString(b == 0 ? L"Premium Glossy" : b == 1 ? L"Premium Semigloss" : b == 50 ? L"Fine Art Matte" : L"");
+    });
+    const struct {
+        uint16_t width;
+        uint8_t media, source;
+        const wchar_t* widthText;
+        const wchar_t* name;
+        uint8_t remainMetres;
+    } cases[] = {
+        {3000, 1, 3, L"8.3 in(210 mm)", L"Premium Semigloss", 15},  // a new printer's: the 210 mm roll
+        {1700, 0, 3, L"5.0 in(127 mm)", L"Premium Glossy", 15},
+        {2154, 50, 1, L"6.0 in(152 mm)", L"Fine Art Matte", 15},
+        {1446, 7, 3, L"4.0 in(102 mm)", L"No paper loaded", 15},  // a media the driver has no name for
+        {0, 1, 3, L"---", L"No paper loaded", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ASSERT_EQ(0, KvEmuSetPaper(m_printer.c_str(), c.width, c.media, 1500));
+        ASSERT_EQ(0, KvEmuSetPaperSource(m_printer.c_str(), c.source));
+        std::vector<uint8_t> reply;
+        ASSERT_GT(Read(KVEMU_CHANNEL_D4, reply), 0);
+        CStatusReply r;
+        ASSERT_EQ(info.ConvertBinaryStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 1);
+        EXPECT_EQ(r.PaperWidth(), c.width);
+        EXPECT_EQ(r.MediaKind(), 1);
+        EXPECT_EQ(r.MediaNumber(), c.media);
+        EXPECT_EQ(r.PaperSource(), c.source);
+        STM_STATUS_INFO row{};
+        StatusClassInfo classInfo;
+        classInfo.pStatusBuff = &r;
+        classInfo.pStatusInfo = &row;
+        CPrinterStatus status(classInfo, tables);
+        asked.clear();
+        CStmString width, name, remain;
+        status.GetMediaWidth(width);
+        status.GetMediaName(name);
+        status.GetPaperRemainText(remain);
+        EXPECT_EQ(std::wstring(width.c_str()), c.widthText);
+        EXPECT_EQ(std::wstring(name.c_str()), c.name);
+        if (c.width != 0) {
+            EXPECT_EQ(asked, std::vector<int>{c.media}) << "the driver is asked for the printer's media number";
+            EXPECT_EQ(std::wstring(remain.c_str()), std::to_wstring(c.remainMetres) + L" m");
+        } else {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(std::wstring(remain.c_str()), L"---");
+        }
+    }
+    CPrinterStatus::SetDriverMediaName(nullptr);
+    StmContext() = saved;
 }
 
 }  // namespace

@@ -200,34 +200,34 @@ TEST_F(StatusObject, MediaAndPaperTexts) {
     auto width = [&] { Object()->GetMediaWidth(out); return W(out); };
     auto paper = [&] { Object()->GetPaperRemainText(out); return W(out); };
     EXPECT_EQ(name(), L"(unknown)");  // 0x2D and 0x2C empty
-    reply.Data2C[1] = 0x06;
-    reply.Data2C[2] = 0xA4;  // 1700: snapped to 1800, 5 inches
-    reply.Data2D[1] = 1;
-    reply.Data2D[2] = 139;
+    reply.Data2C[0] = 0x06;
+    reply.Data2C[1] = 0xA4;  // 1700: snapped to 1800, 5 inches
+    reply.Data2D[0] = 1;
+    reply.Data2D[1] = 139;
     EXPECT_EQ(name(), L"Glossy");
-    reply.Data2D[2] = 15;
+    reply.Data2D[1] = 15;
     EXPECT_EQ(name(), L"(unknown)");
-    reply.Data2D[2] = 254;
+    reply.Data2D[1] = 254;
     EXPECT_EQ(name(), L"(unknown)");
-    reply.Data2D[1] = 2;
-    reply.Data2D[2] = 7;
+    reply.Data2D[0] = 2;
+    reply.Data2D[1] = 7;
     EXPECT_EQ(name(), L"Custom 7");
-    reply.Data2D[1] = 1;
-    reply.Data2D[2] = 151;  // a row whose text the module lacks
+    reply.Data2D[0] = 1;
+    reply.Data2D[1] = 151;  // a row whose text the module lacks
     EXPECT_EQ(name(), L"(unknown)");
     EXPECT_EQ(width(), L"5.0 in(127 mm)");
-    reply.Data2D[2] = 139;
+    reply.Data2D[1] = 139;
     EXPECT_EQ(StatusText(3099), L"Glossy 5.0 in(127 mm)");
     reply.PaperRemainHigh = 0x27;
     reply.PaperRemainLow = 0x10;  // 10000 cm
     EXPECT_EQ(paper(), L"100 m");
     texts.measure = L"1";
     EXPECT_EQ(paper(), L"328 ft");
-    reply.Data2C[1] = reply.Data2C[2] = 0;
+    reply.Data2C[0] = reply.Data2C[1] = 0;
     EXPECT_EQ(width(), L"(no width)");
     EXPECT_EQ(paper(), L"(no paper)");
     texts.texts.erase(1938);
-    reply.Data2C[2] = 0x10;
+    reply.Data2C[1] = 0x10;
     EXPECT_EQ(width(), L"(no width)");
     // The driver's settings road: its name, or none.
     StmContext().profile.getStrFromYot = 1;

@@ -16,9 +16,9 @@ CStatusReply Boxes(std::initializer_list<uint8_t> levels) {
     reply.InkCount = 6;
     for (uint8_t v : levels) reply.TankCode[reply.TankCount++] = v;
     reply.Data2C[1] = 0x10;  // paper of some width
-    reply.Data2D[0] = 3;     // from the roll
-    reply.Data2D[1] = 2;     // media kind 2, number 7
-    reply.Data2D[2] = 7;
+    reply.Data2D[0] = 2;     // media kind 2, number 7
+    reply.Data2D[1] = 7;
+    reply.Data2D[2] = 3;     // from the roll
     return reply;
 }
 
@@ -56,13 +56,13 @@ TEST_F(Maintenance, PaperNameStaysForTheSameMediaAndIconBySource) {
     SetDlgItemTextW(m_dlg, 1901, L"kept");
     view->SetViewStatus(status.get(), nullptr);
     EXPECT_EQ(TextOf(m_dlg, 1901), L"kept") << "the same media keeps the shown name";
-    reply.Data2D[2] = 8;
-    reply.Data2D[0] = 1;
+    reply.Data2D[1] = 8;
+    reply.Data2D[2] = 1;
     auto other = Status(&reply);
     view->SetViewStatus(other.get(), nullptr);
     EXPECT_EQ(TextOf(m_dlg, 1901), L"Media 8");
     EXPECT_EQ(view->m_Media.m_Picture.ImageId(), 1911) << "source 1";
-    reply.Data2C[1] = 0;  // no paper
+    reply.Data2C[1] = 0;  // no paper (the width's high byte is 0 already)
     auto none = Status(&reply);
     view->SetViewStatus(none.get(), nullptr);
     EXPECT_EQ(TextOf(m_dlg, 1901), L"No paper loaded");
