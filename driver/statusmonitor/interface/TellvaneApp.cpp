@@ -182,6 +182,7 @@ void CTellvaneApp::ReadProfileValue(const wchar_t* modelId, const wchar_t* profi
     m_strMaintenanceBox1 = ProfileText(modelId, L"MAINTENANCEBOX1", profile);
     m_strMaintenanceBox2 = ProfileText(modelId, L"MAINTENANCEBOX2", profile);
     m_nDisableCdCmd = ProfileInt(modelId, L"DisableCdCmd", 0, profile);
+    m_nGetStrFromYot = ProfileInt(modelId, L"GetStrFromYot", 0, profile);
     m_bProfileRead = 1;
 }
 
@@ -196,6 +197,7 @@ void CTellvaneApp::FillContext(CStmContext& context) const {
     context.profile.loadingLanguage = m_nLoadingLanguage;
     context.profile.maintenanceBox1 = m_strMaintenanceBox1;
     context.profile.maintenanceBox2 = m_strMaintenanceBox2;
+    context.profile.getStrFromYot = m_nGetStrFromYot;
 }
 
 void CTellvaneApp::SetWrongPrinterName(const CStmString& name) {

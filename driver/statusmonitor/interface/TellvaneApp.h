@@ -87,6 +87,7 @@ public:
     int32_t m_nCsicKind = 0;
     CStmString m_strMaintenanceBox1, m_strMaintenanceBox2;
     int32_t m_nDisableCdCmd = 0;
+    int32_t m_nGetStrFromYot = 0;  // 1: the loaded paper's name comes from the driver's settings
     int32_t m_nModelYear = 0;
     CStmString m_strRID, m_strREGION;
     CStmString m_strInkChangeProgram;

@@ -60,7 +60,7 @@ protected:
     static void WriteProfile(int modelYear, bool regionalLanguage) {
         Write(Profile(), "[KV470]\r\nModelYear=" + std::to_string(modelYear) +
                              "\r\nLanguage=5\r\nLoadingLanguage=2\r\nSetupUtility=1\r\nMaintenanceTankNum=2\r\n"
-                             "MAINTENANCEBOX1=Box A\r\nCsicKind=3\r\nDisableCdCmd=1\r\nUTILITY=KV470Util.dll\r\n"
+                             "MAINTENANCEBOX1=Box A\r\nCsicKind=3\r\nDisableCdCmd=1\r\nGetStrFromYot=1\r\nUTILITY=KV470Util.dll\r\n"
                              "[KV470:EU]\r\n" + (regionalLanguage ? "Language=3\r\n" : "") + "LoadingLanguage=7\r\n");
     }
     static std::wstring Profile() { return s_folder + L"\\KV470A_" + kPid + L".INI"; }
@@ -122,6 +122,7 @@ TEST_F(TellvaneApp, ProfileValuesTakeTheRegionalSectionFromModelYear12) {
         EXPECT_EQ(std::wstring(app.m_strMaintenanceBox1.c_str()), L"Box A");
         EXPECT_EQ(app.m_nCsicKind, 3);
         EXPECT_EQ(app.m_nDisableCdCmd, 1);
+        EXPECT_EQ(app.m_nGetStrFromYot, 1);
         EXPECT_EQ(std::wstring(app.m_strInkChangeProgram.c_str()), s_folder + L"\\KV470Ink.exe");
         // Read once: a changed profile is not read again.
         WriteProfile(c.modelYear, !c.regionalLanguage);
@@ -133,6 +134,7 @@ TEST_F(TellvaneApp, ProfileValuesTakeTheRegionalSectionFromModelYear12) {
         EXPECT_EQ(std::wstring(context.portName.c_str()), L"USB001");
         EXPECT_EQ(context.profile.maintenanceTankNum, 2);
         EXPECT_EQ(context.inkColorNum, 4);
+        EXPECT_EQ(context.profile.getStrFromYot, 1) << "the paper's name through the driver";
     }
 }
 

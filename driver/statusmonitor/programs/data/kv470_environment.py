@@ -68,9 +68,12 @@ VIF = [
 # The model profile: the model section and the languages.
 PROFILE = [
     # INKCOLORNUM: the inks of the status reply the status window shows (the KV470's six);
-    # MaintenanceTankNum and MAINTENANCEBOX1: its one maintenance box and the box's name.
+    # MaintenanceTankNum and MAINTENANCEBOX1: its one maintenance box and the box's name;
+    # GetStrFromYot: the loaded paper is named by the driver's data set (the printer's media
+    # number through the driver's utility library to its driver media, named by the settings).
     (MODEL, [("BmpDll", "Fennick.dll"), ("PrnDll", "Tellvane.dll"), ("EnableGetStatusErr", "0"),
-             ("INKCOLORNUM", "6"), ("MaintenanceTankNum", "1"), ("MAINTENANCEBOX1", "Maintenance box")]),
+             ("INKCOLORNUM", "6"), ("MaintenanceTankNum", "1"), ("MAINTENANCEBOX1", "Maintenance box"),
+             ("GetStrFromYot", "1")]),
     ("Language", [("ENG", "9,1")]),
     ("ENG", [("ResDll", "KV470STMUI.dll")]),
 ]
