@@ -1,0 +1,207 @@
+// The status window of an installed KV470 queue, its status module started as the launcher starts
+// it under the driver's shipped status-monitor profile: the paper area names the paper the
+// emulated printer reports by the driver's own media names (the printer's media number through
+// the driver's utility library to its driver media, named by the settings interface), with the
+// width the printer reports and the picture of the source the paper is loaded in. Each screen is
+// written and read as a person reads it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
+#include "kv470_environment.h"
+#include "layers/printer/kv470emu_control.h"
+
+namespace kv::driversystem {
+namespace {
+
+using PrStartViewFn = int32_t(WINAPI*)(int32_t, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                       const wchar_t*, const wchar_t*, void*, int32_t);
+
+std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+std::wstring Text(HWND dlg, int id) {
+    wchar_t text[300] = {};
+    GetDlgItemTextW(dlg, id, text, 300);
+    return text;
+}
+
+// Polls for what a person would wait to see: the window's own progress, at most 30 s.
+template <class Pred>
+bool WaitFor(Pred pred) {
+    for (int i = 0; i < 600; ++i) {
+        if (pred()) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+struct Found {
+    std::wstring prefix;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindByTitle(HWND hwnd, LPARAM lParam) {
+    auto* f = reinterpret_cast<Found*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t title[300] = {};
+    GetWindowTextW(hwnd, title, 300);
+    if (pid == GetCurrentProcessId() && std::wstring(title).rfind(f->prefix, 0) == 0) {
+        f->window = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The user's measurement system is metric (LOCALE_IMEASURE "0"), as the remaining length's unit.
+bool Metric() {
+    wchar_t measure[4] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4);
+    return std::wstring(measure) != L"1";
+}
+
+class StatusWindowPaper : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The print-mode definition file where the utility library finds it, for every module of
+        // the process (the status module's utility library included).
+        suite_ = std::make_unique<test::SuiteFiles>();
+        install_ = std::make_unique<test::InstalledQueue>(
+            test::WithStatusModule{}, L"KV470 Paper",
+            test::DriverModules({L"Oakridge.dll", test::kSettingsModule, L"KV470STMUI.dll", L"KvOrder.dll"}));
+        if (!install_->Ok()) return;
+        // The status monitor's profile as the package ships it, in the place the queue's template
+        // names ("<base>SA.INI"), its table module by this build's file name.
+        std::string profile = kStmEnvironmentIni;
+        const std::string from = "BmpDll=Fennick.dll";
+        if (const size_t at = profile.find(from); at != std::string::npos)
+            profile.replace(at, from.size(), "BmpDll=" + A(modeldata::test::kTableModuleFile));
+        std::wstring base;
+        for (wchar_t c : std::wstring(L"KV470 Paper"))
+            if (iswalnum(c)) base.push_back(c);
+        profile_ = install_->DriverFolder() + base + std::to_wstring(GetCurrentProcessId()) + L"SA.INI";
+        const HANDLE file = CreateFileW(profile_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        DWORD written = 0;
+        WriteFile(file, profile.data(), static_cast<DWORD>(profile.size()), &written, nullptr);
+        CloseHandle(file);
+        profileWritten_ = written == profile.size();
+        tellvane_ = LoadLibraryW((install_->DriverFolder() + modeldata::test::kStatusModuleFile).c_str());
+    }
+    static void TearDownTestSuite() {
+        if (tellvane_) FreeLibrary(tellvane_);
+        tellvane_ = nullptr;
+        install_.reset();
+        suite_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(install_->Ok()) << install_->Error();
+        ASSERT_TRUE(profileWritten_) << A(profile_);
+        ASSERT_NE(tellvane_, nullptr);
+        ASSERT_EQ(0, KvEmuReset(A(install_->Queue()).c_str()));
+    }
+
+    struct Seen {
+        bool shown = false;
+        std::wstring name, width, remain;
+        int pictureColours = 0;  // distinct colours of the paper picture (1908)
+    };
+
+    // The window of the printer as it stands, read and closed by a person's side.
+    Seen RunWindow(const std::wstring& screen) {
+        Seen seen;
+        std::thread person([&] {
+            Found f;
+            f.prefix = L"KV470 Status Monitor: " + install_->Queue();
+            if (!WaitFor([&] {
+                    f.window = nullptr;
+                    EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
+                    return f.window != nullptr && IsWindowVisible(f.window);
+                }))
+                return;
+            // The printer's status arrives from the polling thread: its paper width first shows.
+            WaitFor([&] { return !Text(f.window, 1903).empty() && IsWindowEnabled(GetDlgItem(f.window, 1901)); });
+            seen.name = Text(f.window, 1901);
+            seen.width = Text(f.window, 1903);
+            seen.remain = Text(f.window, 1906);
+            EXPECT_TRUE(stmtest::CaptureScreen(f.window, screen));
+            int width = 0, height = 0;
+            const std::vector<uint8_t> rgb = stmtest::PrintWindowPixels(f.window, width, height);
+            RECT window{}, picture{};
+            GetWindowRect(f.window, &window);
+            if (HWND p = GetDlgItem(f.window, 1908); p != nullptr && IsWindowVisible(p) && !rgb.empty()) {
+                GetWindowRect(p, &picture);
+                std::vector<uint32_t> colours;
+                for (LONG y = picture.top; y < picture.bottom; ++y)
+                    for (LONG x = picture.left; x < picture.right; ++x) {
+                        const LONG px = x - window.left, py = y - window.top;
+                        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+                        const uint8_t* c = &rgb[(static_cast<size_t>(py) * width + px) * 3];
+                        const uint32_t v = c[0] << 16 | c[1] << 8 | c[2];
+                        if (std::find(colours.begin(), colours.end(), v) == colours.end()) colours.push_back(v);
+                    }
+                seen.pictureColours = static_cast<int>(colours.size());
+            }
+            seen.shown = true;
+            PostMessageW(f.window, WM_CLOSE, 0, 0);
+        });
+        const auto start = reinterpret_cast<PrStartViewFn>(reinterpret_cast<void*>(GetProcAddress(tellvane_, "PrStartView")));
+        EXPECT_NE(start, nullptr);
+        const std::wstring ui = install_->DriverFolder() + L"KV470STMUI.dll";
+        if (start != nullptr)
+            start(2, install_->Queue().c_str(), install_->Driver().c_str(), L"USB001", L"KV470", profile_.c_str(),
+                  ui.c_str(), nullptr, 0);
+        person.join();
+        return seen;
+    }
+
+    static inline std::unique_ptr<test::SuiteFiles> suite_;
+    static inline std::unique_ptr<test::InstalledQueue> install_;
+    static inline std::wstring profile_;
+    static inline bool profileWritten_ = false;
+    static inline HMODULE tellvane_ = nullptr;
+};
+
+// The papers a person loads: each named as the driver names its media, its width as the printer
+// measures it (snapped to the standard roll widths), its remaining length.
+TEST_F(StatusWindowPaper, TheLoadedPaperIsNamedByTheDriversMediaNames) {
+    const struct {
+        const char* screen;
+        uint16_t width;  // 1/360 in
+        uint8_t media;   // the printer's media number
+        uint8_t source;
+        const wchar_t* name;
+        const wchar_t* widthText;
+    } cases[] = {
+        {"stm_status_window_paper_roll", 3000, 1, 3, L"Premium Semigloss Photo Paper", L"8.3 in(210 mm)"},
+        {"stm_status_window_paper_glossy_roll", 1800, 0, 3, L"Premium Glossy Photo Paper", L"5.0 in(127 mm)"},
+        {"stm_status_window_paper_matte_sheet", 2154, 50, 1, L"Fine Art Matte Paper", L"6.0 in(152 mm)"},
+        {"stm_status_window_paper_none", 0, 1, 3, L"No paper loaded", L"---"},
+    };
+    const std::string printer = A(install_->Queue());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        ASSERT_EQ(0, KvEmuSetPaper(printer.c_str(), c.width, c.media, 4000));
+        ASSERT_EQ(0, KvEmuSetPaperSource(printer.c_str(), c.source));
+        const std::string screen = c.screen;
+        const Seen seen = RunWindow(std::wstring(screen.begin(), screen.end()));
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.name, c.name);
+        EXPECT_EQ(seen.width, c.widthText);
+        EXPECT_EQ(seen.remain, c.width == 0 ? L"---" : Metric() ? L"40 m" : L"131 ft");
+        EXPECT_GT(seen.pictureColours, 1) << "the picture of the paper's source is drawn";
+    }
+}
+
+}  // namespace
+}  // namespace kv::driversystem
