@@ -1,23 +1,24 @@
-// The status window of an emulated KV470 installed with the driver's own status-monitor profile
-// (KV470STM.INI as the package ships it), started through PrStartView as the launcher starts it,
+// The status window of an emulated KV470 on a queue installed with the driver's data set and its
+// own status-monitor profile (KV470STM.INI as the package ships it; the driver names the loaded
+// paper), started through PrStartView as the launcher starts it,
 // at four states of the printer's inks: each screen is written, and the ink meters are read
 // from it as a person sees them: every ink in its own colour, filled to the level the printer
 // reports, an empty cartridge without ink, a cartridge the printer cannot read hatched; the
 // printer's picture and the maintenance box are shown.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
-#include "kv470_environment.h"
+#include "driver/ui/system/tests/InstalledStatusWindow.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-using stmtest::TellvanePrinter;
 
 struct Found {
     std::wstring prefix;
@@ -51,23 +52,11 @@ bool WaitFor(Pred pred) {
     return false;
 }
 
-// The shipped profile, its table module named as this build names it.
-std::string ShippedProfile() {
-    std::string ini = kStmEnvironmentIni;
-    const std::string from = "BmpDll=Fennick.dll";
-    const size_t at = ini.find(from);
-    if (at != std::string::npos) ini.replace(at, from.size(), "BmpDll=" + stmtest::Narrow(stmtest::kFennickFile));
-    return ini;
-}
-
-// One printer for the program (the module keeps its first printer's information), its profile
-// replaced by the shipped one.
-TellvanePrinter& Printer() {
-    static TellvanePrinter* printer = [] {
-        auto* p = new TellvanePrinter(L"Ik", "KV470", "INKCOLORNUM=1\r\n");
-        stmtest::Write(p->profile, ShippedProfile());
-        return p;
-    }();
+// One printer for the program (the module keeps its first printer's information): an installed
+// KV470 queue with the driver's status-monitor profile as the package ships it, whose driver
+// names the loaded paper.
+kv::driversystem::test::StatusWindowQueue& Printer() {
+    static const auto printer = std::make_unique<kv::driversystem::test::StatusWindowQueue>(L"KV470 Inks");
     return *printer;
 }
 
@@ -180,7 +169,7 @@ struct Seen {
 
 // The window of the printer at `state`, read and closed by a person's side.
 Seen RunWindow(const InkState& state, int& result, bool openCartridges = false) {
-    TellvanePrinter& printer = Printer();
+    auto& printer = Printer();
     KvEmuReset(printer.Ansi());
     for (uint32_t slot = 0; slot < 6; ++slot) {
         const KvEmuInk ink{kCartridges[slot], state.reported[slot], state.reported[slot]};
@@ -243,15 +232,15 @@ Seen RunWindow(const InkState& state, int& result, bool openCartridges = false) 
         }
         PostMessageW(f.window, WM_CLOSE, 0, 0);
     });
-    const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
-    result = TV_EXPORT(PrStartView)(2, printer.Name(), printer.driver.c_str(), L"USB001", L"KV470", printer.profile.c_str(),
-                                    ui.c_str(), nullptr, 0);
+    const std::wstring ui = printer.UiModule();
+    result = TV_EXPORT(PrStartView)(2, printer.Name(), printer.Driver().c_str(), L"USB001", L"KV470",
+                                    printer.Profile().c_str(), ui.c_str(), nullptr, 0);
     person.join();
     return seen;
 }
 
 TEST(TellvaneStatusInks, EachMeterShowsItsInkInItsColourAtTheReportedLevel) {
-    ASSERT_TRUE(Printer().queue->Ok());
+    ASSERT_TRUE(Printer().Ok()) << Printer().Error();
     using L = Look;
     const InkState states[] = {
         {"full", {100, 100, 100, 100, 100, 100}, {L::Full, L::Full, L::Full, L::Full, L::Full, L::Full}, {}, false, L"Ready"},

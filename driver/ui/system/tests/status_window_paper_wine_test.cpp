@@ -9,16 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
-#include "driver/ui/system/tests/InstalledDriverKit.h"
-#include "driver/ui/system/tests/InstalledQueue.h"
-#include "kv470_environment.h"
+#include "driver/ui/system/tests/InstalledStatusWindow.h"
 #include "layers/printer/kv470emu_control.h"
 
 namespace kv::driversystem {
@@ -26,8 +23,6 @@ namespace {
 
 using PrStartViewFn = int32_t(WINAPI*)(int32_t, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
                                        const wchar_t*, const wchar_t*, void*, int32_t);
-
-std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 std::wstring Text(HWND dlg, int id) {
     wchar_t text[300] = {};
@@ -73,42 +68,18 @@ bool Metric() {
 class StatusWindowPaper : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The print-mode definition file where the utility library finds it, for every module of
-        // the process (the status module's utility library included).
-        suite_ = std::make_unique<test::SuiteFiles>();
-        install_ = std::make_unique<test::InstalledQueue>(
-            test::WithStatusModule{}, L"KV470 Paper",
-            test::DriverModules({L"Oakridge.dll", test::kSettingsModule, L"KV470STMUI.dll", L"KvOrder.dll"}));
-        if (!install_->Ok()) return;
-        // The status monitor's profile as the package ships it, in the place the queue's template
-        // names ("<base>SA.INI"), its table module by this build's file name.
-        std::string profile = kStmEnvironmentIni;
-        const std::string from = "BmpDll=Fennick.dll";
-        if (const size_t at = profile.find(from); at != std::string::npos)
-            profile.replace(at, from.size(), "BmpDll=" + A(modeldata::test::kTableModuleFile));
-        std::wstring base;
-        for (wchar_t c : std::wstring(L"KV470 Paper"))
-            if (iswalnum(c)) base.push_back(c);
-        profile_ = install_->DriverFolder() + base + std::to_wstring(GetCurrentProcessId()) + L"SA.INI";
-        const HANDLE file = CreateFileW(profile_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return;
-        DWORD written = 0;
-        WriteFile(file, profile.data(), static_cast<DWORD>(profile.size()), &written, nullptr);
-        CloseHandle(file);
-        profileWritten_ = written == profile.size();
-        tellvane_ = LoadLibraryW((install_->DriverFolder() + modeldata::test::kStatusModuleFile).c_str());
+        queue_ = std::make_unique<test::StatusWindowQueue>(L"KV470 Paper");
+        if (queue_->Ok()) tellvane_ = LoadLibraryW(queue_->StatusModule().c_str());
     }
     static void TearDownTestSuite() {
         if (tellvane_) FreeLibrary(tellvane_);
         tellvane_ = nullptr;
-        install_.reset();
-        suite_.reset();
+        queue_.reset();
     }
     void SetUp() override {
-        ASSERT_TRUE(install_->Ok()) << install_->Error();
-        ASSERT_TRUE(profileWritten_) << A(profile_);
+        ASSERT_TRUE(queue_->Ok()) << queue_->Error();
         ASSERT_NE(tellvane_, nullptr);
-        ASSERT_EQ(0, KvEmuReset(A(install_->Queue()).c_str()));
+        ASSERT_EQ(0, KvEmuReset(queue_->Ansi()));
     }
 
     struct Seen {
@@ -122,7 +93,7 @@ protected:
         Seen seen;
         std::thread person([&] {
             Found f;
-            f.prefix = L"KV470 Status Monitor: " + install_->Queue();
+            f.prefix = L"KV470 Status Monitor: " + std::wstring(queue_->Name());
             if (!WaitFor([&] {
                     f.window = nullptr;
                     EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
@@ -157,18 +128,15 @@ protected:
         });
         const auto start = reinterpret_cast<PrStartViewFn>(reinterpret_cast<void*>(GetProcAddress(tellvane_, "PrStartView")));
         EXPECT_NE(start, nullptr);
-        const std::wstring ui = install_->DriverFolder() + L"KV470STMUI.dll";
+        const std::wstring ui = queue_->UiModule();
         if (start != nullptr)
-            start(2, install_->Queue().c_str(), install_->Driver().c_str(), L"USB001", L"KV470", profile_.c_str(),
-                  ui.c_str(), nullptr, 0);
+            start(2, queue_->Name(), queue_->Driver().c_str(), L"USB001", L"KV470", queue_->Profile().c_str(), ui.c_str(),
+                  nullptr, 0);
         person.join();
         return seen;
     }
 
-    static inline std::unique_ptr<test::SuiteFiles> suite_;
-    static inline std::unique_ptr<test::InstalledQueue> install_;
-    static inline std::wstring profile_;
-    static inline bool profileWritten_ = false;
+    static inline std::unique_ptr<test::StatusWindowQueue> queue_;
     static inline HMODULE tellvane_ = nullptr;
 };
 
@@ -188,7 +156,7 @@ TEST_F(StatusWindowPaper, TheLoadedPaperIsNamedByTheDriversMediaNames) {
         {"stm_status_window_paper_matte_sheet", 2154, 50, 1, L"Fine Art Matte Paper", L"6.0 in(152 mm)"},
         {"stm_status_window_paper_none", 0, 1, 3, L"No paper loaded", L"---"},
     };
-    const std::string printer = A(install_->Queue());
+    const std::string printer = queue_->Ansi();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         ASSERT_EQ(0, KvEmuSetPaper(printer.c_str(), c.width, c.media, 4000));
