@@ -3,6 +3,10 @@
 #   KV_WINDOWS   true in the x64 and x86 cross builds
 #   KV_NATIVE    true in the native (sanitizer, fuzz, benchmark) build
 #   KV_ARCH      x64, x86 or native
+#   KV_TEST_PREFIX  the name of the Wine prefix a folder's tests run in (build/wine-<name>):
+#                the architecture, or `<arch>-station` for the station family's folders; a
+#                test's resource locks are named `${KV_TEST_PREFIX}.<resource>` (or `all.<...>`
+#                for what every prefix shares)
 #
 #   kv_dll(<target> NAME <file name> [NAME32 <x86 file name>] [DEF <file.def>]
 #          SOURCES ... [LINK ...])
@@ -90,6 +94,9 @@ if(KV_LIBFUZZER)
   # Coverage instrumentation (without the fuzzer's main) for every library of ours, so that a
   # fuzz target sees the edges of the code it calls, not only its own source.
   target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+if(NOT DEFINED KV_TEST_PREFIX)
+  set(KV_TEST_PREFIX ${KV_ARCH})
 endif()
 if(KV_NATIVE)
   set(KV_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzz/targets.txt)
@@ -194,6 +201,9 @@ function(kv_test target)
     get_filename_component(prefix ${CMAKE_BINARY_DIR}/../wine-logchannel ABSOLUTE)
     set_tests_properties(${KV_ARCH}.${target} PROPERTIES RESOURCE_LOCK "all.debuglog"
                          ENVIRONMENT "KV_WINEPREFIX=${prefix}")
+  elseif(KV_WINDOWS AND NOT KV_TEST_PREFIX STREQUAL KV_ARCH)
+    get_filename_component(prefix ${CMAKE_BINARY_DIR}/../wine-${KV_TEST_PREFIX} ABSOLUTE)
+    set_tests_properties(${KV_ARCH}.${target} PROPERTIES ENVIRONMENT "KV_WINEPREFIX=${prefix}")
   endif()
 endfunction()
 
