@@ -239,8 +239,8 @@ bool DriverDevmode(const std::wstring& path, const std::wstring& queue, Bytes& d
         *error = "cannot load " + Narrow(path) + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    if (GetProcAddress(module.get(), "YotStandInReset") != nullptr) {
-        *error = Narrow(path) + " is the printer-information test double, not the driver's settings module";
+    if (GetProcAddress(module.get(), "SettingsTapReset") != nullptr) {
+        *error = Narrow(path) + " is the settings-API tap, not the driver's settings module";
         return false;
     }
     auto create = Export<PFN_YOT_CreateInstance>(module.get(), "YOT_CreateInstance");

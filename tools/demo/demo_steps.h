@@ -173,8 +173,8 @@ private:
 
 // The queue's DEVMODE as the driver's settings module (a full path) gives it to a caller of its
 // own (YOT_CreateInstance, YOT_PrinterSpecifiesW, YOT_GetDevModeW). False with a message when the
-// file is not the driver's module (the printer-information test double exports YotStandInReset)
-// or a call fails.
+// file is not the driver's module (the settings-API tap, which a test puts in its place, exports
+// SettingsTapReset) or a call fails.
 bool DriverDevmode(const std::wstring& module, const std::wstring& queue, Bytes& devmode, std::string* error);
 // "A4 (2100 x 2970), media 700": the paper and media of a DEVMODE.
 std::string DescribeDevmode(const Bytes& devmode);

@@ -261,6 +261,10 @@ DRIVER_INFO = {
         ('RyxRcvCTO', '60'),
         ('DevIDNCT', '10'),
         ('ZULCommonUtility', 'Oakridge.dll'),
+        # The status monitor's model data file (its registry template of the driver key), which
+        # the status monitor's data set writes (driver/statusmonitor/programs/data) and the
+        # driver package carries beside this file.
+        ('SADatI', 'KV470STM.DAT'),
         ('DevFileI', 'TAV470.DEV'),
         ('LMWModuleI', 'Tavlmw.dll'),
         ('JobConModule', 'Northcott.dll'),
@@ -283,7 +287,6 @@ DRIVER_INFO = {
     'InkInfo': [('BK', 'K1'), ('CY', 'C1'), ('MA', 'M1'), ('YE', 'Y1'), ('PK', 'PK1'), ('MK', 'MK1')],
     'VersionInformation': [('DriverName', 'KV470')],
     'KV470': [('DeviceName', 'KV470')],
-    'CommonDrvInfo': [('SADat', 'TAVSA.DAT')],
     # Printer data that a queue gets when it is initialised: the bidirectional library that the
     # queue's programs load.
     'PrinterDriverData': [('RYXAPIB6Name', 'KV470RYX.dll')],

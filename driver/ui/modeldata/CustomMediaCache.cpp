@@ -156,16 +156,21 @@ bool CustomMediaCache::CreateFileWithBomIfNotExist(const Text& path) {
 int CustomMediaCache::ZULGetMediaNameInfo(const Text& libraryPath, std::uint32_t mediaNumber, std::uint16_t languageId, Text& name) {
     KV_DRV_LOG_W(5, "ZULGetMediaNameInfo", L"In.");
     name.clear();
+    // Without its cache path the name is not read from the cache but still asked of the
+    // library: a media the library does not know (one of the model's own) has no custom name,
+    // and only a name that cannot be kept fails (below).
     Text records, strings;
-    if (!ResolveCachePaths(library_, libraryPath, records, strings)) return kZulCannotWrite;
+    const bool cachePath = ResolveCachePaths(library_, libraryPath, records, strings);
+    if (!cachePath) KV_DRV_LOG_CHECK("ZULGetCustomMediaStrCachePath()", kZulCannotWrite);
     const Text key = LanguageKey(languageId);
     const Text section = MediaSection(mediaNumber);
     Text cached, read;
-    if (host_.ReadProfileString(strings, section, key, cached) && !cached.empty()) {
+    if (cachePath && host_.ReadProfileString(strings, section, key, cached) && !cached.empty()) {
         name = cached;
         return kZulNoError;
     }
-    if (host_.ReadProfileString(strings, section, key + u"_NameRead", read) && read == u"1") return kZulNoError;
+    if (cachePath && host_.ReadProfileString(strings, section, key + u"_NameRead", read) && read == u"1")
+        return kZulNoError;
     LoadedLibrary loaded(library_, libraryPath);
     if (!loaded.loaded || !library_.Has(ICustomMediaLibrary::Name) || !library_.Has(ICustomMediaLibrary::Handle))
         return kZulNoError;
@@ -176,13 +181,17 @@ int CustomMediaCache::ZULGetMediaNameInfo(const Text& libraryPath, std::uint32_t
     library_.CloseParser(parser);
     if (rc != 0) {
         KV_DRV_LOG_CHECK("GetCustomMediaMediaNameInfo() == 0", rc);
-        host_.RemoveFile(strings);
+        if (cachePath) host_.RemoveFile(strings);
         name.clear();
         return rc;
     }
     if (!found) {
         name.clear();
         return kZulNoError;
+    }
+    if (!cachePath) {
+        name.clear();
+        return kZulCannotWrite;
     }
     if (!CreateFileWithBomIfNotExist(strings) || !host_.WriteProfileValue(strings, section, key, name) ||
         !host_.WriteProfileValue(strings, section, key + u"_NameRead", u"1")) {

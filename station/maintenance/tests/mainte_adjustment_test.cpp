@@ -3,7 +3,6 @@
 // number chosen written to it.
 #include "station/maintenance/tests/mainte_fixture.h"
 
-#include "layers/printerinfo/printerinfo_control.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/sdk/AshgroveApi.h"

@@ -1,9 +1,7 @@
 #include "station/maintenance/tests/mainte_fixture.h"
-#include "layers/driverinstall/driver_install.h"
 
 #include "layers/printer/firmware/firmware_image.h"
 #include "layers/printer/job_decoder.h"
-#include "layers/printerinfo/printerinfo_control.h"
 #include "common/PrinterDBAccessor.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/sdk/AshgroveApi.h"
@@ -121,8 +119,6 @@ KvEmuDecodedJob MainteTool::Decoded(size_t i) const
 
 void MainteTool::InstallPaperInformation()
 {
-    if (!m_kv470Driver) InstallStandIn();
-    if (HasFatalFailure()) return;
     // The installation's adjustment patterns, which the SDK sends as raw jobs.
     const std::filesystem::path data(Folder(CSIDL_COMMON_APPDATA));
     const std::filesystem::path patterns = data / L"Quintara" / L"KV470" / L"maintenance";
@@ -137,24 +133,6 @@ void MainteTool::InstallPaperInformation()
     const std::string text((std::istreambuf_iterator<char>(printMode)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     Install(data / L"Quintara" / L"KV470" / L"PrintMode.xml", text);
-}
-
-void MainteTool::InstallStandIn()
-{
-    // The printer-information module goes where the SDK's stand-in finds it.
-    wchar_t directory[MAX_PATH] = {};
-    DWORD needed = 0;
-    wchar_t environment[] = L"Windows NT x86";
-    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory),
-                                           sizeof(directory), &needed));
-    const std::wstring folder = std::wstring(directory) + L"\\3";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring path = folder + L"\\QYSET32.DLL";
-    const std::wstring source = ProgramFolder() + L"KvYotDouble32.dll";
-    ASSERT_TRUE(kv::layers::InstallFile(source, path)) << "cannot install the module";
-    if (!m_yot) m_yot = LoadLibraryW(path.c_str());
-    ASSERT_NE(m_yot, nullptr);
-    YotControl<PFN_YotStandInReset>("YotStandInReset")();
 }
 
 void MainteTool::Install(const std::filesystem::path& file, const std::string& text)
@@ -187,8 +165,6 @@ void MainteTool::TearDown()
         else DeleteFileW(path.c_str());
     }
     DeleteFileW(m_flags.c_str());
-    if (m_yot) FreeLibrary(m_yot);
-    m_yot = nullptr;
 }
 
 void MainteTool::Register(const std::vector<PrinterSetup>& printers)
@@ -214,11 +190,14 @@ void MainteTool::Register(const std::vector<PrinterSetup>& printers)
             const std::wstring driver = kv470emu::EmuQueue::UniqueName(L"KV470 mainte " + std::to_wstring(m_queues.size()));
             m_driverQueues.push_back(std::make_unique<sdktest::Kv470DriverQueue>(true, driver, name));
             ASSERT_TRUE(m_driverQueues.back()->Ok()) << m_driverQueues.back()->Error();
-            const HMODULE module = LoadLibraryW(m_driverQueues.back()->SettingsModulePath().c_str());
-            ASSERT_NE(module, nullptr);
-            const bool standIn = sdktest::IsTestDouble(module);
-            FreeLibrary(module);
-            ASSERT_FALSE(standIn) << "the driver folder holds the printer-information stand-in";
+            if (!m_tap) {
+                // The driver's own module, not a tap an earlier test left in its place.
+                const HMODULE module = LoadLibraryW(m_driverQueues.back()->SettingsModulePath().c_str());
+                ASSERT_NE(module, nullptr);
+                const bool tap = sdktest::IsSettingsTap(module);
+                FreeLibrary(module);
+                ASSERT_FALSE(tap) << "the settings-API tap is left in the settings module's place";
+            }
             // The tap in the settings module's place (one module path serves every queue).
             if (m_settingsTap && !m_tap) {
                 m_tap = std::make_unique<kv::layers::SettingsTapInstall>(

@@ -52,12 +52,9 @@ protected:
 
     std::string Emu(size_t i) const;
     std::wstring Queue(size_t i) const { return m_queues[i]->Name(); }
-    // Installs the printer-information module where the SDK's stand-in finds it (reset to its
-    // defaults; not with m_kv470Driver, whose queues bring the driver's module), the
-    // installation's adjustment patterns and the tests' print-mode definition file.
+    // Installs the installation's adjustment patterns and the tests' print-mode definition file
+    // (the papers' names come from the settings module of the queues' KV470 driver).
     void InstallPaperInformation();
-    // The stand-in alone, reset to its defaults (loaded in m_yot).
-    void InstallStandIn();
     // Writes an installed file, put back as it was at the end.
     void Install(const std::filesystem::path& file, const std::string& text);
     // A maintenance pattern as the build generated it, and the dots it fires on the printer.
@@ -67,13 +64,6 @@ protected:
     static bool ReadPatternHead(kv::patterns::PatternHead* head);
     // What printer i decoded of the job bytes it received (since KvEmuResetDecoding).
     KvEmuDecodedJob Decoded(size_t i) const;
-    // A control function of the printer-information module (after InstallPaperInformation).
-    template <typename F>
-    F YotControl(const char* name)
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
-    }
-
     // The tool learns a printer's state, paper and ink on the SDK's status poll, a thread of its
     // own that runs once a poll period of the stepped clock. Steps the clock a period at a time
     // until `seen` holds for the SDK object the tool holds for printer i (read through a handle
@@ -94,8 +84,7 @@ protected:
 
     // Whether Register installs each printer's queue with the KV470 driver and its settings
     // module (a driver name of its own per printer), which the emulator's queue then takes over;
-    // otherwise the queues have the emulator's driver and the printer-information module is the
-    // stand-in InstallPaperInformation puts in the driver folder. Set before Register.
+    // otherwise the queues have the emulator's driver, which names no paper. Set before Register.
     bool m_kv470Driver = false;
     // With m_kv470Driver: Register puts the settings-API tap in the settings module's place once
     // the first queue is installed (loaded in m_tapModule, its log reset); the driver's settings
@@ -118,7 +107,6 @@ protected:
     std::map<std::wstring, std::string> m_saved;  // installed files as they were before the test
     std::vector<std::wstring> m_written;           // installed files the test wrote
     std::wstring m_flags;
-    HMODULE m_yot = nullptr;
     std::unique_ptr<kv::layers::SettingsTapInstall> m_tap;
     HMODULE m_tapModule = nullptr;
 };

@@ -76,8 +76,14 @@ protected:
             SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data);
             Install(std::filesystem::path(data) / L"Quintara" / L"KV470" / L"PrintMode.xml", modes);
         }
-        m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(kv470emu::EmuQueue::UniqueName(base),
-                                                                kv470emu::EmuQueue::kDefaultLibrary, m_modelDriver));
+        const std::wstring name = kv470emu::EmuQueue::UniqueName(base);
+        // With the KV470 driver (and its settings module, which names the papers) under the
+        // model's driver name, which the emulator's queue then takes over.
+        if (m_kv470Driver) {
+            m_driverQueues.push_back(std::make_unique<sdktest::Kv470DriverQueue>(true, m_modelDriver, name));
+            ASSERT_TRUE(m_driverQueues.back()->Ok()) << m_driverQueues.back()->Error();
+        }
+        m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name, kv470emu::EmuQueue::kDefaultLibrary, m_modelDriver));
         ASSERT_TRUE(m_queues.back()->Ok());
         const size_t at = m_queues.size() - 1;
         const std::string emu = Emu(at);
@@ -260,6 +266,9 @@ TEST_F(Management, ReplaceOffersEveryUnreachablePrinterAndAChooserClosedWithoutA
 // settings of its own), and a new printer connected.
 class ManagementProgram : public Management {
 protected:
+    // Every queue has the KV470 driver: the replacement's chooser names each printer's paper
+    // through the new printer's settings module.
+    ManagementProgram() { m_kv470Driver = true; }
     void SetUp() override
     {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -305,7 +314,7 @@ protected:
         for (const std::string& serial : moreMissing)
             setups.push_back({L"KV470 Gamma " + std::wstring(serial.begin(), serial.end()), serial, "KV10.05"});
         m_kept = std::wstring(kept.begin(), kept.end());
-        InstallPaperInformation();  // the papers' names the chooser shows
+        InstallPaperInformation();
         if (HasFatalFailure()) return;
         Register(setups);
         if (HasFatalFailure()) return;
@@ -401,6 +410,34 @@ protected:
         EXPECT_NE(m_run->WaitForExit(), 0x7FFFFFFF) << "the tool still runs";
         m_run.reset();
         return question;
+    }
+    // A cell of the replacement chooser's printer list as the program shows it (the list lives in
+    // the program's process: the text is asked into a buffer there).
+    std::wstring ChooserCell(HWND chooser, int row, int column) const
+    {
+        const HWND list = GetDlgItem(chooser, 1017);
+        kv::platform::UniqueHandle process(
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, m_run->Pid()));
+        if (!list || !process) return L"(no list)";
+        constexpr size_t kChars = 260;
+        void* remote = VirtualAllocEx(process.get(), nullptr, sizeof(LVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT,
+                                      PAGE_READWRITE);
+        if (!remote) return L"(no buffer)";
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.cchTextMax = static_cast<int>(kChars);
+        item.pszText = reinterpret_cast<LPWSTR>(static_cast<BYTE*>(remote) + sizeof(LVITEMW));
+        std::wstring text = L"(not read)";
+        if (WriteProcessMemory(process.get(), remote, &item, sizeof(item), nullptr)) {
+            DWORD_PTR chars = 0;
+            wchar_t buffer[kChars] = {};
+            if (SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                                    SMTO_ABORTIFHUNG, 10000, &chars) &&
+                ReadProcessMemory(process.get(), item.pszText, buffer, sizeof(buffer) - sizeof(wchar_t), nullptr))
+                text = buffer;
+        }
+        VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+        return text;
     }
     // The registered records by queue name: serial number.
     std::map<std::wstring, std::wstring> Records()
@@ -510,6 +547,12 @@ TEST_F(ManagementProgram, ReplaceWithTheNewPrinterUnpluggedMidwayChangesNothingA
     ASSERT_NE(chooser, nullptr) << "no chooser";
     EXPECT_EQ(afx::testing::WindowCaption(chooser), L"Select Printer for Replacement [M9310]");
     EXPECT_EQ(SendMessageW(GetDlgItem(chooser, 1017), LVM_GETITEMCOUNT, 0, 0), 2) << "both unplugged printers offered";
+    // Each row names its printer's paper as the new printer's driver names it, and its serial.
+    const std::wstring rows[][2] = {{L"Premium Semigloss Photo Paper", L"SNMP04"}, {L"Fine Art Matte Paper", L"SNMP05"}};
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(ChooserCell(chooser, row, 1), rows[row][0]) << "row " << row;
+        EXPECT_EQ(ChooserCell(chooser, row, 2), rows[row][1]) << "row " << row;
+    }
     EXPECT_TRUE(afx::testing::CaptureWindow(chooser, ScreensFolder() + L"program_replace_chooser.png"));
     ASSERT_EQ(KvPeUnplug(m_newQueue.c_str()), KVPE_OK);
     afx::testing::ClickButton(chooser, 1222);  // the first row, chosen at the start

@@ -440,7 +440,7 @@ protected:
         ASSERT_EQ(lstrcmpiW(accessor.GetDLLPath().c_str(), s_driver->SettingsModulePath().c_str()), 0);
         const kv::platform::UniqueModule module(::LoadLibraryW(s_driver->SettingsModulePath().c_str()));
         ASSERT_TRUE(module);
-        ASSERT_FALSE(sdktest::IsTestDouble(module.get())) << "the printer-information stand-in is in the driver folder";
+        ASSERT_FALSE(sdktest::IsSettingsTap(module.get())) << "the settings-API tap is left in the settings module's place";
         s_devmode = sdktest::ModuleDevmode(module.get(), s_std->Name());
         ASSERT_EQ(s_devmode.size(), kPMJobDevModeSize) << "the driver's DEVMODE of the queue";
         // The driver's page for the roll the printer holds: A4 wide, driver media 700 for the

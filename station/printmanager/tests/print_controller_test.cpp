@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(s_other->Ok()) << Narrow(s_other->Error());
         const kv::platform::UniqueModule module(::LoadLibraryW(s_driver->SettingsModulePath().c_str()));
         ASSERT_TRUE(module);
-        ASSERT_FALSE(sdktest::IsTestDouble(module.get())) << "the printer-information stand-in is in the driver folder";
+        ASSERT_FALSE(sdktest::IsSettingsTap(module.get())) << "the settings-API tap is left in the settings module's place";
         s_devmode = sdktest::ModuleDevmode(module.get(), StdQueue());
         ASSERT_EQ(s_devmode.size(), kPMJobDevModeSize) << "the driver's DEVMODE of the queue";
         auto* dm = reinterpret_cast<DEVMODEW*>(s_devmode.data());

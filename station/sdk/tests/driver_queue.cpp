@@ -84,9 +84,9 @@ std::string Kv470DriverQueue::Error() const
     return "";
 }
 
-bool IsTestDouble(HMODULE settingsModule)
+bool IsSettingsTap(HMODULE settingsModule)
 {
-    return settingsModule != nullptr && GetProcAddress(settingsModule, "YotStandInReset") != nullptr;
+    return settingsModule != nullptr && GetProcAddress(settingsModule, "SettingsTapReset") != nullptr;
 }
 
 std::vector<uint8_t> ModuleDevmode(HMODULE module, const std::wstring& queue, int32_t media)

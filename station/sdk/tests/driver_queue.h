@@ -62,9 +62,9 @@ protected:
     bool m_resources = false;    // the UI resource and common utility modules put beside it
 };
 
-// Whether a loaded settings module is the printer-information test double (it exports its
-// controls, such as YotStandInReset) rather than the driver's module.
-bool IsTestDouble(HMODULE settingsModule);
+// Whether a loaded settings module is the settings-API tap (it exports its controls, such as
+// SettingsTapReset), left in the driver's module's place, rather than the driver's module.
+bool IsSettingsTap(HMODULE settingsModule);
 
 // The queue's DEVMODE as the settings module gives it to a caller of its own: an instance bound
 // to the queue, its media item set to `media` unless that is 0, its DEVMODE read back (empty on

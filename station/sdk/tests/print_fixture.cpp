@@ -128,7 +128,7 @@ void SdkPrint::SetUp()
     ASSERT_EQ(lstrcmpiW(m_yotPath.c_str(), SettingsModulePath().c_str()), 0);
     m_yot = LoadLibraryW(m_yotPath.c_str());
     ASSERT_NE(m_yot, nullptr);
-    ASSERT_FALSE(IsTestDouble(m_yot)) << "the stand-in is in the driver folder";
+    ASSERT_FALSE(IsSettingsTap(m_yot)) << "the settings-API tap is left in the settings module's place";
     m_devmode = ModuleDevmode(m_yot, m_queue.Name());
     ASSERT_EQ(m_devmode.size(), kYotDevmodeSize) << "the driver's DEVMODE of the queue";
     if (m_tapped) {

@@ -11,7 +11,9 @@
 # Values are written as the readers take them: a text in double quotes, a number bare,
 # DRIVERDIR (the driver's folder) joined with "+".
 
-DRIVER = "KV470 Photo Status"
+# The name the KV470 driver is installed under: the driver key is named after it, and the
+# driver's own driver-information file (TAV470.INI) names this data set's model data file.
+DRIVER = "Quintara KV470"
 MODEL = "KV470"
 BASE = "KV470STM"
 
@@ -77,6 +79,10 @@ PROFILE = [
     ("Language", [("ENG", "9,1")]),
     ("ENG", [("ResDll", "KV470STMUI.dll")]),
 ]
+
+# The profile's module keys whose files the x86 driver ships under their 32-bit names.
+X86_PROFILE_KEYS = ("BmpDll", "PrnDll")
+X86_MODULE_NAMES = {"Fennick.dll": "Fennick32.dll", "Tellvane.dll": "Tellvane32.dll"}
 
 # The profile's cartridge information entries (section "CSIC"; the status monitor reads them
 # from the model profile): one row per KV470 ink, blacks first. A row: family ("BLACK" or

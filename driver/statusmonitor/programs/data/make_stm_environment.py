@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes the KV470 driver's status-monitor files from kv470_environment.py (our own data).
 
-    make_stm_environment.py OUTDIR
+    make_stm_environment.py OUTDIR [--arch x64|x86|native] [--package]
 
 OUTDIR gets KV470STM.INF, KV470STM.VIF, KV470STM.DAT, KV470STM.INI (8-bit text, CR LF) and
 kv470_environment.h: the same texts for tests, and every key line as the readers must take it
-(section, key, values with their double quotes)."""
+(section, key, values with their double quotes). The model profile names the status module and
+its table module of the architecture (x86: their 32-bit files). With --package only the two
+files the driver package carries beside its driver-information file: KV470STM.DAT and
+KV470STM.INI."""
 import os
 import sys
 
@@ -110,11 +113,13 @@ def csic_value(code1, code2, name):
     return value
 
 
-def profile():
+def profile(arch):
     t = Text("KV470 model profile")
     for section, keys in env.PROFILE:
         t.begin(section)
         for key, value in keys:
+            if arch == "x86" and key in env.X86_PROFILE_KEYS:
+                value = env.X86_MODULE_NAMES.get(value, value)
             t.plain(key, value)
     t.begin("CSIC")
     numbers = {}
@@ -161,23 +166,33 @@ def header(files):
 
 
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    package = "--package" in args
+    args = [a for a in args if a != "--package"]
+    arch = "x64"
+    if len(args) == 3 and args[1] == "--arch" and args[2] in ("x64", "x86", "native"):
+        arch = args[2]
+        args = args[:1]
+    if len(args) != 1:
         sys.exit(__doc__)
-    out = sys.argv[1]
+    out = args[0]
     os.makedirs(out, exist_ok=True)
     try:
         files = [(env.BASE + ".INF", inf()), (env.BASE + ".VIF", vif()), (env.BASE + ".DAT", dat()),
-                 (env.BASE + ".INI", profile())]
+                 (env.BASE + ".INI", profile(arch))]
     except ValueError as error:
         sys.exit("make_stm_environment.py: " + str(error))
+    if package:
+        files = [f for f in files if f[0] in (env.BASE + ".DAT", env.BASE + ".INI")]
     for name, t in files:
         for section, key, values in t.entries:
             if len(values) > 8:
                 sys.exit(name + ": more than eight values for " + key)
         with open(os.path.join(out, name), "wb") as f:
             f.write(t.text().encode("ascii"))
-    with open(os.path.join(out, "kv470_environment.h"), "w", newline="\n") as f:
-        f.write(header(files))
+    if not package:
+        with open(os.path.join(out, "kv470_environment.h"), "w", newline="\n") as f:
+            f.write(header(files))
 
 
 if __name__ == "__main__":

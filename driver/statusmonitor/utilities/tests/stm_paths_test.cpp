@@ -7,7 +7,7 @@
 #include "driver/statusmonitor/utilities/Lmw.h"
 #include "driver/statusmonitor/utilities/YotLoader.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
-#include "layers/printerinfo/printerinfo_control.h"
+#include "layers/settingstap/settings_tap_install.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>
@@ -239,23 +239,72 @@ TEST_F(StmPaths, TheModuleInformationModuleGivesTheWebAddresses) {
     DeleteFileW((s_folder + L"\\Tavlmw.dll").c_str());
 }
 
-// The printer-information module in the "3" folder of the driver directory (and, for the
-// driver-settings functions, in the install folder: here the same folder), with its controls
-// bound from the copy the loaders load.
-class YotModule {
-public:
-    YotModule() {
-        m_path = std::wstring(CYotLoader::ModulePath().c_str());
+// The folder of the test program (ending in a backslash) and the driver's modules built there.
+std::wstring ProgramFolder() {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    const std::wstring path(program);
+    return path.substr(0, path.rfind(L'\\') + 1);
+}
+std::wstring DosPath(const char* unixPath) {
+    std::wstring p = L"Z:";
+    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+    return p;
+}
 #ifdef _WIN64
-        if (!CopyBeside(L"KvYotDouble64.dll", m_path)) return;
+constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";
 #else
-        if (!CopyBeside(L"KvYotDouble32.dll", m_path)) return;
+constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+constexpr const wchar_t* kSettingsModule = L"QYSET32.dll";
 #endif
-        m_module = LoadLibraryW(m_path.c_str());
-        if (m_module == nullptr) return;
-        Control<PFN_YotStandInReset>("YotStandInReset")();
+
+// A queue of the KV470 driver installed from its data set as the driver package ships it: its
+// driver-information file, model data, preset list and the status monitor's model data file and
+// profile, under the driver's own name (the name the status monitor's data names); the driver's
+// settings module (QYSET64 / QYSET32) in the "3" folder of the driver directory where the status
+// module loads it, the configuration module it forwards to, the UI resource module (the media
+// names) and the common utility module (the custom-media lookup). No installation's module list
+// is there: the custom-media store cannot name its caches.
+class StmSettingsModule : public StmPaths {
+protected:
+    static void SetUpTestSuite() {
+        StmPaths::SetUpTestSuite();
+        if (HasFatalFailure()) return;
+        s_kv470 = std::make_unique<kv::layers::DriverInstall>(
+            L"KV470 stm media " + kPid, kKv470Driver, DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kConfigModule,
+            L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT", L"TAV470P.TXT", L"KV470STM.DAT", L"KV470STM.INI"});
+        ASSERT_TRUE(s_kv470->Ok()) << stmtest::Narrow(s_kv470->Error());
+        ASSERT_TRUE(s_kv470->InstallSettingsApi(ProgramFolder() + kSettingsModule));
+        for (const wchar_t* module : {L"Taviskres32.dll", L"Oakridge.dll"})
+            ASSERT_TRUE(kv::layers::InstallFile(ProgramFolder() + module, s_kv470->DriverFolder() + module)) << "no " << stmtest::Narrow(module);
     }
-    ~YotModule() {
+    static void TearDownTestSuite() {
+        const std::wstring driver = s_kv470 ? s_kv470->DriverName() : std::wstring();
+        s_kv470.reset();
+        if (!driver.empty()) DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+        StmPaths::TearDownTestSuite();
+    }
+    static std::wstring Kv470Queue() { return s_kv470->QueueName(); }
+    static constexpr const wchar_t* kKv470Driver = L"Quintara KV470";
+
+    static inline std::unique_ptr<kv::layers::DriverInstall> s_kv470;
+};
+
+// The settings-API tap in the settings module's place for a case, with its log and failures.
+class SettingsTap {
+public:
+    SettingsTap()
+        : m_install(CYotLoader::ModulePath().c_str(), ProgramFolder(), kSettingsModule) {
+        if (!m_install.Ok()) return;
+        m_module = LoadLibraryW(m_install.Path().c_str());
+        if (m_module != nullptr && Control<PFN_SettingsTapReset>("SettingsTapReset") == nullptr) {
+            FreeLibrary(m_module);
+            m_module = nullptr;
+        }
+        if (m_module != nullptr) Control<PFN_SettingsTapReset>("SettingsTapReset")();
+    }
+    ~SettingsTap() {
         if (m_module != nullptr) FreeLibrary(m_module);
     }
     bool Ok() const { return m_module != nullptr; }
@@ -265,70 +314,47 @@ public:
     }
     std::vector<std::string> Calls() const {
         std::vector<std::string> calls;
-        const int count = Control<PFN_YotStandInCallCount>("YotStandInCallCount")();
+        const int count = Control<PFN_SettingsTapCallCount>("SettingsTapCallCount")();
         for (int i = 0; i < count; ++i) {
             char line[256] = {};
-            Control<PFN_YotStandInGetCall>("YotStandInGetCall")(i, line, sizeof(line));
+            Control<PFN_SettingsTapGetCall>("SettingsTapGetCall")(i, line, sizeof(line));
             calls.emplace_back(line);
         }
         return calls;
     }
-    void ClearCalls() const { Control<PFN_YotStandInReset>("YotStandInReset")(); }
+    void Reset() const { Control<PFN_SettingsTapReset>("SettingsTapReset")(); }
+    void Fail(const char* function, int32_t code) const { Control<PFN_SettingsTapFail>("SettingsTapFail")(function, code, 1); }
 
 private:
-    // The built module copied to `to`; false when the copy fails, whatever is there.
-    static bool CopyBeside(const wchar_t* name, const std::wstring& to) {
-        wchar_t program[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring from(program);
-        from = from.substr(0, from.rfind(L'\\') + 1) + name;
-        return kv::layers::InstallFile(from, to);
-    }
-    std::wstring m_path;
+    kv::layers::SettingsTapInstall m_install;
     HMODULE m_module = nullptr;
 };
 
-TEST_F(StmPaths, TheSettingsInterfaceNamesADriverMediaId) {
-    YotModule yot;
-    ASSERT_TRUE(yot.Ok());
-    yot.ClearCalls();
-    yot.Control<PFN_YotStandInSetString>("YotStandInSetString")(kYotStringMedia, 103, L"Premium Glossy 250");
+TEST_F(StmSettingsModule, TheSettingsInterfaceNamesADriverMediaId) {
+    // The driver's own names of its media, from the UI resource module: the custom-media store,
+    // which cannot name its caches here, knows none of them and is no failure.
     {
         CYotLoader loader;
         ASSERT_TRUE(loader.IsUsable());
-        EXPECT_EQ(std::wstring(loader.GetMediaName(Printer().c_str(), 103).c_str()), L"Premium Glossy 250");
-        EXPECT_TRUE(loader.GetMediaName(Printer().c_str(), 104).IsEmpty());  // no text of that id
-        EXPECT_TRUE(loader.GetMediaName(L"", 103).IsEmpty());
-        yot.Control<PFN_YotStandInFail>("YotStandInFail")("YOTPreset_PrinterSpecifiesW", 5, 1);
-        EXPECT_TRUE(loader.GetMediaName(Printer().c_str(), 103).IsEmpty());
+        const struct {
+            int32_t media;
+            const wchar_t* name;
+        } cases[] = {{700, L"Premium Glossy Photo Paper"}, {701, L"Premium Semigloss Photo Paper"},
+                     {702, L"Fine Art Matte Paper"}, {799, L""} /* no media of the KV470 */};
+        for (const auto& c : cases)
+            EXPECT_EQ(std::wstring(loader.GetMediaName(Kv470Queue().c_str(), c.media).c_str()), c.name) << c.media;
+        EXPECT_TRUE(loader.GetMediaName(L"", 700).IsEmpty());
+        // A queue of another driver: the settings module cannot bind it.
+        EXPECT_TRUE(loader.GetMediaName(Printer().c_str(), 700).IsEmpty());
     }
-    const std::string printerA = stmtest::Narrow(Printer());
-    const std::vector<std::string> expected = {
-        "YOTPreset_CreateInstance 100", "YOTPreset_PrinterSpecifiesW " + printerA, "YOT_GetStringW 3 103",
-        "YOTPreset_PrinterSpecifiesW " + printerA, "YOT_GetStringW 3 104",
-        "YOTPreset_PrinterSpecifiesW " + printerA, "YOT_DisposeInstance"};
-    EXPECT_EQ(yot.Calls(), expected);
-
-    // An instance that cannot be made leaves the loader unusable; its empty record is still
-    // handed to the dispose before the module goes.
-    yot.ClearCalls();
-    yot.Control<PFN_YotStandInFail>("YotStandInFail")("YOTPreset_CreateInstance", 100, 1);
-    {
-        CYotLoader loader;
-        EXPECT_FALSE(loader.IsUsable());
-        EXPECT_TRUE(loader.GetMediaName(Printer().c_str(), 103).IsEmpty());
-    }
-    EXPECT_EQ(yot.Calls(), (std::vector<std::string>{"YOTPreset_CreateInstance 100", "YOT_DisposeInstance"}));
-
     // The media byte of a reply becomes the driver's id through the utility library's
     // conversion, then its name.
-    yot.Control<PFN_YotStandInSetString>("YotStandInSetString")(kYotStringMedia, 103, L"Premium Glossy 250");
     auto toDriverId = [](int media, int* out) {
-        *out = media == 50 ? 103 : 0;
+        *out = media == 50 ? 702 : 0;
         return media == 50 ? 0 : -1;
     };
-    EXPECT_EQ(std::wstring(GetDriverMediaNameByYot(Printer().c_str(), 50, toDriverId).c_str()), L"Premium Glossy 250");
-    EXPECT_TRUE(GetDriverMediaNameByYot(Printer().c_str(), 51, toDriverId).IsEmpty());
+    EXPECT_EQ(std::wstring(GetDriverMediaNameByYot(Kv470Queue().c_str(), 50, toDriverId).c_str()), L"Fine Art Matte Paper");
+    EXPECT_TRUE(GetDriverMediaNameByYot(Kv470Queue().c_str(), 51, toDriverId).IsEmpty());
     // Without a utility library in the driver-information file, or one that is missing: no name.
     WriteVif("");
     EXPECT_TRUE(GetDriverMediaNameByYot(Printer().c_str(), 50).IsEmpty());
@@ -337,15 +363,83 @@ TEST_F(StmPaths, TheSettingsInterfaceNamesADriverMediaId) {
     WriteVif("");
 }
 
-TEST_F(StmPaths, TheDriverSettingsModuleFindsTheHelpFile) {
-    YotModule yot;
-    ASSERT_TRUE(yot.Ok());
-    // The profile's "VifHelpFile" names a key of the driver-information file.
+TEST_F(StmSettingsModule, TheLoadersCallsAndFailuresThroughTheTap) {
+    SettingsTap tap;
+    ASSERT_TRUE(tap.Ok()) << "cannot put the settings tap in the settings module's place";
+    const std::string queue = stmtest::Narrow(Kv470Queue());
+    {
+        CYotLoader loader;
+        ASSERT_TRUE(loader.IsUsable());
+        EXPECT_EQ(std::wstring(loader.GetMediaName(Kv470Queue().c_str(), 701).c_str()), L"Premium Semigloss Photo Paper");
+        tap.Fail("YOTPreset_PrinterSpecifiesW", 10);
+        EXPECT_TRUE(loader.GetMediaName(Kv470Queue().c_str(), 701).IsEmpty());
+        tap.Fail("YOT_GetStringW", 10);
+        EXPECT_TRUE(loader.GetMediaName(Kv470Queue().c_str(), 701).IsEmpty());
+    }
+    const std::vector<std::string> expected = {
+        "YOTPreset_CreateInstance 100 -> 0",      "YOTPreset_PrinterSpecifiesW " + queue + " -> 0",
+        "YOT_GetStringW 3 701 -> 0",              "YOTPreset_PrinterSpecifiesW " + queue + " -> 10",
+        "YOTPreset_PrinterSpecifiesW " + queue + " -> 0", "YOT_GetStringW 3 701 -> 10",
+        "YOT_DisposeInstance"};
+    EXPECT_EQ(tap.Calls(), expected);
+
+    // An instance that cannot be made leaves the loader unusable; its empty record is still
+    // handed to the dispose before the module goes.
+    tap.Reset();
+    tap.Fail("YOTPreset_CreateInstance", 4);
+    {
+        CYotLoader loader;
+        EXPECT_FALSE(loader.IsUsable());
+        EXPECT_TRUE(loader.GetMediaName(Kv470Queue().c_str(), 701).IsEmpty());
+    }
+    EXPECT_EQ(tap.Calls(), (std::vector<std::string>{"YOTPreset_CreateInstance 100 -> 4", "YOT_DisposeInstance"}));
+}
+
+// The driver's own driver-information file names the status monitor's model data file, whose
+// template gives the status module, for a queue of the driver, its install folder, the
+// bidirectional library, the model and the model's profile with the status and table modules.
+TEST_F(StmSettingsModule, TheDriversOwnFilesGiveTheStatusModuleItsLibraryAndModel) {
+    const std::wstring folder = s_kv470->DriverFolder();  // ends in a backslash
+    CDatReader reader;
+    CStmString vif, dat;
+    ASSERT_TRUE(reader.GetVifPathByPrinter(Kv470Queue().c_str(), vif));
+    EXPECT_EQ(std::wstring(vif.c_str()), folder + L"TAV470.INI");
+    ASSERT_TRUE(reader.GetDatFilePath(Kv470Queue().c_str(), dat));
+    EXPECT_EQ(std::wstring(dat.c_str()), folder + L"KV470STM.DAT");
+    EXPECT_NE(GetFileAttributesW(dat.c_str()), INVALID_FILE_ATTRIBUTES) << "the file it names is there";
+#ifdef _WIN64
+    const std::wstring statusModule = L"Tellvane.dll", tableModule = L"Fennick.dll";
+#else
+    const std::wstring statusModule = L"Tellvane32.dll", tableModule = L"Fennick32.dll";
+#endif
+    const std::wstring queue = Kv470Queue();
+    const wchar_t* const printer = queue.c_str();
+    wchar_t out[kStmPathChars];
+    ASSERT_TRUE(GetDriverKeyString(out, L"RYXAPI32", kKv470Driver, kModel, printer));
+    EXPECT_STREQ(out, L"KV470RYX.dll");
+    ASSERT_TRUE(GetDriverKeyString(out, L"ModelID", kKv470Driver, kModel, printer));
+    EXPECT_STREQ(out, L"KV470");
+    ASSERT_TRUE(GetInstallPath(out, kKv470Driver, kModel, printer));
+    EXPECT_EQ(std::wstring(out), folder);
+    ASSERT_TRUE(GetProfilePath(out, kKv470Driver, kModel, printer));
+    EXPECT_EQ(std::wstring(out), folder + L"KV470STM.INI");
+    ASSERT_TRUE(GetPrnDllPath(out, kStmPathChars, kKv470Driver, kModel, printer));
+    EXPECT_EQ(std::wstring(out), folder + statusModule);
+    ASSERT_TRUE(GetBmpDllPath(out, kStmPathChars, kKv470Driver, kModel, printer));
+    EXPECT_EQ(std::wstring(out), folder + tableModule);
+    EXPECT_EQ(GetRyxApiVersion(nullptr, printer), 7u) << "the queue's driver";
+}
+
+TEST_F(StmSettingsModule, TheHelpFileIsFoundBesideTheDriversSettingsModule) {
+    // The install folder holds the driver's settings module, which offers the settings API and
+    // the driver-data commands but none of the twelve driver-settings functions: it is loaded and
+    // not ready, and the help file is found all the same.
     WriteVif("HelpFile=KV470Vif.chm\r\n");
+    const std::wstring profile = s_folder + L"\\KV470P_" + kPid + L".INI";
     {
         CQyDmApi api(kDriver.c_str(), kModel, Printer().c_str(), L"");
-        ASSERT_TRUE(api.IsReady());
-        const std::wstring profile = s_folder + L"\\KV470P_" + kPid + L".INI";
+        EXPECT_FALSE(api.IsReady());
+        // The profile's "VifHelpFile" names a key of the driver-information file.
         EXPECT_EQ(std::wstring(api.GetHelpFilePath(profile.c_str()).c_str()), s_folder + L"\\KV470Vif.chm");
         // Without a profile the spooler's help file of the driver (none here).
         EXPECT_TRUE(api.GetHelpFilePath(nullptr).IsEmpty());
@@ -355,7 +449,6 @@ TEST_F(StmPaths, TheDriverSettingsModuleFindsTheHelpFile) {
     WriteVif("LMWModuleI=Tavlmw.dll\r\nHelpFile=KV470.chm\r\n[LanguageModule]\r\nLanguages=1033\r\nDefault=1033\r\n");
     {
         CQyDmApi api(kDriver.c_str(), kModel, Printer().c_str(), L"");
-        const std::wstring profile = s_folder + L"\\KV470P_" + kPid + L".INI";
         EXPECT_EQ(std::wstring(api.GetHelpFilePath(profile.c_str()).c_str()), s_folder + L"\\KV470.chm");
     }
     WriteVif("");

@@ -119,6 +119,27 @@ TEST_F(CustomMediaCacheTest, UnresolvedPathsFailTheBuild) {
     EXPECT_TRUE(list.empty());
 }
 
+// Without cache paths (a library that cannot name them) a name is still asked of the library:
+// the model's own media have no custom name and are no failure; a custom name cannot be kept.
+TEST_F(CustomMediaCacheTest, UnresolvedPathsFailOnlyANameThatCannotBeKept) {
+    library.hasPaths = false;
+    library.names[1007] = u"Canvas";
+    Text name = u"x";
+    EXPECT_EQ(cache.ZULGetMediaNameInfo(kLib, 700, 1033, name), 0) << "a media of the model";
+    EXPECT_TRUE(name.empty());
+    EXPECT_EQ(library.nameCalls, 1);
+    name = u"x";
+    EXPECT_EQ(cache.ZULGetMediaNameInfo(kLib, 1007, 1033, name), -1001) << "a custom media's name";
+    EXPECT_TRUE(name.empty());
+    EXPECT_TRUE(host.files.empty()) << "no cache written anywhere";
+    library.nameResult = -7;
+    EXPECT_EQ(cache.ZULGetMediaNameInfo(kLib, 700, 1033, name), -7) << "the library's failure";
+    library.loadable = false;
+    library.nameResult = 0;
+    EXPECT_EQ(cache.ZULGetMediaNameInfo(kLib, 1007, 1033, name), 0) << "no library: no data";
+    EXPECT_TRUE(name.empty());
+}
+
 TEST_F(CustomMediaCacheTest, NamesAreCachedInAUtf16File) {
     library.names[1007] = u"Canvas \u00e9";
     Text name;

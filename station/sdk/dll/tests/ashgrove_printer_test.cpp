@@ -292,7 +292,7 @@ TEST_F(AshgrovePrinter, APageThroughTheExportsEndsInItsCompletionsAndTheFinishPr
     {
         const kv::platform::UniqueModule settings(LoadLibraryW(target.c_str()));
         ASSERT_NE(settings.get(), nullptr) << Narrow(target);
-        ASSERT_FALSE(sdktest::IsTestDouble(settings.get())) << "the printer-information test double is in the driver folder";
+        ASSERT_FALSE(sdktest::IsSettingsTap(settings.get())) << "the settings-API tap is left in the settings module's place";
         // The job's DEVMODE as the driver's module gives it for the queue.
         d = sdktest::ModuleDevmode(settings.get(), s_queue->Name());
     }
