@@ -2,6 +2,7 @@
 // One routine per plane count (a template instance), so no plane loop runs inside the
 // pixel loop beyond the fixed, unrolled one of the instance.
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -208,6 +209,77 @@ inline std::uint32_t EntryIndex(const ZamhColorTable* t, const std::int32_t p[3]
          Layout<P>::kWords;
 }
 
+#if defined(__SSE2__)
+// The first pass of scale code 0, where every block is two pixels of each line and the next
+// block starts 8 bytes on, two blocks at a time: the nine distances, the channel sums and the
+// smoothing test of both from one 16-byte read of each line. The plan is the block-by-block
+// form's, entry for entry. Plans pairs from column i while two blocks remain before `end`
+// and the plan has room; returns the blocks planned.
+template <int P>
+int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, std::uint32_t& x, std::uint32_t& f,
+              const std::uint8_t*& prevUL, const ZamhColorTable* table) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i detailLimit = _mm_set1_epi8(25);
+  const __m128i nearLimit = _mm_setr_epi8(8, 8, 20, -1, 0, 0, 0, 0, 8, 8, 20, -1, 0, 0, 0, 0);
+  const auto dist = [](__m128i p, __m128i q) { return _mm_or_si128(_mm_subs_epu8(p, q), _mm_subs_epu8(q, p)); };
+  const std::int32_t* pos = table->pos;
+  int n = 0;
+  for (; i + 2 < end && n + 2 <= kPlannedBlocks; i += 4, n += 2) {
+    // Pixels 0 and 1 of each line are the first block's, 2 and 3 the second's.
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur.a));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur.b));
+    const __m128i ur = _mm_srli_epi64(a, 32), lr = _mm_srli_epi64(b, 32);
+    const __m128i far = _mm_max_epu8(_mm_max_epu8(dist(a, lr), dist(ur, a)), dist(ur, b));
+    const int within = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(far, detailLimit), zero));
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+    // Each block's upper-left pixel against the one before it: the previous block's, then the
+    // first block's.
+    std::uint32_t before = 0;
+    if (prevUL) std::memcpy(&before, prevUL, 4);
+    const __m128i previous = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(before)), a);
+    const int close = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(dist(a, previous), nearLimit), zero));
+    const bool detailed[2] = {(within & 7) != 7, ((within >> 8) & 7) != 7};
+    const bool near[2] = {prevUL != nullptr && (close & 7) == 7, ((close >> 8) & 7) == 7};
+    const std::uint32_t sum[2][3] = {
+        {static_cast<std::uint32_t>(_mm_extract_epi16(sums, 0)), static_cast<std::uint32_t>(_mm_extract_epi16(sums, 1)),
+         static_cast<std::uint32_t>(_mm_extract_epi16(sums, 2))},
+        {static_cast<std::uint32_t>(_mm_extract_epi16(sums, 4)), static_cast<std::uint32_t>(_mm_extract_epi16(sums, 5)),
+         static_cast<std::uint32_t>(_mm_extract_epi16(sums, 6))}};
+    for (int j = 0; j < 2; ++j) {
+      BlockPlan& bp = plan[n + j];
+      const int column = i + 2 * j;
+      std::uint32_t r;
+      if ((column & 2) == 0) {
+        r = (x >> 24) & 0xFEu;
+        f = r;
+      } else {
+        r = Complement(f);
+      }
+      bp.a = cur.a + 8 * j;
+      bp.b = cur.b + 8 * j;
+      bp.x = x;
+      bp.r = r;
+      bp.block = column / 2;
+      bp.single = false;
+      bp.detailed = detailed[j];
+      const std::uint32_t term = (x >> 23) & 3u;
+      std::int32_t p[3];
+      for (int c = 0; c < 3; ++c) p[c] = pos[(sum[j][c] + term) >> 2] + static_cast<std::int32_t>(r / 2);
+      bp.entry1 = EntryIndex<P>(table, p, 0);
+      bp.entry2 = EntryIndex<P>(table, p, 128);
+      bp.near = near[j];
+      x = NoiseStep(x);
+    }
+    prevUL = cur.a + 8;
+    cur.a += 16;
+    cur.b += 16;
+  }
+  return n;
+}
+#endif
+
 }  // namespace
 
 template <int P>
@@ -229,6 +301,9 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
   for (int i = start; i < end;) {
     // First pass: everything but the table reads of the flat values.
     int n = 0;
+#if defined(__SSE2__)
+    if (pat.code == 0) n = PlanPairs<P>(plan, i, end, cur, x, f, prevUL, table);
+#endif
     for (; i < end && n < kPlannedBlocks; i += 2, ++n) {
       BlockPlan& b = plan[n];
       std::uint32_t r;
