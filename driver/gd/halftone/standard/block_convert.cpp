@@ -240,38 +240,49 @@ int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, std::uint32
     if (prevUL) std::memcpy(&before, prevUL, 4);
     const __m128i previous = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(before)), a);
     const int close = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(dist(a, previous), nearLimit), zero));
-    const bool detailed[2] = {(within & 7) != 7, ((within >> 8) & 7) != 7};
-    const bool near[2] = {prevUL != nullptr && (close & 7) == 7, ((close >> 8) & 7) == 7};
-    const std::uint32_t sum[2][3] = {
-        {static_cast<std::uint32_t>(_mm_extract_epi16(sums, 0)), static_cast<std::uint32_t>(_mm_extract_epi16(sums, 1)),
-         static_cast<std::uint32_t>(_mm_extract_epi16(sums, 2))},
-        {static_cast<std::uint32_t>(_mm_extract_epi16(sums, 4)), static_cast<std::uint32_t>(_mm_extract_epi16(sums, 5)),
-         static_cast<std::uint32_t>(_mm_extract_epi16(sums, 6))}};
-    for (int j = 0; j < 2; ++j) {
-      BlockPlan& bp = plan[n + j];
-      const int column = i + 2 * j;
-      std::uint32_t r;
-      if ((column & 2) == 0) {
-        r = (x >> 24) & 0xFEu;
-        f = r;
-      } else {
-        r = Complement(f);
-      }
-      bp.a = cur.a + 8 * j;
-      bp.b = cur.b + 8 * j;
-      bp.x = x;
-      bp.r = r;
-      bp.block = column / 2;
-      bp.single = false;
-      bp.detailed = detailed[j];
-      const std::uint32_t term = (x >> 23) & 3u;
-      std::int32_t p[3];
-      for (int c = 0; c < 3; ++c) p[c] = pos[(sum[j][c] + term) >> 2] + static_cast<std::int32_t>(r / 2);
-      bp.entry1 = EntryIndex<P>(table, p, 0);
-      bp.entry2 = EntryIndex<P>(table, p, 128);
-      bp.near = near[j];
-      x = NoiseStep(x);
+    const bool near0 = prevUL != nullptr && (close & 7) == 7, near1 = ((close >> 8) & 7) == 7;
+    // Both blocks' noise words, offsets and table indexes (sum + term) / 4 of every channel.
+    const std::uint32_t x0 = x, x1 = NoiseStep(x0);
+    x = NoiseStep(x1);
+    std::uint32_t r0, r1;
+    if ((i & 2) == 0) {
+      r0 = (x0 >> 24) & 0xFEu;
+      r1 = Complement(r0);
+      f = r0;
+    } else {
+      r0 = Complement(f);
+      r1 = (x1 >> 24) & 0xFEu;
+      f = r1;
     }
+    const short t0 = static_cast<short>((x0 >> 23) & 3u), t1 = static_cast<short>((x1 >> 23) & 3u);
+    const __m128i index = _mm_srli_epi16(_mm_add_epi16(sums, _mm_setr_epi16(t0, t0, t0, 0, t1, t1, t1, 0)), 2);
+    const std::int32_t h0 = static_cast<std::int32_t>(r0 / 2), h1 = static_cast<std::int32_t>(r1 / 2);
+    const std::int32_t p0[3] = {pos[_mm_extract_epi16(index, 0)] + h0, pos[_mm_extract_epi16(index, 1)] + h0,
+                                pos[_mm_extract_epi16(index, 2)] + h0};
+    const std::int32_t p1[3] = {pos[_mm_extract_epi16(index, 4)] + h1, pos[_mm_extract_epi16(index, 5)] + h1,
+                                pos[_mm_extract_epi16(index, 6)] + h1};
+    BlockPlan& b0 = plan[n];
+    BlockPlan& b1 = plan[n + 1];
+    b0.a = cur.a;
+    b0.b = cur.b;
+    b0.x = x0;
+    b0.r = r0;
+    b0.block = i / 2;
+    b0.single = false;
+    b0.detailed = (within & 7) != 7;
+    b0.entry1 = EntryIndex<P>(table, p0, 0);
+    b0.entry2 = EntryIndex<P>(table, p0, 128);
+    b0.near = near0;
+    b1.a = cur.a + 8;
+    b1.b = cur.b + 8;
+    b1.x = x1;
+    b1.r = r1;
+    b1.block = i / 2 + 1;
+    b1.single = false;
+    b1.detailed = ((within >> 8) & 7) != 7;
+    b1.entry1 = EntryIndex<P>(table, p1, 0);
+    b1.entry2 = EntryIndex<P>(table, p1, 128);
+    b1.near = near1;
     prevUL = cur.a + 8;
     cur.a += 16;
     cur.b += 16;
