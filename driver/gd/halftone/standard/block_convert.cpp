@@ -291,11 +291,10 @@ int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, std::uint32
 }
 #endif
 
-}  // namespace
-
-template <int P>
-void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
-                       const ZamhColorTable* table, int start, int end) {
+// The block converter; kPairs: scale code 0's first pass two blocks at a time.
+template <int P, bool kPairs>
+void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
+                   const ZamhColorTable* table, int start, int end) {
   constexpr int kWords = Layout<P>::kWords;
   RunBits bits(buf, start);
   std::uint32_t x = *seed;
@@ -313,7 +312,7 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
     // First pass: everything but the table reads of the flat values.
     int n = 0;
 #if defined(__SSE2__)
-    if (pat.code == 0) n = PlanPairs<P>(plan, i, end, cur, x, f, prevUL, table);
+    if (kPairs && pat.code == 0) n = PlanPairs<P>(plan, i, end, cur, x, f, prevUL, table);
 #endif
     for (; i < end && n < kPlannedBlocks; i += 2, ++n) {
       BlockPlan& b = plan[n];
@@ -395,6 +394,20 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
   }
   bits.Finish(LastBlock(start, end));
   *seed = x;
+}
+
+}  // namespace
+
+template <int P>
+void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
+                       const ZamhColorTable* table, int start, int end) {
+  ConvertBlocks<P, true>(buf, seed, cur, pat, table, start, end);
+}
+
+template <int P>
+void ZamhConvertBlocksEachBlock(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur,
+                                const ZamhScalePattern& pat, const ZamhColorTable* table, int start, int end) {
+  ConvertBlocks<P, false>(buf, seed, cur, pat, table, start, end);
 }
 
 template <int P>
@@ -539,6 +552,12 @@ template void ZamhConvertBlocks<8>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCur
                                    const ZamhColorTable*, int, int);
 template void ZamhConvertBlocks<10>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
                                     const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksEachBlock<4>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
+                                            const ZamhScalePattern&, const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksEachBlock<6>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
+                                            const ZamhScalePattern&, const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksEachBlock<10>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
+                                             const ZamhScalePattern&, const ZamhColorTable*, int, int);
 template void ZamhConvertBlocksHalf<4>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
                                        const ZamhColorTable*, int, int);
 template void ZamhConvertBlocksHalf<5>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
