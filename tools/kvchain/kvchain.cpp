@@ -183,8 +183,30 @@ struct Sink {
     std::vector<std::uint8_t>* keep = nullptr;   // the whole stream, for the printer's decoder
 };
 
+// Where the chain's time goes: the halftone engine's band entry (colour conversion and
+// screening), the pass layout's line entry (pass layout, its raster commands and their packets,
+// the writer's time taken out) and the writer (the checksum and the file). Band output's own
+// work is the rest. Natively the engine's and the pass layout's entries are timed through the
+// test platform's module table; the Windows form loads them inside Selby and times the writer
+// alone.
+struct StageClock {
+    double halftone = 0, layout = 0, writer = 0;
+    bool split = false;   // the engine's and the pass layout's entries are timed
+};
+StageClock g_stages;
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 int KV_BANDOUT_CALL Write(void* user, const std::uint8_t* data, std::uint32_t length)
 {
+    const auto start = std::chrono::steady_clock::now();
+    struct Timed {
+        std::chrono::steady_clock::time_point start;
+        ~Timed() { g_stages.writer += Since(start); }
+    } timed{start};
     Sink* s = static_cast<Sink*>(user);
     s->bytes += length;
     for (std::uint32_t i = 0; i < length; ++i) s->hash = (s->hash ^ data[i]) * 1099511628211ull;
@@ -265,10 +287,39 @@ struct Chain {
 #else
     kvtest::TestPlatform platform;
     kv::bandout::CBandJob* job = nullptr;
-    bool Load(std::string*)
+    bool Load(std::string* error)
     {
         platform.AddKv470Modules();
+        // The engine's band entry and the pass layout's line entry through timing shims.
+        auto& halftone = platform.modules["Pembury.dll"].ordinals;
+        auto& layout = platform.modules["Radwell.dll"].ordinals;
+        if (!halftone.count(3) || !layout.count(505)) return *error = "the linked modules lack an entry", false;
+        s_halftone = reinterpret_cast<HalftoneFn>(halftone[3]);
+        s_draw = reinterpret_cast<decltype(&IRAC_DrawData)>(layout[505]);
+        halftone[3] = reinterpret_cast<void*>(&TimedHalftone);
+        layout[505] = reinterpret_cast<void*>(&TimedDraw);
+        g_stages.split = true;
         return true;
+    }
+    static inline HalftoneFn s_halftone = nullptr;
+    static inline decltype(&IRAC_DrawData) s_draw = nullptr;
+    static std::int32_t ZAMH_CALL TimedHalftone(ZamhEngine* engine, const std::uint8_t* const* input,
+                                                std::uint8_t* const* output, std::int64_t stride, std::int32_t start,
+                                                std::int32_t count, std::int32_t column, std::int32_t kind,
+                                                std::int32_t line, std::int32_t unused, std::int64_t unused2)
+    {
+        const auto t = std::chrono::steady_clock::now();
+        const std::int32_t rc = s_halftone(engine, input, output, stride, start, count, column, kind, line, unused, unused2);
+        g_stages.halftone += Since(t);
+        return rc;
+    }
+    static int TimedDraw(IracJob* job, const IracBand* band)
+    {
+        const double writer = g_stages.writer;
+        const auto t = std::chrono::steady_clock::now();
+        const int rc = s_draw(job, band);
+        g_stages.layout += Since(t) - (g_stages.writer - writer);
+        return rc;
     }
     void Name(OUTMODSTRUCT*) {}   // the test platform serves the modules the builder names
     int InitJob(const PRTSTRUCT* p, const OUTMODSTRUCT* m) { return kv::bandout::BandInitJob(platform, &job, p, m); }
@@ -512,6 +563,14 @@ int main(int argc, char** argv)
                 blocks.prt->printResolutionY, areaWidth, areaLength, w, lines, px / 1e6);
     std::printf("time %.3f s (page reading %.3f s not counted), %.1f M device px/s, peak memory %.1f MiB\n", seconds,
                 readSeconds, px / seconds / 1e6, PeakMiB());
+    // The stages (the writer's time is in the chain's time: it stands for the printer writer).
+    const double others = seconds - g_stages.halftone - g_stages.layout - g_stages.writer;
+    if (g_stages.split)
+        std::printf("stages: band output %.3f s, halftoning %.3f s, pass layout and packets %.3f s, writer %.3f s\n",
+                    others, g_stages.halftone, g_stages.layout, g_stages.writer);
+    else
+        std::printf("stages: band output, halftoning, pass layout and packets %.3f s, writer %.3f s\n", others,
+                    g_stages.writer);
     std::printf("command stream %llu bytes, FNV-1a %016llx\n", static_cast<unsigned long long>(sink.bytes),
                 static_cast<unsigned long long>(sink.hash));
     if (sink.keep) return MeasureChart(stream, chartLayout, o);

@@ -444,18 +444,25 @@ int CBandConverter::HalftoneBand(int lines, const std::uint8_t* l0, const std::u
     const std::uint8_t* in[4] = {l0, l1 ? l1 : l0, s0, s1 ? s1 : s0};
     if (copyFlag_) {
         const std::size_t w1 = static_cast<std::size_t>(width_) + 1;
+        const std::size_t n = static_cast<std::size_t>(std::max(0, std::min(pixels, width_)));
+        const std::size_t copied = n * static_cast<std::size_t>(std::min(bytesPerPixel_, sourceBpp_));
         for (int i = 0; i < 2; ++i) {
             if (pass_[i].empty()) {
                 pass_[i] = Zeroed(w1 * static_cast<std::size_t>(bytesPerPixel_));
                 if (sideBytes_) side_[i] = Zeroed(w1 * static_cast<std::size_t>(sideBytes_));
             }
-            const int rc = FillBlank(pass_[i].data(), Side(i), width_ + 1);
+            // The line's own pixels, blank after them: only what the copy leaves is filled (the
+            // copy covers whole pixels, as the buffer's pixels are the source's).
+            const bool whole = in[i] && copied == n * static_cast<std::size_t>(bytesPerPixel_);
+            const std::size_t from = whole ? n : 0;
+            const int rc = FillBlank(pass_[i].data() + from * static_cast<std::size_t>(bytesPerPixel_), nullptr,
+                                     width_ + 1 - static_cast<int>(from));
             if (rc != 0) return rc;
+            if (!side_[i].empty()) std::memset(side_[i].data(), 0, std::min(side_[i].size(), w1));
         }
-        const std::size_t n = static_cast<std::size_t>(std::min(pixels, width_));
         for (int i = 0; i < 2; ++i) {
             if (!in[i]) continue;
-            std::memcpy(pass_[i].data(), in[i], n * static_cast<std::size_t>(std::min(bytesPerPixel_, sourceBpp_)));
+            std::memcpy(pass_[i].data(), in[i], copied);
             in[i] = pass_[i].data();
             if (in[2 + i] && !side_[i].empty()) {
                 std::memcpy(side_[i].data(), in[2 + i], n * static_cast<std::size_t>(sideBytes_));

@@ -2,6 +2,7 @@
 // One routine per plane count (a template instance), so no plane loop runs inside the
 // pixel loop beyond the fixed, unrolled one of the instance.
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -208,11 +209,92 @@ inline std::uint32_t EntryIndex(const ZamhColorTable* t, const std::int32_t p[3]
          Layout<P>::kWords;
 }
 
-}  // namespace
-
+#if defined(__SSE2__)
+// The first pass of scale code 0, where every block is two pixels of each line and the next
+// block starts 8 bytes on, two blocks at a time: the nine distances, the channel sums and the
+// smoothing test of both from one 16-byte read of each line. The plan is the block-by-block
+// form's, entry for entry. Plans pairs from column i while two blocks remain before `end`
+// and the plan has room; returns the blocks planned.
 template <int P>
-void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
-                       const ZamhColorTable* table, int start, int end) {
+int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, std::uint32_t& x, std::uint32_t& f,
+              const std::uint8_t*& prevUL, const ZamhColorTable* table) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i detailLimit = _mm_set1_epi8(25);
+  const __m128i nearLimit = _mm_setr_epi8(8, 8, 20, -1, 0, 0, 0, 0, 8, 8, 20, -1, 0, 0, 0, 0);
+  const auto dist = [](__m128i p, __m128i q) { return _mm_or_si128(_mm_subs_epu8(p, q), _mm_subs_epu8(q, p)); };
+  const std::int32_t* pos = table->pos;
+  int n = 0;
+  for (; i + 2 < end && n + 2 <= kPlannedBlocks; i += 4, n += 2) {
+    // Pixels 0 and 1 of each line are the first block's, 2 and 3 the second's.
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur.a));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur.b));
+    const __m128i ur = _mm_srli_epi64(a, 32), lr = _mm_srli_epi64(b, 32);
+    const __m128i far = _mm_max_epu8(_mm_max_epu8(dist(a, lr), dist(ur, a)), dist(ur, b));
+    const int within = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(far, detailLimit), zero));
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+    // Each block's upper-left pixel against the one before it: the previous block's, then the
+    // first block's.
+    std::uint32_t before = 0;
+    if (prevUL) std::memcpy(&before, prevUL, 4);
+    const __m128i previous = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(before)), a);
+    const int close = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(dist(a, previous), nearLimit), zero));
+    const bool near0 = prevUL != nullptr && (close & 7) == 7, near1 = ((close >> 8) & 7) == 7;
+    // Both blocks' noise words, offsets and table indexes (sum + term) / 4 of every channel.
+    const std::uint32_t x0 = x, x1 = NoiseStep(x0);
+    x = NoiseStep(x1);
+    std::uint32_t r0, r1;
+    if ((i & 2) == 0) {
+      r0 = (x0 >> 24) & 0xFEu;
+      r1 = Complement(r0);
+      f = r0;
+    } else {
+      r0 = Complement(f);
+      r1 = (x1 >> 24) & 0xFEu;
+      f = r1;
+    }
+    const short t0 = static_cast<short>((x0 >> 23) & 3u), t1 = static_cast<short>((x1 >> 23) & 3u);
+    const __m128i index = _mm_srli_epi16(_mm_add_epi16(sums, _mm_setr_epi16(t0, t0, t0, 0, t1, t1, t1, 0)), 2);
+    const std::int32_t h0 = static_cast<std::int32_t>(r0 / 2), h1 = static_cast<std::int32_t>(r1 / 2);
+    const std::int32_t p0[3] = {pos[_mm_extract_epi16(index, 0)] + h0, pos[_mm_extract_epi16(index, 1)] + h0,
+                                pos[_mm_extract_epi16(index, 2)] + h0};
+    const std::int32_t p1[3] = {pos[_mm_extract_epi16(index, 4)] + h1, pos[_mm_extract_epi16(index, 5)] + h1,
+                                pos[_mm_extract_epi16(index, 6)] + h1};
+    BlockPlan& b0 = plan[n];
+    BlockPlan& b1 = plan[n + 1];
+    b0.a = cur.a;
+    b0.b = cur.b;
+    b0.x = x0;
+    b0.r = r0;
+    b0.block = i / 2;
+    b0.single = false;
+    b0.detailed = (within & 7) != 7;
+    b0.entry1 = EntryIndex<P>(table, p0, 0);
+    b0.entry2 = EntryIndex<P>(table, p0, 128);
+    b0.near = near0;
+    b1.a = cur.a + 8;
+    b1.b = cur.b + 8;
+    b1.x = x1;
+    b1.r = r1;
+    b1.block = i / 2 + 1;
+    b1.single = false;
+    b1.detailed = ((within >> 8) & 7) != 7;
+    b1.entry1 = EntryIndex<P>(table, p1, 0);
+    b1.entry2 = EntryIndex<P>(table, p1, 128);
+    b1.near = near1;
+    prevUL = cur.a + 8;
+    cur.a += 16;
+    cur.b += 16;
+  }
+  return n;
+}
+#endif
+
+// The block converter; kPairs: scale code 0's first pass two blocks at a time.
+template <int P, bool kPairs>
+void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
+                   const ZamhColorTable* table, int start, int end) {
   constexpr int kWords = Layout<P>::kWords;
   RunBits bits(buf, start);
   std::uint32_t x = *seed;
@@ -229,6 +311,9 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
   for (int i = start; i < end;) {
     // First pass: everything but the table reads of the flat values.
     int n = 0;
+#if defined(__SSE2__)
+    if (kPairs && pat.code == 0) n = PlanPairs<P>(plan, i, end, cur, x, f, prevUL, table);
+#endif
     for (; i < end && n < kPlannedBlocks; i += 2, ++n) {
       BlockPlan& b = plan[n];
       std::uint32_t r;
@@ -309,6 +394,20 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
   }
   bits.Finish(LastBlock(start, end));
   *seed = x;
+}
+
+}  // namespace
+
+template <int P>
+void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
+                       const ZamhColorTable* table, int start, int end) {
+  ConvertBlocks<P, true>(buf, seed, cur, pat, table, start, end);
+}
+
+template <int P>
+void ZamhConvertBlocksEachBlock(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur,
+                                const ZamhScalePattern& pat, const ZamhColorTable* table, int start, int end) {
+  ConvertBlocks<P, false>(buf, seed, cur, pat, table, start, end);
 }
 
 template <int P>
@@ -453,6 +552,12 @@ template void ZamhConvertBlocks<8>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCur
                                    const ZamhColorTable*, int, int);
 template void ZamhConvertBlocks<10>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
                                     const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksEachBlock<4>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
+                                            const ZamhScalePattern&, const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksEachBlock<6>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
+                                            const ZamhScalePattern&, const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksEachBlock<10>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
+                                             const ZamhScalePattern&, const ZamhColorTable*, int, int);
 template void ZamhConvertBlocksHalf<4>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
                                        const ZamhColorTable*, int, int);
 template void ZamhConvertBlocksHalf<5>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,

@@ -89,7 +89,7 @@ int ZamhSetScalePattern(ZamhScalePattern* pattern, int scaleCode);
 // ---- converters -------------------------------------------------------------------------
 ZamhBlockConverter ZamhSelectBlockConverter(int planes, int method, int scaleCode);
 
-// Colour blocks of Part "block colour conversion", by plane count.
+// Colour blocks of the block colour conversion, by plane count.
 void ZamhConvertBlocks1(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
                         const ZamhColorTable*, int, int);
 void ZamhConvertBlocksHalf1(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
@@ -97,6 +97,12 @@ void ZamhConvertBlocksHalf1(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, c
 template <int P>
 void ZamhConvertBlocks(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
                        const ZamhColorTable*, int, int);
+// The same blocks with every block planned on its own (ZamhConvertBlocks plans scale code 0's
+// blocks two at a time where the processor has SSE2): the reference the paired form is held to.
+// Instances for 4, 6 and 10 planes.
+template <int P>
+void ZamhConvertBlocksEachBlock(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                const ZamhColorTable*, int, int);
 template <int P>
 void ZamhConvertBlocksHalf(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
                            const ZamhColorTable*, int, int);

@@ -1,4 +1,6 @@
 // Threshold kernels: one plane of one call, a class-table look-up per level.
+#include <algorithm>
+
 #include "driver/gd/halftone/standard/screener.h"
 
 namespace zamh_std {
@@ -12,26 +14,27 @@ inline std::uint32_t LevelOf(const std::int32_t* curve, std::uint32_t v, std::ui
 }
 
 // Walks the units of a plane: noise, levels, class words and the cell index. The cell's rows
-// of the class map and code words are kept as pointers; the index wraps (the one division)
-// only at the end of a cell row of the matrix.
+// of the class map and code words are kept as pointers; the index wraps only at the end of a
+// cell row of the matrix.
 struct UnitWalker {
   const std::int32_t* curve;
   const std::uint32_t* words;
-  const std::uint32_t* bitmap;
-  std::uint32_t x, g;
+  std::uint32_t x;
   int c, col, A, AD, jump, M;
-  bool shifted;
+  bool shifted, wrapOnce = false;
   const std::uint8_t* map;
   const std::uint32_t* codes;
   const std::uint8_t* mapRow;
   const std::uint32_t* codeRow;
 
-  UnitWalker(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* cv, const std::uint32_t* w,
-             const std::uint32_t* bits, int phase)
-      : curve(cv), words(w), bitmap(bits), x(DrawSeed(noise)), g(bits[0]), c(phase), col(phase % r->cellsAcross),
+  UnitWalker(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* cv, const std::uint32_t* w, int phase)
+      : curve(cv), words(w), x(DrawSeed(noise)), c(phase), col(phase % r->cellsAcross),
         A(r->cellsAcross), AD(r->cellsAcross * r->cellsDown),
         jump(r->verticalShift > 0 ? r->cellsAcross * (r->verticalShift / 2 - 1) : 0), M(r->classMax),
         shifted(r->verticalShift > 0), map(r->classMap), codes(r->codeWords) {
+    // The index at a row's end is at most AD, so (jump + c) % AD is one subtraction when jump
+    // lies inside the matrix (the cell index always does).
+    wrapOnce = jump >= 0 && jump < AD && c >= 0 && c < AD;
     Point();
   }
 
@@ -46,7 +49,14 @@ struct UnitWalker {
     ++c;
     if (++col == A) {
       col = 0;
-      c = shifted ? (jump + c) % AD : c - A;
+      if (!shifted) {
+        c -= A;
+      } else if (wrapOnce) {
+        c += jump;
+        if (c >= AD) c -= AD;
+      } else {
+        c = (jump + c) % AD;
+      }
       Point();
     } else {
       mapRow += 256;
@@ -55,15 +65,15 @@ struct UnitWalker {
   }
 
   // Code word of unit u, built by `Merge` (both pairs uniform) or `Pick` (pixel by pixel).
+  // `flags`: the unit's two pair bits in its low bits (bitmap word u / 16, shifted by u % 16
+  // pairs; the kernels walk the units sixteen to a word).
   template <std::uint32_t kMaskW1, typename PixelMask>
-  inline std::uint32_t Unit(int u, int U, PixelMask pixelMask) {
-    const std::uint32_t flags = g >> (2 * (u % 16));
+  inline std::uint32_t Unit(int u, std::uint32_t flags, PixelMask pixelMask) {
     const std::uint32_t w0 = words[2 * u], w1 = words[2 * u + 1];
     // Steps 1, 3 and 4 of 17x - 1 from x directly (mod 2^32), so that only one multiply per
     // unit lies on the chain: x1 = 17x - 1, x3 = 4913x - 307, x4 = 83521x - 5220.
     const std::uint32_t n1 = (x * 17u - 1u) >> 24;
     const std::uint32_t n3 = (x * 4913u - 307u) >> 24;
-    if (u % 16 == 15 && u < U - 1) g = bitmap[u / 16 + 1];
     x = x * 83521u - 5220u;
     std::uint32_t code;
     if ((flags & 3u) == 0) {
@@ -102,13 +112,17 @@ struct UnitWalker {
 int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
                    const ZamhClassRecord* rec, const std::int32_t* curve, const std::uint32_t* words,
                    const std::uint32_t* bits, int phase, int end) {
-  UnitWalker walk(noise, rec, curve, words, bits, phase);
+  UnitWalker walk(noise, rec, curve, words, phase);
   const int U = (end + 3) / 4;
   if (!outA || !outB) return 1;
-  for (int u = 0; u < U; ++u) {
-    const std::uint32_t code = walk.Unit<0xF0F0u>(u, U, [](int k) { return 3u << (14 - 2 * k); });
-    outA[u] = static_cast<std::uint8_t>(code >> 8);
-    outB[u] = static_cast<std::uint8_t>(code);
+  for (int first = 0; first < U; first += 16) {
+    std::uint32_t g = bits[first / 16];
+    const int last = std::min(U, first + 16);
+    for (int u = first; u < last; ++u, g >>= 2) {
+      const std::uint32_t code = walk.Unit<0xF0F0u>(u, g, [](int k) { return 3u << (14 - 2 * k); });
+      outA[u] = static_cast<std::uint8_t>(code >> 8);
+      outB[u] = static_cast<std::uint8_t>(code);
+    }
   }
   return 0;
 }
@@ -116,23 +130,27 @@ int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::u
 int ZamhThreshold1(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
                    const ZamhClassRecord* rec, const std::int32_t* curve, const std::uint32_t* words,
                    const std::uint32_t* bits, int phase, int end) {
-  UnitWalker walk(noise, rec, curve, words, bits, phase);
+  UnitWalker walk(noise, rec, curve, words, phase);
   const int U = (end + 3) / 4;
   if (!outA || !outB) return 1;
   std::uint32_t hiA = 0, hiB = 0;
-  for (int u = 0; u < U; ++u) {
-    const std::uint32_t code = walk.Unit<0xCCu>(u, U, [](int k) { return 1u << (7 - k); });
-    const std::uint32_t a = (code >> 4) & 15u, b = code & 15u;
-    if ((u & 1) == 0) {
-      hiA = a;
-      hiB = b;
-      if (u == U - 1) {
-        outA[u / 2] = static_cast<std::uint8_t>(hiA << 4);
-        outB[u / 2] = static_cast<std::uint8_t>(hiB << 4);
+  for (int first = 0; first < U; first += 16) {
+    std::uint32_t g = bits[first / 16];
+    const int last = std::min(U, first + 16);
+    for (int u = first; u < last; ++u, g >>= 2) {
+      const std::uint32_t code = walk.Unit<0xCCu>(u, g, [](int k) { return 1u << (7 - k); });
+      const std::uint32_t a = (code >> 4) & 15u, b = code & 15u;
+      if ((u & 1) == 0) {
+        hiA = a;
+        hiB = b;
+        if (u == U - 1) {
+          outA[u / 2] = static_cast<std::uint8_t>(hiA << 4);
+          outB[u / 2] = static_cast<std::uint8_t>(hiB << 4);
+        }
+      } else {
+        outA[u / 2] = static_cast<std::uint8_t>(hiA << 4 | a);
+        outB[u / 2] = static_cast<std::uint8_t>(hiB << 4 | b);
       }
-    } else {
-      outA[u / 2] = static_cast<std::uint8_t>(hiA << 4 | a);
-      outB[u / 2] = static_cast<std::uint8_t>(hiB << 4 | b);
     }
   }
   return 0;
@@ -141,16 +159,20 @@ int ZamhThreshold1(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::u
 int ZamhThreshold2Pair(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* extraA, std::uint8_t* extraB,
                        NoiseWords* noise, const ZamhClassRecord* rec, const std::int32_t* curve,
                        const std::uint32_t* words, const std::uint32_t* bits, int phase, int end) {
-  UnitWalker walk(noise, rec, curve, words, bits, phase);
+  UnitWalker walk(noise, rec, curve, words, phase);
   const int U = (end + 3) / 4;
   if (!outA || !outB || !extraA || !extraB) return 1;
-  for (int u = 0; u < U; ++u) {
-    const std::uint32_t code =
-        walk.Unit<0xF0F0F0F0u>(u, U, [](int k) { return 3u << (30 - 2 * k) | 3u << (14 - 2 * k); });
-    outA[u] = static_cast<std::uint8_t>(code >> 24);
-    outB[u] = static_cast<std::uint8_t>(code >> 16);
-    extraA[u] = static_cast<std::uint8_t>(code >> 8);
-    extraB[u] = static_cast<std::uint8_t>(code);
+  for (int first = 0; first < U; first += 16) {
+    std::uint32_t g = bits[first / 16];
+    const int last = std::min(U, first + 16);
+    for (int u = first; u < last; ++u, g >>= 2) {
+      const std::uint32_t code =
+          walk.Unit<0xF0F0F0F0u>(u, g, [](int k) { return 3u << (30 - 2 * k) | 3u << (14 - 2 * k); });
+      outA[u] = static_cast<std::uint8_t>(code >> 24);
+      outB[u] = static_cast<std::uint8_t>(code >> 16);
+      extraA[u] = static_cast<std::uint8_t>(code >> 8);
+      extraB[u] = static_cast<std::uint8_t>(code);
+    }
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // Block and edge converters, the plane block buffer and the per-call colour stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -185,6 +186,81 @@ TEST(BlockConverter, FlatBlocksAverageWithTheirFlatPredecessor) {
       EXPECT_EQ(buf.Word(0, static_cast<int>(k)), c.expect[k]) << c.what << " block " << k;
     }
   }
+}
+
+// Scale code 0's blocks planned two at a time give what the block-by-block form gives, word for
+// word: 1, 2 and 3 LUT words an entry, both phases of the offset pairs (starts 0 and 2 mod 4),
+// runs over the plan's 64-block stretches and odd block counts, on a page with smooth stretches
+// (flat, smoothed), grain and edges (detailed) and a LUT where every node and offset counts.
+template <int P>
+void ExpectPairsMatchEachBlock() {
+  constexpr int kWords = P <= 4 ? 1 : P <= 8 ? 2 : 3;
+  std::uint32_t rng = 0x2545F491u;
+  const auto next = [&] { return rng = rng * 1664525u + 1013904223u; };
+  std::vector<std::uint32_t> lut(32768 * kWords);
+  for (auto& w : lut) w = next();
+  ZamhColorTable table{};
+  for (int v = 0; v < 256; ++v) table.pos[v] = v * 31 * 256 / 255;
+  table.lut = table.lut2 = lut.data();
+  table.words = kWords;
+  table.channels = P;
+  // Blocks of two pixels on each line: each block's upper-left pixel a random step from the one
+  // before (around the smoothing limits), its other three pixels
+  // within 0 (flat), 19 (flat, grain) or 59 (mostly detailed) of it, by stretches of 20 blocks.
+  constexpr int kColumns = 420;
+  std::vector<std::uint8_t> lines[2];
+  for (auto& l : lines) l.assign(kColumns * 4 + 64, 0);
+  int walk[3] = {128, 90, 170};
+  for (int k = 0; k < kColumns / 2; ++k) {
+    const int spread = (k / 20) % 3 == 0 ? 1 : (k / 20) % 3 == 1 ? 20 : 60;
+    for (int c = 0; c < 4; ++c) {
+      const int step = c == 2 ? 22 : 10;   // around the limits: 8 for channels 0 and 1, 20 for 2
+      if (c < 3) walk[c] = std::min(255, std::max(0, walk[c] + static_cast<int>(next() % (2 * step + 1)) - step));
+      const int base = c < 3 ? walk[c] : static_cast<int>(next() & 255);   // the fourth byte is not read
+      for (int px = 0; px < 4; ++px) {
+        const int v = px == 0 ? base : std::min(255, base + static_cast<int>(next() % spread));
+        lines[px / 2][4 * (2 * k + px % 2) + c] = static_cast<std::uint8_t>(v);
+      }
+    }
+  }
+  for (int start : {0, 2, 6, 10}) {
+    for (int length : {2, 4, 6, 128, 130, 258, 300, 404}) {
+      const int end = start + length;
+      std::uint32_t seed = next();
+      std::vector<std::uint32_t> words[2], bits[2];
+      std::uint32_t seeds[2];
+      std::ptrdiff_t moved[2][2];
+      for (int form = 0; form < 2; ++form) {
+        const int perPlane = kColumns / 2 + 8;
+        words[form].assign(static_cast<std::size_t>(P) * perPlane, 0xABABABABu);
+        bits[form].assign((perPlane + 31) / 32, 0x0F0F0F0Fu);
+        ZamhPlaneBlocks b{};
+        b.words = words[form].data();
+        b.wordsPerPlane = perPlane;
+        b.pairBits = bits[form].data();
+        b.planes = P;
+        ZamhLineCursor cur{lines[0].data(), lines[1].data(), {0, 0}};
+        seeds[form] = seed;
+        if (form == 0)
+          ZamhConvertBlocks<P>(b, &seeds[form], cur, Pattern(0), &table, start, end);
+        else
+          ZamhConvertBlocksEachBlock<P>(b, &seeds[form], cur, Pattern(0), &table, start, end);
+        moved[form][0] = cur.a - lines[0].data();
+        moved[form][1] = cur.b - lines[1].data();
+      }
+      EXPECT_EQ(words[0], words[1]) << P << " planes, start " << start << ", length " << length;
+      EXPECT_EQ(bits[0], bits[1]) << P << " planes, start " << start << ", length " << length;
+      EXPECT_EQ(seeds[0], seeds[1]);
+      EXPECT_EQ(moved[0][0], moved[1][0]);
+      EXPECT_EQ(moved[0][1], moved[1][1]);
+    }
+  }
+}
+
+TEST(BlockConverter, PairedPlanOfScaleZeroMatchesTheBlockByBlockPlan) {
+  ExpectPairsMatchEachBlock<4>();
+  ExpectPairsMatchEachBlock<6>();
+  ExpectPairsMatchEachBlock<10>();
 }
 
 TEST(BlockConverter, EmptyRangeStoresTheRunningBitsAndKeepsTheSeed) {
