@@ -130,14 +130,11 @@ std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRow
       t->stride[0] = t->stride[1] * t->counts[1];
       for (int j = 0; j < 8; ++j)
         t->corner[j] = (j & 1 ? t->stride[0] : 0) + (j & 2 ? t->stride[1] : 0) + (j & 4 ? t->stride[2] : 0);
-      for (int i = 0; i < 3; ++i) {
-        t->offset8[i].resize(256);
-        t->fraction8[i].resize(256);
-        for (int v = 0; v < 256; ++v) {
-          t->offset8[i][v] = t->index8[i][v] * t->stride[i];
-          t->fraction8[i][v] = t->weight8[i][v];
+      if (static_cast<std::int64_t>(t->stride[0]) * t->counts[0] < (std::int64_t{1} << 22))
+        for (int i = 0; i < 3; ++i) {
+          t->node8[i].resize(256);
+          for (int v = 0; v < 256; ++v) t->node8[i][v] = t->index8[i][v] * t->stride[i] << 9 | t->weight8[i][v];
         }
-      }
     }
     *out = std::move(t);
     return 0;
@@ -339,7 +336,7 @@ __attribute__((target("avx2"), always_inline)) inline void AddCorner(const int* 
 }
 
 // Eight 3-byte pixels at a time, one pixel a lane: the node offsets and fractions of the three
-// inputs gathered from their tables, the eight corners' bytes gathered from the samples, and the
+// inputs gathered from their packed tables, the eight corners' bytes gathered from the samples, and the
 // sum of weight times byte over the corners in 32 bits. Every weight and product is the portable
 // loop's, and the sum is exact (below 2^32), so the bits are the same. The dither's seed steps
 // once a pixel, so the eight seeds of a block are those of one step of 13^k and its offset.
@@ -349,7 +346,7 @@ __attribute__((target("avx2"))) std::int32_t LutBlocks8(const AcTransform* t, co
   const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
   const std::int32_t width = t->width;
   const std::int32_t blocks = width / 8;
-  if (blocks == 0) return 0;
+  if (blocks == 0 || t->node8[0].empty()) return 0;
   const bool dither = t->noDither == 0;
   // Input: the 16 bytes from pixel 0 in the low lane and from pixel 4 less 4 bytes (so that no
   // byte after the block is read) in the high lane; each 32-bit lane takes its pixel's inputs
@@ -395,12 +392,10 @@ __attribute__((target("avx2"))) std::int32_t LutBlocks8(const AcTransform* t, co
                                              : _mm256_setr_epi32(0, 128, 0, 128, 0, 128, 0, 128);
   const __m256i plain = _mm256_set1_epi32(128);
   std::uint32_t seed = *seedInOut;
-  const int* o0 = t->offset8[0].data();
-  const int* o1 = t->offset8[1].data();
-  const int* o2 = t->offset8[2].data();
-  const int* f0 = t->fraction8[0].data();
-  const int* f1 = t->fraction8[1].data();
-  const int* f2 = t->fraction8[2].data();
+  const int* n0 = t->node8[0].data();
+  const int* n1 = t->node8[1].data();
+  const int* n2 = t->node8[2].data();
+  const __m256i fraction = _mm256_set1_epi32(511);
   const std::uint8_t* s = t->samples;
   // Corner 0 is read from its own first byte, the others from the byte before theirs, so that
   // no read leaves the table (the last corner's three bytes end it).
@@ -414,11 +409,14 @@ __attribute__((target("avx2"))) std::int32_t LutBlocks8(const AcTransform* t, co
     const __m256i a = _mm256_and_si256(pix, byte);
     const __m256i b = _mm256_and_si256(_mm256_srli_epi32(pix, 8), byte);
     const __m256i c = _mm256_srli_epi32(pix, 16);
-    const __m256i off = _mm256_add_epi32(_mm256_add_epi32(_mm256_i32gather_epi32(o0, a, 4), _mm256_i32gather_epi32(o1, b, 4)),
-                                         _mm256_i32gather_epi32(o2, c, 4));
-    const __m256i wa = _mm256_i32gather_epi32(f0, a, 4);
-    const __m256i wb = _mm256_i32gather_epi32(f1, b, 4);
-    const __m256i wc = _mm256_i32gather_epi32(f2, c, 4);
+    const __m256i na = _mm256_i32gather_epi32(n0, a, 4);
+    const __m256i nb = _mm256_i32gather_epi32(n1, b, 4);
+    const __m256i nc = _mm256_i32gather_epi32(n2, c, 4);
+    const __m256i off = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(na, 9), _mm256_srli_epi32(nb, 9)),
+                                         _mm256_srli_epi32(nc, 9));
+    const __m256i wa = _mm256_and_si256(na, fraction);
+    const __m256i wb = _mm256_and_si256(nb, fraction);
+    const __m256i wc = _mm256_and_si256(nc, fraction);
     const __m256i ua = _mm256_sub_epi32(full, wa), ub = _mm256_sub_epi32(full, wb), uc = _mm256_sub_epi32(full, wc);
     const __m256i q0 = _mm256_mullo_epi32(ua, ub), q1 = _mm256_mullo_epi32(wa, ub);
     const __m256i q2 = _mm256_mullo_epi32(ua, wb), q3 = _mm256_mullo_epi32(wa, wb);
