@@ -22,10 +22,11 @@ inline void ViewCorners(const AcScaledRect& r, int v, int* r0, int* r1, int* q0,
 }
 
 // The feature value of a weak classifier in view v: the weighted rectangle sums in 32 bits
-// (products and sum modulo 2^32, the value's 32-bit form).
+// (products and sum modulo 2^32, the value's 32-bit form). Always three rectangles: one a
+// feature does not have weighs 0 at offset 0.
 inline std::int32_t Feature(const std::int32_t* s, const AcScaledWeak& w, int v) {
   std::uint32_t f = 0;
-  for (int j = 0; j < w.rectsUsed; ++j) {
+  for (int j = 0; j < 3; ++j) {
     const std::int32_t* at = w.rect[j].at[v];
     const std::uint32_t sum = static_cast<std::uint32_t>(s[at[3]]) - static_cast<std::uint32_t>(s[at[1]]) -
                               static_cast<std::uint32_t>(s[at[2]]) + static_cast<std::uint32_t>(s[at[0]]);
@@ -74,6 +75,7 @@ void ScaleStage(AcCascadeScratch* s, int stage, std::int32_t stride) {
     }
     w.rect[0].weight = static_cast<std::int32_t>(-((m0 * sumO + 16384) >> 15));
     w.rectsUsed = std::min(n, 3);
+    for (int j = w.rectsUsed; j < 3; ++j) w.rect[j] = AcScaledRect{};
     for (int j = 0; j < w.rectsUsed; ++j)
       for (int v = 0; v < 4; ++v) {
         int r0, r1, q0, q1;
@@ -106,20 +108,20 @@ std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t*
     }
     return votes >= finalThreshold ? views : 0;
   }
-  std::int64_t votes[4] = {0, 0, 0, 0};
+  // Several views: each live view's votes in a register of its own.
+  const bool live0 = views & 1, live1 = views & 2, live2 = views & 4, live3 = views & 8;
+  std::int64_t votes0 = 0, votes1 = 0, votes2 = 0, votes3 = 0;
   for (int k = first; k < first + count; ++k) {
     const AcScaledWeak& w = s->weak[k];
     const std::int64_t limit = sigma * weak[3 * k];
-    for (int v = 0; v < 4; ++v) {
-      if ((views & (1 << v)) == 0) continue;
-      if (Feature(sum, w, v) < limit) votes[v] += weak[3 * k + 1];
-    }
+    const std::int64_t vote = weak[3 * k + 1];
+    if (live0) votes0 += Feature(sum, w, 0) < limit ? vote : 0;
+    if (live1) votes1 += Feature(sum, w, 1) < limit ? vote : 0;
+    if (live2) votes2 += Feature(sum, w, 2) < limit ? vote : 0;
+    if (live3) votes3 += Feature(sum, w, 3) < limit ? vote : 0;
   }
-  std::int32_t pass = 0;
-  for (int v = 0; v < 4; ++v) {
-    if ((views & (1 << v)) != 0 && votes[v] >= finalThreshold) pass |= 1 << v;
-  }
-  return pass;
+  return (live0 && votes0 >= finalThreshold ? 1 : 0) | (live1 && votes1 >= finalThreshold ? 2 : 0) |
+         (live2 && votes2 >= finalThreshold ? 4 : 0) | (live3 && votes3 >= finalThreshold ? 8 : 0);
 }
 
 // The views of a mask a stage is evaluated for (bits 0-3).
