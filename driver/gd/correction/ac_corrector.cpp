@@ -263,7 +263,8 @@ std::int32_t Output(AcCorrector* c, const AcImage& block, std::uint8_t* pixels, 
   const std::int32_t w = block.width, h = block.height;
   if (w <= 0 || h <= 0 || c->head == nullptr) return 0;
   const std::int32_t bpp = block.bitsPerPixel == 24 || block.bitsPerPixel == 32 ? block.bitsPerPixel / 8 : c->outBytes;
-  const AcContext* ctx = c->context;
+  // The channel offsets in locals: the byte stores below may alias any memory.
+  const std::int32_t oR = c->context->offsetR, oG = c->context->offsetG, oB = c->context->offsetB;
   c->head->Begin(x, y, x + w - 1, y + h - 1);
   const bool bottomUp = block.format & kAcBottomUp;
   for (std::int32_t r = 0; r < h; ++r) {
@@ -272,14 +273,14 @@ std::int32_t Output(AcCorrector* c, const AcImage& block, std::uint8_t* pixels, 
     else c->head->NextRow(&row, nullptr);
     std::uint8_t* dst = pixels + static_cast<std::ptrdiff_t>(bottomUp ? h - 1 - r : r) * block.stride;
     if (row == nullptr) continue;
-    if (kCopy) {
+    if (kCopy || (bpp == 3 && oR == 0 && oG == 1 && oB == 2)) {
       std::memcpy(dst, row, static_cast<std::size_t>(w) * bpp);
     } else {
       for (std::int32_t i = 0; i < w; ++i) {
         std::uint8_t* p = dst + static_cast<std::size_t>(i) * bpp;
-        p[ctx->offsetR] = row[3 * i];
-        p[ctx->offsetG] = row[3 * i + 1];
-        p[ctx->offsetB] = row[3 * i + 2];
+        p[oR] = row[3 * i];
+        p[oG] = row[3 * i + 1];
+        p[oB] = row[3 * i + 2];
       }
     }
   }

@@ -10,19 +10,32 @@ namespace {
 
 const std::int32_t* R = ac_tables::kReciprocal;
 
-// The rectangle sum of view v of a scaled rectangle at the window's top-left cell.
-inline std::int32_t RectSum(const std::int32_t* s, std::int32_t stride, const AcScaledRect& r, int v) {
-  int r0, r1, q0, q1;
+// The corner rows and columns of view v of a scaled rectangle, as cells from the window's
+// top-left cell: rows r0, r1 and columns q0, q1.
+inline void ViewCorners(const AcScaledRect& r, int v, int* r0, int* r1, int* q0, int* q1) {
   switch (v) {
-    case 0: r0 = r.c[0]; r1 = r.c[3]; q0 = r.c[2]; q1 = r.c[1]; break;
-    case 1: r0 = r.c[2]; r1 = r.c[1]; q0 = r.c[4]; q1 = r.c[5]; break;
-    case 2: r0 = r.c[6]; r1 = r.c[7]; q0 = r.c[0]; q1 = r.c[3]; break;
-    default: r0 = r.c[4]; r1 = r.c[5]; q0 = r.c[6]; q1 = r.c[7]; break;
+    case 0: *r0 = r.c[0]; *r1 = r.c[3]; *q0 = r.c[2]; *q1 = r.c[1]; break;
+    case 1: *r0 = r.c[2]; *r1 = r.c[1]; *q0 = r.c[4]; *q1 = r.c[5]; break;
+    case 2: *r0 = r.c[6]; *r1 = r.c[7]; *q0 = r.c[0]; *q1 = r.c[3]; break;
+    default: *r0 = r.c[4]; *r1 = r.c[5]; *q0 = r.c[6]; *q1 = r.c[7]; break;
   }
-  return s[r1 * stride + q1] - s[r0 * stride + q1] - s[r1 * stride + q0] + s[r0 * stride + q0];
 }
 
-void ScaleStage(AcCascadeScratch* s, int stage) {
+// The feature value of a weak classifier in view v: the weighted rectangle sums in 32 bits
+// (products and sum modulo 2^32, the value's 32-bit form). Always three rectangles: one a
+// feature does not have weighs 0 at offset 0.
+inline std::int32_t Feature(const std::int32_t* s, const AcScaledWeak& w, int v) {
+  std::uint32_t f = 0;
+  for (int j = 0; j < 3; ++j) {
+    const std::int32_t* at = w.rect[j].at[v];
+    const std::uint32_t sum = static_cast<std::uint32_t>(s[at[3]]) - static_cast<std::uint32_t>(s[at[1]]) -
+                              static_cast<std::uint32_t>(s[at[2]]) + static_cast<std::uint32_t>(s[at[0]]);
+    f += static_cast<std::uint32_t>(w.rect[j].weight) * sum;
+  }
+  return static_cast<std::int32_t>(f);
+}
+
+void ScaleStage(AcCascadeScratch* s, int stage, std::int32_t stride) {
   const AcCascadeData* cd = s->cascade;
   const int W = cd->baseWidth;
   const int first = s->stageFirst[stage], count = cd->stageSizes[stage];
@@ -61,38 +74,54 @@ void ScaleStage(AcCascadeScratch* s, int stage) {
       }
     }
     w.rect[0].weight = static_cast<std::int32_t>(-((m0 * sumO + 16384) >> 15));
+    w.rectsUsed = std::min(n, 3);
+    for (int j = w.rectsUsed; j < 3; ++j) w.rect[j] = AcScaledRect{};
+    for (int j = 0; j < w.rectsUsed; ++j)
+      for (int v = 0; v < 4; ++v) {
+        int r0, r1, q0, q1;
+        ViewCorners(w.rect[j], v, &r0, &r1, &q0, &q1);
+        std::int32_t* at = w.rect[j].at[v];
+        at[0] = r0 * stride + q0, at[1] = r0 * stride + q1, at[2] = r1 * stride + q0, at[3] = r1 * stride + q1;
+      }
   }
   s->stageScaled[stage] = 1;
+  s->stageStride[stage] = stride;
 }
 
 // One stage over the living views: the mask of the views whose vote sum reaches the stage's
 // final threshold. With one view the evaluation stops as soon as the sum reaches the accept
 // threshold of the record just added, which by the thresholds' construction gives the same
 // answer.
-std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t* sum, std::int32_t stride,
-                       std::int32_t views, std::int64_t sigma) {
+std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t* sum, std::int32_t views,
+                       std::int64_t sigma) {
   const AcCascadeData* cd = s->cascade;
   const int first = s->stageFirst[stage], count = cd->stageSizes[stage];
-  std::int64_t votes[4] = {0, 0, 0, 0};
-  const bool single = views == 1 || views == 2 || views == 4 || views == 8;
+  const std::int64_t finalThreshold = cd->weak[3 * (first + count - 1) + 2];
+  const std::int32_t* weak = cd->weak;
+  if (views == 1 || views == 2 || views == 4 || views == 8) {
+    const int v = views == 1 ? 0 : views == 2 ? 1 : views == 4 ? 2 : 3;
+    const int half = first + count / 2;
+    std::int64_t votes = 0;
+    for (int k = first; k < first + count; ++k) {
+      if (Feature(sum, s->weak[k], v) < sigma * weak[3 * k]) votes += weak[3 * k + 1];
+      if (k >= half && votes >= weak[3 * k + 2]) return views;
+    }
+    return votes >= finalThreshold ? views : 0;
+  }
+  // Several views: each live view's votes in a register of its own.
+  const bool live0 = views & 1, live1 = views & 2, live2 = views & 4, live3 = views & 8;
+  std::int64_t votes0 = 0, votes1 = 0, votes2 = 0, votes3 = 0;
   for (int k = first; k < first + count; ++k) {
     const AcScaledWeak& w = s->weak[k];
-    const std::int64_t limit = sigma * cd->weak[3 * k];
-    for (int v = 0; v < 4; ++v) {
-      if ((views & (1 << v)) == 0) continue;
-      std::int64_t f = 0;
-      for (int j = 0; j < w.rectCount && j < 3; ++j) f += static_cast<std::int64_t>(w.rect[j].weight) * RectSum(sum, stride, w.rect[j], v);
-      const std::int32_t fv = static_cast<std::int32_t>(f);  // the feature value in 32 bits
-      if (fv < limit) votes[v] += cd->weak[3 * k + 1];
-      if (single && k - first >= count / 2 && votes[v] >= cd->weak[3 * k + 2]) return views;
-    }
+    const std::int64_t limit = sigma * weak[3 * k];
+    const std::int64_t vote = weak[3 * k + 1];
+    if (live0) votes0 += Feature(sum, w, 0) < limit ? vote : 0;
+    if (live1) votes1 += Feature(sum, w, 1) < limit ? vote : 0;
+    if (live2) votes2 += Feature(sum, w, 2) < limit ? vote : 0;
+    if (live3) votes3 += Feature(sum, w, 3) < limit ? vote : 0;
   }
-  const std::int64_t finalThreshold = cd->weak[3 * (first + count - 1) + 2];
-  std::int32_t pass = 0;
-  for (int v = 0; v < 4; ++v) {
-    if ((views & (1 << v)) != 0 && votes[v] >= finalThreshold) pass |= 1 << v;
-  }
-  return pass;
+  return (live0 && votes0 >= finalThreshold ? 1 : 0) | (live1 && votes1 >= finalThreshold ? 2 : 0) |
+         (live2 && votes2 >= finalThreshold ? 4 : 0) | (live3 && votes3 >= finalThreshold ? 8 : 0);
 }
 
 // The views of a mask a stage is evaluated for (bits 0-3).
@@ -152,6 +181,7 @@ std::int32_t AcBuildCascade(AcDetectorConfig* c, const AcCascadeData* cd) {
   if (cd == nullptr) return -4;
   s.stageFirst.assign(static_cast<std::size_t>(cd->stageCount), 0);
   s.stageScaled.assign(static_cast<std::size_t>(cd->stageCount), 0);
+  s.stageStride.assign(static_cast<std::size_t>(cd->stageCount), 0);
   s.entryOfWeak.assign(static_cast<std::size_t>(cd->weakCount), 0);
   s.weak.assign(static_cast<std::size_t>(cd->weakCount), AcScaledWeak{});
   int k = 0, e = 0;
@@ -218,9 +248,9 @@ std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t 
   const std::int64_t sigma = IntSqrt64(var);
   std::int32_t mask = views;
   for (int st = s.firstStage; st < s.mandatoryEnd; ++st) {
-    if (!s.stageScaled[st]) ScaleStage(&s, st);
+    if (!s.stageScaled[st] || s.stageStride[st] != stride) ScaleStage(&s, st, stride);
     c->scaleWork += static_cast<std::uint64_t>(s.cascade->stageSizes[st]) * LiveViews(mask);
-    mask = EvalStage(&s, st, sum, stride, mask, sigma);
+    mask = EvalStage(&s, st, sum, mask, sigma);
     if (mask == 0) return -1;
   }
   std::uint8_t* map = c->maskMap.empty() ? nullptr : &c->maskMap[static_cast<std::size_t>(std::min<int>(x, static_cast<int>(c->maskMap.size()) - 1))];
@@ -228,9 +258,9 @@ std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t 
   int j = 0;
   std::int32_t last = mask;
   for (int st = s.mandatoryEnd; st < s.stageEnd; ++st) {
-    if (!s.stageScaled[st]) ScaleStage(&s, st);
+    if (!s.stageScaled[st] || s.stageStride[st] != stride) ScaleStage(&s, st, stride);
     c->scaleWork += static_cast<std::uint64_t>(s.cascade->stageSizes[st]) * LiveViews(last);
-    const std::int32_t m2 = EvalStage(&s, st, sum, stride, last, sigma);
+    const std::int32_t m2 = EvalStage(&s, st, sum, last, sigma);
     if (m2 == 0) break;
     last = m2;
     ++j;

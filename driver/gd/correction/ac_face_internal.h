@@ -10,10 +10,14 @@
 struct AcScaledRect {
   std::uint8_t c[8];
   std::int32_t weight;
+  // Per view, the offsets of the rectangle's corners in the integral image the stage was
+  // scaled for: top-left, top-right, bottom-left, bottom-right.
+  std::int32_t at[4][4];
 };
 
 struct AcScaledWeak {
   std::int32_t rectCount;
+  std::int32_t rectsUsed;  // the rectangles the feature sums (at most three)
   AcScaledRect rect[3];
 };
 
@@ -22,6 +26,7 @@ struct AcCascadeScratch {
   const AcCascadeData* cascade = nullptr;
   std::vector<std::int32_t> stageFirst;   // first weak classifier of each stage
   std::vector<std::uint8_t> stageScaled;  // scaled at the current size
+  std::vector<std::int32_t> stageStride;  // the integral image's width its offsets are for
   std::vector<std::int32_t> entryOfWeak;  // first feature entry of each weak classifier
   std::vector<AcScaledWeak> weak;
   // Run state.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/gd/correction/ac_filters.h"
+#include "driver/gd/correction/ac_int.h"
 
 namespace {
 
@@ -90,9 +91,10 @@ inline std::int32_t SelectFour(const Window& w, std::int32_t x, std::int32_t ent
   return entry >= 2 ? high : low;
 }
 
-// The luma results of a row and, on even rows, the chroma results.
+// The luma results of a row and, on even rows, the chroma results (inlined into the portable
+// and the 256-bit forms below).
 template <bool kWide>
-void FilterRow(AcTableSet* set, std::int32_t w, std::int32_t parity) {
+__attribute__((always_inline)) inline void FilterRowBody(AcTableSet* set, std::int32_t w, std::int32_t parity) {
   constexpr std::int32_t n = kWide ? 2 : 1, far = kWide ? 4 : 1, reach = kWide ? 4 : 1;
   const std::int32_t t0 = set->gradientLimits[0], t1 = set->gradientLimits[1], t2 = set->gradientLimits[2],
                      t3 = set->gradientLimits[3];
@@ -126,6 +128,25 @@ void FilterRow(AcTableSet* set, std::int32_t w, std::int32_t parity) {
       o[j] = SelectTwo<kChroma, kWide ? 1 : 0, 2>(cw, m + j, e2 < t3);
     }
   }
+}
+
+template <bool kWide>
+void FilterRowPortable(AcTableSet* set, std::int32_t w, std::int32_t parity) {
+  FilterRowBody<kWide>(set, w, parity);
+}
+#ifdef AC_HAVE_AVX2_KERNELS
+template <bool kWide>
+__attribute__((target("avx2"))) void FilterRowAvx2(AcTableSet* set, std::int32_t w, std::int32_t parity) {
+  FilterRowBody<kWide>(set, w, parity);
+}
+#endif
+
+template <bool kWide>
+void FilterRow(AcTableSet* set, std::int32_t w, std::int32_t parity) {
+#ifdef AC_HAVE_AVX2_KERNELS
+  if (ac::HasAvx2()) return FilterRowAvx2<kWide>(set, w, parity);
+#endif
+  FilterRowPortable<kWide>(set, w, parity);
 }
 
 }  // namespace

@@ -45,4 +45,17 @@ inline std::uint32_t TruncSatU(double x) {
 template <class T>
 inline T Clamp(T v, T lo, T hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// Whether the processor runs 256-bit integer vectors: the kernels built twice (the portable
+// form and a target("avx2") form of the same loop, integer code, so the same bits) take the
+// wide one where it does. Asked once.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define AC_HAVE_AVX2_KERNELS 1
+inline bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+inline bool HasAvx2() { return false; }
+#endif
+
 }  // namespace ac

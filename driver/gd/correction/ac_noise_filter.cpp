@@ -40,7 +40,7 @@ void RepeatEdges(std::uint8_t* row, std::int32_t margin, std::int32_t n) {
 // kG, kB), a pair of pixels at a time: the same values as the general loop below, in a form the
 // compiler vectorises.
 template <int kBpp, int kR, int kG, int kB>
-void ToLumaChromaPairs(const std::uint8_t* source, std::uint8_t* luma, std::uint8_t* c1, std::uint8_t* c2,
+__attribute__((always_inline)) inline void ToLumaChromaPairs(const std::uint8_t* source, std::uint8_t* luma, std::uint8_t* c1, std::uint8_t* c2,
                        std::int32_t parity, std::int32_t n) {
   auto convert = [](const std::uint8_t* p, std::int32_t* y, std::int32_t* v1, std::int32_t* v2) {
     const std::int32_t r = p[kR], g = p[kG], b = p[kB];
@@ -68,9 +68,12 @@ void ToLumaChromaPairs(const std::uint8_t* source, std::uint8_t* luma, std::uint
   }
 }
 
-// The fixed-layout loop of an 8-bit pixel kind 0..5, or false for another row.
-bool ToLumaChromaFixed(const AcKindLayout& kind, std::int32_t bpp, const std::uint8_t* source, std::uint8_t* luma,
-                       std::uint8_t* c1, std::uint8_t* c2, std::int32_t parity, std::int32_t n) {
+// The fixed-layout loop of an 8-bit pixel kind 0..5, or false for another row (inlined into the
+// portable and the 256-bit forms below).
+__attribute__((always_inline)) inline bool ToLumaChromaFixedBody(const AcKindLayout& kind, std::int32_t bpp,
+                                                                 const std::uint8_t* source, std::uint8_t* luma,
+                                                                 std::uint8_t* c1, std::uint8_t* c2,
+                                                                 std::int32_t parity, std::int32_t n) {
   if (bpp != kind.channels) return false;
   switch (kind.kind) {
     case 0: ToLumaChromaPairs<3, 0, 1, 2>(source, luma, c1, c2, parity, n); return true;
@@ -81,6 +84,23 @@ bool ToLumaChromaFixed(const AcKindLayout& kind, std::int32_t bpp, const std::ui
     case 5: ToLumaChromaPairs<4, 0, 1, 2>(source, luma, c1, c2, parity, n); return true;
     default: return false;
   }
+}
+
+#ifdef AC_HAVE_AVX2_KERNELS
+__attribute__((target("avx2"))) bool ToLumaChromaFixedAvx2(const AcKindLayout& kind, std::int32_t bpp,
+                                                           const std::uint8_t* source, std::uint8_t* luma,
+                                                           std::uint8_t* c1, std::uint8_t* c2, std::int32_t parity,
+                                                           std::int32_t n) {
+  return ToLumaChromaFixedBody(kind, bpp, source, luma, c1, c2, parity, n);
+}
+#endif
+
+bool ToLumaChromaFixed(const AcKindLayout& kind, std::int32_t bpp, const std::uint8_t* source, std::uint8_t* luma,
+                       std::uint8_t* c1, std::uint8_t* c2, std::int32_t parity, std::int32_t n) {
+#ifdef AC_HAVE_AVX2_KERNELS
+  if (ac::HasAvx2()) return ToLumaChromaFixedAvx2(kind, bpp, source, luma, c1, c2, parity, n);
+#endif
+  return ToLumaChromaFixedBody(kind, bpp, source, luma, c1, c2, parity, n);
 }
 
 // Luma and chroma of one row; kind 6 rows hold Y, C2, C1.
@@ -128,7 +148,7 @@ inline std::uint8_t Clamp8(std::int32_t v) { return static_cast<std::uint8_t>(v 
 
 // Pixels of a fixed 8-bit layout from luma and chroma, a pair at a time (as ToLumaChromaPairs).
 template <int kBpp, int kR, int kG, int kB>
-void FromLumaChromaPairs(const std::int32_t* luma, const std::int32_t* c1, const std::int32_t* c2, std::uint8_t* dest,
+__attribute__((always_inline)) inline void FromLumaChromaPairs(const std::int32_t* luma, const std::int32_t* c1, const std::int32_t* c2, std::uint8_t* dest,
                          std::int32_t n) {
   auto put = [](std::uint8_t* d, std::int32_t y, std::int32_t v1, std::int32_t v2) {
     d[kR] = Clamp8(y + 2 * v1 - 254);
@@ -143,8 +163,10 @@ void FromLumaChromaPairs(const std::int32_t* luma, const std::int32_t* c1, const
   if (n & 1) put(dest + (n - 1) * kBpp, luma[n - 1], c1[pairs], c2[pairs]);
 }
 
-bool FromLumaChromaFixed(const AcKindLayout& kind, std::int32_t bpp, const std::int32_t* luma, const std::int32_t* c1,
-                         const std::int32_t* c2, std::uint8_t* dest, std::int32_t n) {
+__attribute__((always_inline)) inline bool FromLumaChromaFixedBody(const AcKindLayout& kind, std::int32_t bpp,
+                                                                   const std::int32_t* luma, const std::int32_t* c1,
+                                                                   const std::int32_t* c2, std::uint8_t* dest,
+                                                                   std::int32_t n) {
   if (bpp != kind.channels) return false;
   switch (kind.kind) {
     case 0: FromLumaChromaPairs<3, 0, 1, 2>(luma, c1, c2, dest, n); return true;
@@ -155,6 +177,23 @@ bool FromLumaChromaFixed(const AcKindLayout& kind, std::int32_t bpp, const std::
     case 5: FromLumaChromaPairs<4, 0, 1, 2>(luma, c1, c2, dest, n); return true;
     default: return false;
   }
+}
+
+#ifdef AC_HAVE_AVX2_KERNELS
+__attribute__((target("avx2"))) bool FromLumaChromaFixedAvx2(const AcKindLayout& kind, std::int32_t bpp,
+                                                             const std::int32_t* luma, const std::int32_t* c1,
+                                                             const std::int32_t* c2, std::uint8_t* dest,
+                                                             std::int32_t n) {
+  return FromLumaChromaFixedBody(kind, bpp, luma, c1, c2, dest, n);
+}
+#endif
+
+bool FromLumaChromaFixed(const AcKindLayout& kind, std::int32_t bpp, const std::int32_t* luma, const std::int32_t* c1,
+                         const std::int32_t* c2, std::uint8_t* dest, std::int32_t n) {
+#ifdef AC_HAVE_AVX2_KERNELS
+  if (ac::HasAvx2()) return FromLumaChromaFixedAvx2(kind, bpp, luma, c1, c2, dest, n);
+#endif
+  return FromLumaChromaFixedBody(kind, bpp, luma, c1, c2, dest, n);
 }
 
 }  // namespace

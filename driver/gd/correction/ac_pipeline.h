@@ -129,6 +129,10 @@ struct AcTransform {
   std::vector<std::uint16_t> weight8[3];     // fraction + 1 at the largest value
   // 16-bit inputs: node index << 17 | fraction (+1 at the largest value), one read a value.
   std::vector<std::uint32_t> node16[3];
+  // 8-bit inputs, for the loop that takes eight pixels at a time: per input and value the node's
+  // offset into the samples (index * stride) << 9 | the fraction (at most 256), one read a
+  // value; empty when an offset needs more than 22 bits (that table takes the one-pixel loop).
+  std::vector<std::int32_t> node8[3];
   std::int32_t corner[8] = {};
   std::int32_t stride[3] = {};
   std::uint32_t seed = 0;

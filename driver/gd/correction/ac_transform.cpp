@@ -130,6 +130,11 @@ std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRow
       t->stride[0] = t->stride[1] * t->counts[1];
       for (int j = 0; j < 8; ++j)
         t->corner[j] = (j & 1 ? t->stride[0] : 0) + (j & 2 ? t->stride[1] : 0) + (j & 4 ? t->stride[2] : 0);
+      if (static_cast<std::int64_t>(t->stride[0]) * t->counts[0] < (std::int64_t{1} << 22))
+        for (int i = 0; i < 3; ++i) {
+          t->node8[i].resize(256);
+          for (int v = 0; v < 256; ++v) t->node8[i][v] = t->index8[i][v] * t->stride[i] << 9 | t->weight8[i][v];
+        }
     }
     *out = std::move(t);
     return 0;
@@ -320,6 +325,139 @@ __attribute__((target("avx2"))) void AcLutRow16Avx2(AcTransform* t, const std::u
   }
 }
 
+// Adds weight w times the three bytes after the first of the gathered corner words to the sums.
+__attribute__((target("avx2"), always_inline)) inline void AddCorner(const int* base, __m256i off, __m256i w,
+                                                                      __m256i* r0, __m256i* r1, __m256i* r2) {
+  const __m256i byte = _mm256_set1_epi32(255);
+  const __m256i g = _mm256_i32gather_epi32(base, off, 1);
+  *r0 = _mm256_add_epi32(*r0, _mm256_mullo_epi32(w, _mm256_and_si256(_mm256_srli_epi32(g, 8), byte)));
+  *r1 = _mm256_add_epi32(*r1, _mm256_mullo_epi32(w, _mm256_and_si256(_mm256_srli_epi32(g, 16), byte)));
+  *r2 = _mm256_add_epi32(*r2, _mm256_mullo_epi32(w, _mm256_srli_epi32(g, 24)));
+}
+
+// Eight 3-byte pixels at a time, one pixel a lane: the node offsets and fractions of the three
+// inputs gathered from their packed tables, the eight corners' bytes gathered from the samples, and the
+// sum of weight times byte over the corners in 32 bits. Every weight and product is the portable
+// loop's, and the sum is exact (below 2^32), so the bits are the same. The dither's seed steps
+// once a pixel, so the eight seeds of a block are those of one step of 13^k and its offset.
+// Returns the pixels done (a multiple of eight); the caller finishes the row.
+__attribute__((target("avx2"))) std::int32_t LutBlocks8(const AcTransform* t, const std::uint8_t* in,
+                                                        std::uint8_t* out, std::uint32_t* seedInOut) {
+  const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
+  const std::int32_t width = t->width;
+  const std::int32_t blocks = width / 8;
+  if (blocks == 0 || t->node8[0].empty()) return 0;
+  const bool dither = t->noDither == 0;
+  // Input: the 16 bytes from pixel 0 in the low lane and from pixel 4 less 4 bytes (so that no
+  // byte after the block is read) in the high lane; each 32-bit lane takes its pixel's inputs
+  // 0, 1, 2 as bytes 0, 1, 2.
+  alignas(32) std::int8_t inMask[32], outMask[32];
+  for (int k = 0; k < 4; ++k) {
+    for (int j = 0; j < 3; ++j) {
+      inMask[4 * k + j] = static_cast<std::int8_t>(3 * k + li.pos[j]);
+      inMask[16 + 4 * k + j] = static_cast<std::int8_t>(4 + 3 * k + li.pos[j]);
+    }
+    inMask[4 * k + 3] = inMask[16 + 4 * k + 3] = -128;
+  }
+  // Output: lane k holds outputs 0, 1, 2 as bytes 0, 1, 2; each half packs its four pixels into
+  // its low 12 bytes at the output layout's positions.
+  for (int i = 0; i < 16; ++i) outMask[i] = outMask[16 + i] = -128;
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 3; ++j) {
+      outMask[3 * k + lo.pos[j]] = static_cast<std::int8_t>(4 * k + j);
+      outMask[16 + 3 * k + lo.pos[j]] = static_cast<std::int8_t>(4 * k + j);
+    }
+  const __m256i inShuffle = _mm256_load_si256(reinterpret_cast<const __m256i*>(inMask));
+  const __m256i outShuffle = _mm256_load_si256(reinterpret_cast<const __m256i*>(outMask));
+  const __m256i pack = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  const __m256i byte = _mm256_set1_epi32(255);
+  const __m256i full = _mm256_set1_epi32(256);
+  const __m256i round = _mm256_set1_epi32(0x8000);
+  const __m256i top = _mm256_set1_epi32(255);
+  // Seeds of the block's pixels from the seed before it: s_k = 13^(k+1) s + (13^(k+1) - 1) / 12.
+  std::uint32_t mul[8], add[8];
+  {
+    std::uint32_t m = 1, a = 0;
+    for (int k = 0; k < 8; ++k) {
+      m *= 13u;
+      a = a * 13u + 1u;
+      mul[k] = m;
+      add[k] = a;
+    }
+  }
+  const __m256i seedMul = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mul));
+  const __m256i seedAdd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add));
+  // 128 for the pixels whose (row + x) is odd; blocks start at even x.
+  const __m256i parity = (t->rowCounter & 1) ? _mm256_setr_epi32(128, 0, 128, 0, 128, 0, 128, 0)
+                                             : _mm256_setr_epi32(0, 128, 0, 128, 0, 128, 0, 128);
+  const __m256i plain = _mm256_set1_epi32(128);
+  std::uint32_t seed = *seedInOut;
+  const int* n0 = t->node8[0].data();
+  const int* n1 = t->node8[1].data();
+  const int* n2 = t->node8[2].data();
+  const __m256i fraction = _mm256_set1_epi32(511);
+  const std::uint8_t* s = t->samples;
+  // Corner 0 is read from its own first byte, the others from the byte before theirs, so that
+  // no read leaves the table (the last corner's three bytes end it).
+  const int* base0 = reinterpret_cast<const int*>(s);
+  const int* base[8];
+  for (int j = 1; j < 8; ++j) base[j] = reinterpret_cast<const int*>(s + t->corner[j] - 1);
+  for (std::int32_t blk = 0; blk < blocks; ++blk) {
+    const __m128i lo16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i hi16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+    const __m256i pix = _mm256_shuffle_epi8(_mm256_set_m128i(hi16, lo16), inShuffle);
+    const __m256i a = _mm256_and_si256(pix, byte);
+    const __m256i b = _mm256_and_si256(_mm256_srli_epi32(pix, 8), byte);
+    const __m256i c = _mm256_srli_epi32(pix, 16);
+    const __m256i na = _mm256_i32gather_epi32(n0, a, 4);
+    const __m256i nb = _mm256_i32gather_epi32(n1, b, 4);
+    const __m256i nc = _mm256_i32gather_epi32(n2, c, 4);
+    const __m256i off = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(na, 9), _mm256_srli_epi32(nb, 9)),
+                                         _mm256_srli_epi32(nc, 9));
+    const __m256i wa = _mm256_and_si256(na, fraction);
+    const __m256i wb = _mm256_and_si256(nb, fraction);
+    const __m256i wc = _mm256_and_si256(nc, fraction);
+    const __m256i ua = _mm256_sub_epi32(full, wa), ub = _mm256_sub_epi32(full, wb), uc = _mm256_sub_epi32(full, wc);
+    const __m256i q0 = _mm256_mullo_epi32(ua, ub), q1 = _mm256_mullo_epi32(wa, ub);
+    const __m256i q2 = _mm256_mullo_epi32(ua, wb), q3 = _mm256_mullo_epi32(wa, wb);
+    __m256i r0 = round, r1 = round, r2 = round;
+    {
+      const __m256i w = _mm256_mullo_epi32(q0, uc);
+      const __m256i g = _mm256_i32gather_epi32(base0, off, 1);
+      r0 = _mm256_add_epi32(r0, _mm256_mullo_epi32(w, _mm256_and_si256(g, byte)));
+      r1 = _mm256_add_epi32(r1, _mm256_mullo_epi32(w, _mm256_and_si256(_mm256_srli_epi32(g, 8), byte)));
+      r2 = _mm256_add_epi32(r2, _mm256_mullo_epi32(w, _mm256_and_si256(_mm256_srli_epi32(g, 16), byte)));
+    }
+    AddCorner(base[1], off, _mm256_mullo_epi32(q1, uc), &r0, &r1, &r2);
+    AddCorner(base[2], off, _mm256_mullo_epi32(q2, uc), &r0, &r1, &r2);
+    AddCorner(base[3], off, _mm256_mullo_epi32(q3, uc), &r0, &r1, &r2);
+    AddCorner(base[4], off, _mm256_mullo_epi32(q0, wc), &r0, &r1, &r2);
+    AddCorner(base[5], off, _mm256_mullo_epi32(q1, wc), &r0, &r1, &r2);
+    AddCorner(base[6], off, _mm256_mullo_epi32(q2, wc), &r0, &r1, &r2);
+    AddCorner(base[7], off, _mm256_mullo_epi32(q3, wc), &r0, &r1, &r2);
+    r0 = _mm256_srli_epi32(r0, 16);
+    r1 = _mm256_srli_epi32(r1, 16);
+    r2 = _mm256_srli_epi32(r2, 16);
+    __m256i d = plain;
+    if (dither) {
+      const __m256i seeds = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)), seedMul), seedAdd);
+      seed = static_cast<std::uint32_t>(_mm256_extract_epi32(seeds, 7));
+      d = _mm256_add_epi32(parity, _mm256_srli_epi32(seeds, 25));
+    }
+    const __m256i v0 = _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(r0, d), 8), top);
+    const __m256i v1 = _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(r1, d), 8), top);
+    const __m256i v2 = _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(r2, d), 8), top);
+    const __m256i packed = _mm256_or_si256(v0, _mm256_or_si256(_mm256_slli_epi32(v1, 8), _mm256_slli_epi32(v2, 16)));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(packed, outShuffle), pack);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+    in += 24;
+    out += 24;
+  }
+  *seedInOut = seed;
+  return 8 * blocks;
+}
+
 // The 8-bit loop with the eight-corner sum in lanes: corner pair j (corners j and j + 4, whose
 // bytes lie three apart) holds its six bytes in lanes 2..7 with weight w_j in lanes 2..4 and
 // w_(j+4) in 5..7. The sum is exact (it stays below 2^32), so its order does not change the bits.
@@ -344,7 +482,13 @@ __attribute__((target("avx2"))) void AcLutRow8Avx2(AcTransform* t, const std::ui
   const std::int32_t c1 = t->corner[1], c2 = t->corner[2], c3 = t->corner[3];
   const __m256i upper = _mm256_setr_epi32(0, 1, 5, 6, 7, 5, 6, 7);
   const __m256i round = _mm256_set1_epi32(0x8000);
-  for (std::int32_t x = 0; x < width; ++x) {
+  std::int32_t x = 0;
+  if (is == 3 && os == 3) {
+    x = LutBlocks8(t, in, out, &seed);
+    in += 3 * x;
+    out += 3 * x;
+  }
+  for (; x < width; ++x) {
     const std::uint32_t a = in[ia], b = in[ib], c = in[ic];
     const std::uint32_t k = a << 16 | b << 8 | c;
     if (k != key) {

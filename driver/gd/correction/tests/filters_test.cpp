@@ -80,6 +80,53 @@ TEST(CorrectionSharpen, ThresholdsFlatAreasAndNegativeAmounts) {
   EXPECT_EQ(-1, AcSharpenRow(&four, &set, window, nullptr));
 }
 
+// The unsharp mask as its definition reads, per pixel of a whole image: the luma of the 5 x 5
+// cross around the pixel (rows and columns repeated at the edges), the change where the
+// gradient energy reaches the threshold, added to each channel and clamped.
+Image SharpenByDefinition(const Image& src, int amount, int threshold) {
+  auto luma = [&](int x, int y) {
+    x = x < 0 ? 0 : x >= src.w ? src.w - 1 : x;
+    y = y < 0 ? 0 : y >= src.h ? src.h - 1 : y;
+    return (76 * src.Get(x, y, 1) + 38 * src.Get(x, y, 0) + 14 * src.Get(x, y, 2)) >> 7;
+  };
+  Image out = src;
+  const int kk = amount * 256 / 10;
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x) {
+      const int u = luma(x, y), gx = luma(x - 1, y) - luma(x + 1, y), gy = luma(x, y - 1) - luma(x, y + 1);
+      int dv = 0;
+      if (((gx * gx + gy * gy) >> 2) >= threshold * threshold) {
+        const int b = (4 * u + 2 * (luma(x - 1, y - 1) + luma(x + 1, y - 1) + luma(x - 1, y + 1) + luma(x + 1, y + 1)) +
+                       luma(x, y - 2) + luma(x, y + 2) + luma(x - 2, y) + luma(x + 2, y)) >> 4;
+        const long long v = u + ((static_cast<long long>(u - b) * kk) >> 8);
+        dv = static_cast<int>(v < 0 ? 0 : v > 255 ? 255 : v) - u;
+      }
+      for (int c = 0; c < 3; ++c) {
+        const int v = src.Get(x, y, c) + dv;
+        out.px[(static_cast<std::size_t>(y) * src.w + x) * 3 + c] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+      }
+    }
+  return out;
+}
+
+// The row loop (eight pixels at a time where the processor has the vectors, the rest of a row
+// one at a time) against the definition: widths on both sides of a block, amounts whose term
+// saturates 16 bits and the first amount past it, thresholds that keep some pixels unchanged.
+TEST(CorrectionSharpen, RowsMatchTheDefinitionAtEveryWidthAndAmount) {
+  for (int w : {1, 2, 7, 8, 9, 15, 16, 17, 31, 40}) {
+    Image src = Flat(w, 7, 0, 0, 0);
+    std::uint32_t seed = 12345u + static_cast<std::uint32_t>(w);
+    for (std::uint8_t& v : src.px) {
+      seed = seed * 1103515245u + 12345u;
+      v = static_cast<std::uint8_t>(seed >> 24);
+    }
+    for (int amount : {1, 10, 300, 1279, 1280, 5000})
+      for (int threshold : {0, 3, 40})
+        EXPECT_EQ(SharpenByDefinition(src, amount, threshold).px, Sharpen(src, amount, threshold).px)
+            << "width " << w << ", amount " << amount << ", threshold " << threshold;
+  }
+}
+
 // Runs the noise filter of the given classes over the whole image as the noise stage does.
 Image Filter(const Image& src, int lumaClass, int chromaClass) {
   AcTableSet set;

@@ -332,6 +332,21 @@ TEST(CorrectionPipeline, Transform8OutputIsPinned) {
       ++portable->rowCounter;
       for (const std::uint8_t v : outp) hp = (hp ^ v) * 1099511628211ull;
     }
+    // In place (the row source converts its rows so), the same bytes again.
+    std::unique_ptr<AcTransform> apart, inPlace;
+    ASSERT_EQ(0, AcCreateTransformFor(&apart, g, table.lut, c.flags));
+    ASSERT_EQ(0, AcCreateTransformFor(&inPlace, g, table.lut, c.flags));
+    for (std::uint32_t row = 0; row < 5; ++row) {
+      for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(w); ++x) {
+        const std::uint32_t y = (x % 5 == 4 ? x - 1 : x) + row * 977u;
+        in[3 * x] = static_cast<std::uint8_t>(y);
+        in[3 * x + 1] = static_cast<std::uint8_t>(y * 7u / 3u + row);
+        in[3 * x + 2] = static_cast<std::uint8_t>(255u - (y >> 4) * 13u);
+      }
+      ASSERT_EQ(0, AcTransformRow(apart.get(), 1, in.data(), out.data()));
+      ASSERT_EQ(0, AcTransformRow(inPlace.get(), 1, in.data(), in.data()));
+      EXPECT_EQ(out, in) << "in place, row " << row << ", flags " << c.flags;
+    }
     EXPECT_EQ(c.sum, h) << "flags " << c.flags << " layouts " << c.inFormat << "/" << c.outFormat << ": " << h << "ull";
     EXPECT_EQ(c.sum, hp) << "portable, flags " << c.flags << " layouts " << c.inFormat << "/" << c.outFormat;
   }
