@@ -15,6 +15,16 @@ Text Trim(const Text& s) {
     return s.substr(a, b - a);
 }
 
+Text Upper(const Text& a) {
+    Text out = a;
+    for (char16_t& c : out)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    return out;
+}
+
+// The index key of a section's key: both names in capitals, a line feed (in neither) between.
+Text IndexKey(const Text& section, const Text& key) { return Upper(section) + u'\n' + Upper(key); }
+
 bool EqualNoCase(const Text& a, const Text& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -104,6 +114,7 @@ const std::vector<MemoryModelHost::ProfileLine>& MemoryModelHost::ProfileLines(c
     if (!parsed.lines.empty() && parsed.bytes == bytes) return parsed.lines;
     parsed.bytes = bytes;
     parsed.lines.clear();
+    parsed.index.clear();
     bool wide = false;
     const Text text = Decode(bytes, wide);
     Text current;
@@ -124,6 +135,8 @@ const std::vector<MemoryModelHost::ProfileLine>& MemoryModelHost::ProfileLines(c
         Text v = Trim(line.substr(eq + 1));
         if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.substr(1, v.size() - 2);
         parsed.lines.push_back({current, Trim(line.substr(0, eq)), v});
+        // The first line of a key counts.
+        parsed.index.emplace(IndexKey(current, parsed.lines.back().key), parsed.lines.size() - 1);
     }
     return parsed.lines;
 }
@@ -131,13 +144,12 @@ const std::vector<MemoryModelHost::ProfileLine>& MemoryModelHost::ProfileLines(c
 bool MemoryModelHost::ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) {
     auto it = files.find(file);
     if (it == files.end() || key.empty()) return false;
-    for (const ProfileLine& line : ProfileLines(file, it->second)) {
-        if (EqualNoCase(line.section, section) && EqualNoCase(line.key, key)) {
-            value = line.value;
-            return true;
-        }
-    }
-    return false;
+    const std::vector<ProfileLine>& lines = ProfileLines(file, it->second);
+    const ParsedProfile& parsed = parsedProfiles[file];
+    const auto found = parsed.index.find(IndexKey(section, key));
+    if (found == parsed.index.end()) return false;
+    value = lines[found->second].value;
+    return true;
 }
 
 namespace {

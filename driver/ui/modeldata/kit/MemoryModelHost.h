@@ -96,6 +96,7 @@ public:
     struct ParsedProfile {
         std::vector<std::uint8_t> bytes;
         std::vector<ProfileLine> lines;
+        std::map<Text, std::size_t> index;  // section and key in capitals -> the first such line
     };
     const std::vector<ProfileLine>& ProfileLines(const Text& file, const std::vector<std::uint8_t>& bytes);
     std::map<Text, ParsedProfile> parsedProfiles;
