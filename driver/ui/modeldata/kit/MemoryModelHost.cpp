@@ -108,10 +108,10 @@ bool MemoryModelHost::WriteProfileValue(const Text& file, const Text& section, c
 // The profile file as the system reads it: ASCII or UTF-8 text, "[section]" lines and
 // "key=value" lines, names compared without regard to case, surrounding blanks and one pair of
 // quotes removed from values.
-const std::vector<MemoryModelHost::ProfileLine>& MemoryModelHost::ProfileLines(const Text& file,
-                                                                              const std::vector<std::uint8_t>& bytes) {
+const MemoryModelHost::ParsedProfile& MemoryModelHost::ProfileLines(const Text& file,
+                                                                   const std::vector<std::uint8_t>& bytes) {
     ParsedProfile& parsed = parsedProfiles[file];
-    if (!parsed.lines.empty() && parsed.bytes == bytes) return parsed.lines;
+    if (!parsed.lines.empty() && parsed.bytes == bytes) return parsed;
     parsed.bytes = bytes;
     parsed.lines.clear();
     parsed.index.clear();
@@ -138,17 +138,16 @@ const std::vector<MemoryModelHost::ProfileLine>& MemoryModelHost::ProfileLines(c
         // The first line of a key counts.
         parsed.index.emplace(IndexKey(current, parsed.lines.back().key), parsed.lines.size() - 1);
     }
-    return parsed.lines;
+    return parsed;
 }
 
 bool MemoryModelHost::ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) {
     auto it = files.find(file);
     if (it == files.end() || key.empty()) return false;
-    const std::vector<ProfileLine>& lines = ProfileLines(file, it->second);
-    const ParsedProfile& parsed = parsedProfiles[file];
+    const ParsedProfile& parsed = ProfileLines(file, it->second);
     const auto found = parsed.index.find(IndexKey(section, key));
     if (found == parsed.index.end()) return false;
-    value = lines[found->second].value;
+    value = parsed.lines[found->second].value;
     return true;
 }
 
