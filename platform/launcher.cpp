@@ -10,7 +10,8 @@ namespace kv::platform {
 UniqueHandle Launch(const LaunchRequest& request, DWORD* error) {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | request.mask;
+    info.hwnd = request.owner;
     info.lpVerb = request.verb.empty() ? nullptr : request.verb.c_str();
     info.lpFile = request.file.c_str();
     info.lpParameters = request.parameters.empty() ? nullptr : request.parameters.c_str();

@@ -9,6 +9,7 @@
 #include "platform/handles.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -20,6 +21,11 @@ struct LaunchRequest {
     std::wstring parameters;  // its command line after the program
     std::wstring directory;   // empty: the caller's
     int show = SW_SHOWNORMAL; // SW_HIDE for a hidden start
+    HWND owner = nullptr;     // the window any message of the shell is owned by
+    // The shell's mask flags (the process handle is always asked for besides): by default no
+    // message of the shell's own and no asynchronous start; 0 lets the shell tell the user why
+    // a start failed.
+    ULONG mask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
 };
 
 // Starts the program; the process handle, or an empty owner with *error set (ERROR_CANCELLED

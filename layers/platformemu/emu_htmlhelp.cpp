@@ -82,6 +82,7 @@ HWND WINAPI KvEmuHtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR da
     call.command = command;
     call.caller = caller;
     lstrcpynW(call.file, file ? file : L"", KVPE_HELP_TEXT);
+    if (command == HH_HELP_CONTEXT || command == HH_UNINITIALIZE) call.data = data;
     const std::wstring name = file ? file : L"";
     std::lock_guard<std::mutex> lock(g_lock);
     HWND result = nullptr;
@@ -94,6 +95,10 @@ HWND WINAPI KvEmuHtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR da
             result = window;
             break;
         }
+        case HH_INITIALIZE:
+            // A cookie of its own for each session, given back with HH_UNINITIALIZE.
+            if (data != 0) *reinterpret_cast<DWORD_PTR*>(data) = 0x4B56000 + g_calls.size();
+            break;
         case HH_SET_WIN_TYPE: {
             const auto* record = reinterpret_cast<const HH_WINTYPE*>(data);
             if (record == nullptr) break;

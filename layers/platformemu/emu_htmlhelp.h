@@ -9,6 +9,7 @@
 // - HH_GET_WIN_TYPE ("<file>><type>"): "main" answers the help file's own type while
 //   KvPeHtmlHelpSetMainType(TRUE) (the default), a defined type answers its record; the return
 //   is the type's window (null before its first display), -1 for a type that is not defined.
+// - HH_INITIALIZE stores a cookie of its own (0x4B56000 and the call's index) where data points.
 // - Any other command is recorded and answers null.
 #pragma once
 
@@ -35,6 +36,7 @@ struct KvPeHelpCall {
     HWND recordCaller;
     BYTE tabOrder[20];
     HWND returned;             // what the call returned
+    ULONGLONG data;            // HH_HELP_CONTEXT: the context number; HH_UNINITIALIZE: the cookie
 };
 
 extern "C" {

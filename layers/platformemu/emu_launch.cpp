@@ -61,7 +61,7 @@ HANDLE StartChild(std::wstring commandLine, const WCHAR* directory, bool hidden)
 
 }  // namespace
 
-HWND WINAPI EmuOpenHelpTopic(HWND, LPCWSTR file, DWORD topic, BOOL html)
+HWND WINAPI EmuOpenHelpTopic(HWND owner, LPCWSTR file, DWORD topic, BOOL html)
 {
     KvPeLaunch record{};
     lstrcpynW(record.verb, html ? L"htmlhelp" : L"winhelp", 16);
@@ -69,6 +69,7 @@ HWND WINAPI EmuOpenHelpTopic(HWND, LPCWSTR file, DWORD topic, BOOL html)
     lstrcpynW(record.parameters, std::to_wstring(topic).c_str(), 1024);
     record.show = SW_SHOWNORMAL;
     record.answered = TRUE;
+    record.owner = reinterpret_cast<ULONG_PTR>(owner);
     {
         std::lock_guard<std::mutex> lock(g_launchLock);
         Launches().push_back(record);
@@ -89,6 +90,8 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
     lstrcpynW(record.parameters, info->lpParameters ? info->lpParameters : L"", 1024);
     lstrcpynW(record.directory, info->lpDirectory ? info->lpDirectory : L"", 260);
     record.show = info->nShow;
+    record.owner = reinterpret_cast<ULONG_PTR>(info->hwnd);
+    record.mask = info->fMask;
     bool answered = false;
     DWORD exitCode = 0;
     {

@@ -79,6 +79,8 @@ struct KvPeLaunch {
     WCHAR directory[260];
     INT show;                // SW_*
     BOOL answered;           // a stand-in ended with the answered exit code; else the program ran
+    ULONGLONG owner;         // the owner window the caller gave (HWND as a number), 0 for none
+    ULONG mask;              // the caller's SEE_MASK_* flags
 };
 
 // One program start or shell open of any process of a shared control folder: the launcher

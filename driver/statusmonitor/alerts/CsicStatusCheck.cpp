@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <new>
+
 namespace {
 
 constexpr UINT WM_CSIC_CHANNEL_ERROR = WM_USER + 41;
@@ -124,7 +126,9 @@ int32_t CsicStatusCheck::CheckPrnStatus(const wchar_t* printerName, int32_t mode
     m_strPrinter = printerName;
     m_nMode = mode;
     if (printerName == nullptr || *printerName == 0) return m_nResult = kCsicNoPrinterName;
-    m_pChannel = std::make_unique<CRyxStatChannel>(1, printerName);
+    // The channel without throwing: an allocation failure is the check's own answer, never an
+    // exception through the export that called it.
+    m_pChannel.reset(new (std::nothrow) CRyxStatChannel(1, printerName));
     if (m_pChannel == nullptr) return m_nResult = kCsicNoChannelObject;
     if (!m_pChannel->Enabled()) {
         trace.Trace(L"Ryxapi disabled\n");
@@ -342,7 +346,7 @@ int32_t CsicIIStatusCheck::CheckComInkStatus(const wchar_t* printerName, uint32_
 int32_t CsicIIStatusCheck::Run() {
     CStmTrace trace(L"CsicIIStatusCheck::CheckComInkStatus");
     if (m_strPrinter.IsEmpty()) return m_nResult = kCsicNoPrinterName;
-    m_pChannel = std::make_unique<CRyxCmdChnl>(1, m_strPrinter, kRyxNetworkChannel);
+    m_pChannel.reset(new (std::nothrow) CRyxCmdChnl(1, m_strPrinter, kRyxNetworkChannel));
     if (m_pChannel == nullptr) return m_nResult = kCsicNoChannelObject;
     if (!m_pChannel->Enabled()) {
         trace.Trace(L"Ryxapi disabled\n");

@@ -363,6 +363,7 @@ void CMainFrame2::OnOpenUrl() {
     request.verb = L"open";
     request.file = url;
     request.show = SW_SHOWNORMAL;
+    request.owner = m_hWnd;
     DWORD error = 0;
     if (!kv::platform::Launch(request, &error)) trace.Trace(L"Open failed : Error = %d\n", static_cast<int>(error));
 }

@@ -57,6 +57,8 @@ void CStmEnvDlg::SetSAgent7(int on) {
     request.file = program;
     request.parameters = std::wstring(on ? L"/SI" : L"/SU") + L" /P:\"" + m_strPrinter.c_str() + L"\" /D:\"" +
                          m_strDriver.c_str() + L"\"";
+    request.owner = m_hWnd;
+    request.mask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     DWORD error = 0;
     const bool started = static_cast<bool>(kv::platform::Launch(request, &error));
     trace.Trace(L"ShellExecuteEx %d %lu\n", started ? 1 : 0, error);

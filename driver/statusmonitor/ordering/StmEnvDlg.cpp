@@ -14,14 +14,20 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/UsageLog.h"
+#include "driver/statusmonitor/utilities/YotLoader.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/ordering/OrderUrls.h"
 #include "driver/statusmonitor/ordering/SharedPrinter.h"
 #include "driver/statusmonitor/acquisition/CheckBid.h"
 
+#include "platform/html_help.h"
+#include "platform/launcher.h"
 #include "platform/system_state.h"
 
+#include <htmlhelp.h>
+
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -202,7 +208,108 @@ void CStmEnvDlg::OnInitDialog() {
     if (m_bNoSimple) ShowWindow(GetDlgItem(m_hWnd, 31708), SW_HIDE);
     if (m_bNoStartYear) ShowWindow(GetDlgItem(m_hWnd, 31039), SW_HIDE);
     InitSharedCheck();
+    InitHelp();
     GetCheckStates(0);
+}
+
+namespace {
+
+constexpr DWORD kPreferencesHelpContext = 0x3000;
+constexpr int kUsageHelp = 19;
+
+std::wstring TypeText(LPCTSTR text, BOOL unicode) {
+    if (text == nullptr) return {};
+    if (unicode) return reinterpret_cast<const wchar_t*>(text);
+    const char* narrow = reinterpret_cast<const char*>(text);
+    return std::wstring(narrow, narrow + std::strlen(narrow));
+}
+
+}  // namespace
+
+void CStmEnvDlg::InitHelp() {
+    CStmTrace trace(L"CStmEnvDlg::InitHelp");
+    m_strHelpFile = L"";
+    wchar_t name[MAX_PATH] = {};
+    DWORD size = sizeof(name);
+    if (ReadLanguageValue(L"HelpFile", name, &size, m_strProfile) != 0) name[0] = 0;
+    wchar_t install[MAX_PATH] = {};
+    if (name[0] != 0 && GetInstallPath(install, m_strDriver, m_strModel, m_strPrinter)) {
+        std::wstring path = install;
+        if (!path.empty() && path.back() != L'\\') path += L'\\';
+        m_strHelpFile = (path + name).c_str();
+    } else {
+        CQyDmApi api(m_strDriver, m_strModel, m_strPrinter, m_strPort);
+        m_strHelpFile = api.GetHelpFilePath(m_strProfile);
+    }
+    trace.Trace(L"HelpFile = %s\n", m_strHelpFile.c_str());
+    const auto help = kv::platform::BindHtmlHelp();
+    if (help == nullptr) return;
+    help(nullptr, nullptr, HH_INITIALIZE, reinterpret_cast<DWORD_PTR>(&m_helpCookie));
+    m_bHelpStarted = true;
+    if (!IsChmFile(m_strHelpFile)) return;
+    // The file's own window type; its texts belong to the control, so they are copied now.
+    const std::wstring typeName = std::wstring(m_strHelpFile.c_str()) + L">main";
+    HH_WINTYPE* type = nullptr;
+    const HWND got = help(m_hWnd, typeName.c_str(), HH_GET_WIN_TYPE, reinterpret_cast<DWORD_PTR>(&type));
+    if (got == reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)) || type == nullptr) return;
+    const BOOL unicode = type->fUniCodeStrings;
+    m_helpType.type = TypeText(type->pszType, unicode);
+    m_helpType.caption = TypeText(type->pszCaption, unicode);
+    m_helpType.toc = TypeText(type->pszToc, unicode);
+    m_helpType.index = TypeText(type->pszIndex, unicode);
+    m_helpType.file = TypeText(type->pszFile, unicode);
+    m_helpType.home = TypeText(type->pszHome, unicode);
+    m_helpType.validMembers = type->fsValidMembers;
+    m_helpType.properties = type->fsWinProperties;
+    m_helpType.exStyles = type->dwExStyles;
+    m_helpType.toolBarFlags = type->fsToolBarFlags;
+    m_helpType.notExpanded = type->fNotExpanded;
+    m_helpType.navigationTab = type->curNavType;
+    m_helpType.showState = type->nShowState;
+    m_helpType.rect = type->rcWindowPos;
+    m_bHelpType = true;
+}
+
+void CStmEnvDlg::OnHelp() {
+    CStmTrace trace(L"CStmEnvDlg::OnHelp");
+    if (!m_strHelpFile.IsEmpty()) {
+        if (IsChmFile(m_strHelpFile)) {
+            if (const auto help = kv::platform::BindHtmlHelp()) {
+                if (m_bHelpType) {
+                    auto text = [](const std::wstring& s) { return s.empty() ? nullptr : reinterpret_cast<LPCTSTR>(s.c_str()); };
+                    HH_WINTYPE record{};
+                    record.cbStruct = sizeof(record);
+                    record.fUniCodeStrings = TRUE;
+                    record.pszType = text(m_helpType.type);
+                    record.pszCaption = text(m_helpType.caption);
+                    record.pszToc = text(m_helpType.toc);
+                    record.pszIndex = text(m_helpType.index);
+                    record.pszFile = text(m_helpType.file);
+                    record.pszHome = text(m_helpType.home);
+                    record.fsValidMembers = m_helpType.validMembers;
+                    record.fsWinProperties = m_helpType.properties;
+                    record.dwExStyles = m_helpType.exStyles;
+                    record.fsToolBarFlags = m_helpType.toolBarFlags;
+                    record.fNotExpanded = m_helpType.notExpanded;
+                    record.curNavType = m_helpType.navigationTab;
+                    record.nShowState = m_helpType.showState;
+                    record.rcWindowPos = m_helpType.rect;
+                    record.hwndCaller = m_hWnd;
+                    help(m_hWnd, nullptr, HH_SET_WIN_TYPE, reinterpret_cast<DWORD_PTR>(&record));
+                }
+                help(m_hWnd, m_strHelpFile, HH_HELP_CONTEXT, kPreferencesHelpContext);
+            }
+        } else {
+            kv::platform::OpenHelpTopic(m_hWnd, m_strHelpFile.c_str(), kPreferencesHelpContext, false);
+        }
+    }
+    m_log.Increment(2, kUsageHelp, m_strPrinter);
+}
+
+void CStmEnvDlg::EndHelp() {
+    if (!m_bHelpStarted) return;
+    m_bHelpStarted = false;
+    if (const auto help = kv::platform::BindHtmlHelp()) help(nullptr, nullptr, HH_UNINITIALIZE, m_helpCookie);
 }
 
 void CStmEnvDlg::OnIconItemChanged(const NMLISTVIEW* change) {
@@ -281,6 +388,7 @@ void CStmEnvDlg::OnOK() {
 
 void CStmEnvDlg::OnDestroy() {
     m_items.clear();
+    EndHelp();
     if (!m_bDuplicate && m_hMapping) DeleteMapPrinter(m_hMapping.get(), m_strPrinter, m_strPort, 0);
     m_hMapping.reset();
 }
@@ -316,6 +424,7 @@ INT_PTR CStmEnvDlg::DialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam)
         case 206: OnTrayIconCheck(); return TRUE;
         case 208: OnSharedCheck(); return TRUE;
         case 203: OnDefault(); return TRUE;
+        case 9: OnHelp(); return TRUE;
         case IDOK: OnOK(); return TRUE;
         case IDCANCEL: EndDialog(m_hWnd, IDCANCEL); return TRUE;
         default: return FALSE;

@@ -81,6 +81,23 @@ protected:
     void ApplySharedCheck();  // the shared part of OK
     void ShowPreview();
     int ProfileInt(const wchar_t* key, int fallback) const;
+    // Help: the file ("HelpFile" of the profile's language section below the install folder,
+    // else the driver's help file), the HTML Help session and the file's own window type,
+    // fetched at the opening and set again before each display of the preferences' topic.
+    void InitHelp();
+    void OnHelp();
+    void EndHelp();
+    CStmString m_strHelpFile;
+    DWORD_PTR m_helpCookie = 0;
+    bool m_bHelpStarted = false;
+    bool m_bHelpType = false;  // the file's window type was read
+    struct HelpType {
+        std::wstring type, caption, toc, index, file, home;
+        DWORD validMembers = 0, properties = 0, exStyles = 0, toolBarFlags = 0;
+        BOOL notExpanded = FALSE;
+        int navigationTab = 0, showState = SW_SHOWNORMAL;
+        RECT rect{};
+    } m_helpType;
 
     std::vector<CNotifyItem> m_items;  // element 0 stays empty
     kv::platform::UniqueModule m_resourceModule;  // the UI resource module m_hResource names

@@ -331,3 +331,24 @@ InkOrderPopup InkOrderPopupOf(const uint32_t borderLines[4], uint32_t minRemain,
         }
     return popup;
 }
+
+bool MaintenanceBoxHasRoom(uint8_t boxCount, uint8_t firstError, const std::vector<uint8_t>& warnings) {
+    if (boxCount < 2 || firstError == 0x10 || firstError == 0x2E) return false;
+    auto has = [&](uint8_t code) { return std::find(warnings.begin(), warnings.end(), code) != warnings.end(); };
+    return !(has(0x20) && has(0x22));
+}
+
+MainteOrderStep MainteOrderStepOf(int32_t statusNumber, bool boxHasRoom, int32_t countryId) {
+    MainteOrderStep step;
+    if (statusNumber == 32 || (statusNumber == 31 && !boxHasRoom)) {
+        step.order = true;
+        if (countryId == 1 && statusNumber == 31)
+            step.setDisabled = true;
+        else
+            step.unlessDisabled = true;
+    } else if (statusNumber != 14 && statusNumber != 21 && statusNumber != 22 && statusNumber != 111) {
+        step.clearDisabled = true;
+    }
+    return step;
+}
+

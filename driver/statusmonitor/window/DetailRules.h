@@ -159,3 +159,20 @@ struct InkOrderPopup {
     uint32_t level = 0;
 };
 InkOrderPopup InkOrderPopupOf(const uint32_t borderLines[4], uint32_t minRemain, uint32_t minOrderLevel);
+
+// ---- The maintenance-box ordering check after a job was added ----
+// Whether the reply tells of a maintenance box that still takes waste ink beside the one
+// nearing its end: two boxes or more, neither full (error 0x10 box 1, 0x2E box 2) and not both
+// near their end (warnings 0x20 and 0x22). A reply without boxes (or none at all) reads 0.
+bool MaintenanceBoxHasRoom(uint8_t boxCount, uint8_t firstError, const std::vector<uint8_t>& warnings);
+// What the one decision does for a status number: 32 orders unless ordering was switched off,
+// 31 too when no other box has room, and with country id 1 it also switches the order off for
+// later jobs (it runs once); any other status (31 with another box that has room too) except
+// 14, 21, 22 and 111 (21, 22 and 111: no communication) switches the order on again.
+struct MainteOrderStep {
+    bool order = false;            // the maintenance-box ordering runs
+    bool unlessDisabled = false;   // ... only when "MainteOrderDisable" is not 1
+    bool setDisabled = false;      // "MainteOrderDisable" 1 first
+    bool clearDisabled = false;    // "MainteOrderDisable" 0
+};
+MainteOrderStep MainteOrderStepOf(int32_t statusNumber, bool boxHasRoom, int32_t countryId);

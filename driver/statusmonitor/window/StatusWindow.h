@@ -144,7 +144,12 @@ public:
     void PopupInkOrder();
     bool InvitationConsidered() const { return m_bInvitation != 0; }
     void DeleteOwnSpoolJob();
+    // A job was added (WM_USER+5): the maintenance-box check starts unless one still runs.
     void OnUserAddJob(WPARAM option, LPARAM jobId);
+    // Whether the maintenance-box check of a job still runs (on the window's thread).
+    bool MaintenanceCheckRunning() const {
+        return m_hMaintenanceThread != nullptr && WaitForSingleObject(m_hMaintenanceThread, 0) == WAIT_TIMEOUT;
+    }
     bool CheckCommonError();
 
     // Read by the tests.
@@ -196,6 +201,8 @@ protected:
     void SelectWrongPrinterMain();
     static unsigned __stdcall MaintenanceThread(void* self);
     void MaintenancePopUpMain();
+    // The one maintenance-box ordering decision of a job: the current status and its reply.
+    void DecideMaintenanceOrder();
 
     // Read by the worker threads (and tests) beside the window's own thread.
     std::atomic<int32_t> m_bEnd{0};

@@ -7,9 +7,11 @@
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
 #include "driver/statusmonitor/alerts/CsicWaitDialog.h"
 #include "driver/statusmonitor/alerts/InkInfoDlg.h"
+#include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/WrongPrinter.h"
+#include "driver/statusmonitor/ordering/InkOrder.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
 #include "driver/statusmonitor/window/DetailRules.h"
@@ -18,6 +20,7 @@
 #include <process.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -373,11 +376,38 @@ void CDetail::MaintenancePopUpMain() {
             std::lock_guard<std::recursive_mutex> lock(m_lock);
             number = CurrentStatusNumber();
         }
-        if (number == kStatusNone || number == 0) continue;
-        // One decision per job: without the ordering keys of a maintenance-box order the driver
-        // offers no maintenance pop-up, so the decision ends here.
+        if (number == kStatusNone) continue;
+        DecideMaintenanceOrder();
         return;
     }
+}
+
+void CDetail::DecideMaintenanceOrder() {
+    const CTellvaneApp& app = TellvaneApp();
+    CMainteOrder order(app.m_BaseInfo.PrinterName().c_str(), app.m_BaseInfo.DriverName().c_str(),
+                       app.m_BaseInfo.ModelId().c_str(), app.m_BaseInfo.PortName().c_str());
+    const wchar_t* key = m_strPrinterKey.c_str();
+    if (order.CheckMaintePopupState(key)) return;
+    int32_t number = 0;
+    bool boxHasRoom = false;
+    {
+        // The status may be replaced by the window's thread at any time: read under the lock.
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_pStatus == nullptr) return;
+        number = CurrentStatusNumber();
+        if (m_pStatus->HasReply()) {
+            const CStatusReply& reply = m_pStatus->Reply();
+            std::vector<uint8_t> warnings;
+            for (const CByteList::Node* n = reply.Warning.GetHead(); n != nullptr; n = n->next.get())
+                warnings.push_back(n->value);
+            boxHasRoom = MaintenanceBoxHasRoom(reply.TankCount, reply.Error.First(), warnings);
+        }
+    }
+    const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+    const MainteOrderStep step = MainteOrderStepOf(number, boxHasRoom, tables != nullptr ? tables->countryId : 0);
+    if (step.setDisabled) order.SetMainteDisableState(key, 1);
+    if (step.order && (!step.unlessDisabled || order.GetDisableState(key) != 1)) order.CallMainteOrder();
+    if (step.clearDisabled) order.SetMainteDisableState(key, 0);
 }
 
 void CDetail::StartWrongPrinterSearch() {

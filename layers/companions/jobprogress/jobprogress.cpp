@@ -132,7 +132,7 @@ BOOL WINAPI QYMA_GetJobInfo(HANDLE handle, DWORD id, DWORD type, void* buffer, D
     if (handle != &g_handleToken || job == nullptr) return FALSE;
     switch (type) {
     case 3: return Give(buffer, size, got, &job->identId, 4);
-    case 4: return Give(buffer, size, got, job->host, sizeof(job->host));
+    case 4: return job->noHost == 0 && Give(buffer, size, got, job->host, sizeof(job->host));
     case 21: return Give(buffer, size, got, job->paper, sizeof(job->paper));
     case 22: return Give(buffer, size, got, job->inkSet, sizeof(job->inkSet));
     case 23: return GiveText(buffer, size, got, job->document);

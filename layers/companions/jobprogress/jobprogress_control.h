@@ -22,6 +22,7 @@ struct KvJobProgressJob {
     DWORD wait;            // type 203: wait-reason bits (a write of 203 clears the bits written)
     DWORD inkSet[16];      // type 22 (64 bytes)
     DWORD passes;          // QYMA_TestJob answers 1 this many times, then the job has ended
+    DWORD noHost;          // type 4 is refused (a job without host data)
 };
 
 extern "C" {

@@ -175,6 +175,7 @@ protected:
         wcscpy(job.document, L"Poster.tif");
         wcsncpy(job.paperSource, m_paperSource.c_str(), 79);
         std::memcpy(job.host, m_host, sizeof(job.host));
+        job.noHost = m_noHost ? 1 : 0;
         job.sheets[1] = 1;
         job.progress[1] = 100;
         job.wait = reason;
@@ -256,6 +257,7 @@ protected:
     DWORD m_spoolJob = 0;
     std::wstring m_paperSource;  // the job's paper source (information type 24)
     BYTE m_host[34] = {};        // the job's host data (information type 4): length, type, names
+    bool m_noHost = false;       // the module gives no host data for the job
 };
 
 }  // namespace stmalerttest

@@ -198,13 +198,15 @@ TEST_F(StatusPopups, ThePopUpsNameTheInksAndFollowThePrintersAnswer) {
 // On a print server of type 1 Stop sends the job reset "rj" for the job's host data over the
 // network channel. A printer that answers NA or BUSY gets the reset again after the pause (at
 // most three resets in all); "rj:OK;" hides Stop; three refusals leave it disabled; an answer
-// the pop-up does not know enables it again.
+// the pop-up does not know enables it again. A job whose host data the progress module cannot
+// give gets no reset at all (the printer would not know which job), yet it is cancelled.
 struct NetworkResetCase {
     const char* what;
     uint32_t fault;      // the fault of the printer's answers (0: none)
     uint32_t count;      // how many answers carry it (0: every one)
     int resets;          // "rj" commands the printer received
     bool stopVisibleAfter, stopEnabledAfter;
+    bool hostData = true;  // the progress module gives the job's host data
 };
 
 TEST_F(StatusPopups, OnAPrintServerStopRetriesTheJobResetThreeTimesAtMost) {
@@ -215,6 +217,7 @@ TEST_F(StatusPopups, OnAPrintServerStopRetriesTheJobResetThreeTimesAtMost) {
         {"BUSY every time: three resets, then Stop stays disabled", KVEMU_FAULT_BUSY, 0, 3, true, false},
         {"NA every time: three resets, then Stop stays disabled", KVEMU_FAULT_NA, 0, 3, true, false},
         {"an answer it does not know enables Stop again", KVEMU_FAULT_GARBLED, 1, 1, true, true},
+        {"without the job's host data no reset is sent and Stop stays disabled", 0, 0, 0, true, false, false},
     };
     // The job's host data: the length of the job-name table, its type, the table.
     static const uint8_t kTable[] = {'P', 'o', 's', 't', '7'};
@@ -225,6 +228,7 @@ TEST_F(StatusPopups, OnAPrintServerStopRetriesTheJobResetThreeTimesAtMost) {
     DWORD ident = 0xE40;
     for (const NetworkResetCase& c : cases) {
         SCOPED_TRACE(c.what);
+        m_noHost = !c.hostData;
         ASSERT_EQ(KvEmuSetNetwork(Ansi(), KVEMU_NETWORK_D4), 0);
         KvEmuClearFaults(Ansi());
         KvEmuClearCommands(Ansi());

@@ -420,6 +420,8 @@ TEST(PackagePopUp, TheSecondFormOrdersOnlineAndPrintsThePictureAfterItsConfirmat
     EXPECT_STREQ(opened[0].file, L"https://www.example.com/kv470/order?model=KV470&ink=KV47BK&site=4711");
     EXPECT_STREQ(opened[0].parameters, L"");
     EXPECT_EQ(opened[0].show, SW_SHOWNORMAL);
+    EXPECT_EQ(opened[0].owner, reinterpret_cast<ULONG_PTR>(popup.dlg)) << "owned by the pop-up";
+    EXPECT_TRUE(opened[0].mask & SEE_MASK_FLAG_NO_UI) << "as the shell's plain open asks";
     EXPECT_TRUE(IsWindow(popup.dlg) && !popup.done) << "the pop-up stays open";
 
     // Print, then Cancel: nothing printed; the buttons are disabled while it asks.

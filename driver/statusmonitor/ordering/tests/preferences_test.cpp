@@ -5,20 +5,26 @@
 // storing nothing, Default, and a second opening while the first is up; the pictures the dialog
 // shows are gone with it.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "platform/handles.h"
+#include "layers/platformemu/emu_htmlhelp.h"
+#include "layers/platformemu/platformemu_control.h"
 #include "tests/windriver/DialogDriver.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <commctrl.h>
+#include <htmlhelp.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -286,6 +292,80 @@ TEST(MonitoringPreferences, TheExtendedDialogOfADriverThatOrdersInkOnline) {
         RegDeleteKeyW(HKEY_CURRENT_USER, target.c_str());
     }
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, io.c_str());
+}
+
+// Help: the button opens the preferences' topic (context 0x3000) of the help file the profile's
+// language section names below the driver's install folder: an HTML Help file in the HTML Help
+// viewer, with the file's own window type read at the opening and set again before the topic,
+// in one HTML Help session from the opening to the end; any other file in Windows Help, owned
+// by the dialog (the launcher journal records it).
+TEST(MonitoringPreferences, HelpOpensThePreferencesTopicOfTheLanguagesHelpFile) {
+    const struct {
+        const char* file;
+        bool html;
+    } cases[] = {{"KV470.chm", true}, {"KV470.HLP", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TellvanePrinter printer(c.html ? L"Ph" : L"Pw", "KV470", kProfile + "HelpFile=" + c.file + "\r\n");
+        ASSERT_TRUE(printer.queue->Ok());
+        const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
+        wchar_t install[MAX_PATH] = {};
+        ASSERT_TRUE(GetInstallPath(install, printer.driver.c_str(), L"KV470", printer.Name()));
+        std::wstring expected = install;
+        if (expected.back() != L'\\') expected += L'\\';
+        expected += std::wstring(c.file, c.file + std::strlen(c.file));
+        KvPeHtmlHelpReset();
+        KvPeClearLaunches();
+        HWND dialog = nullptr;
+        {
+            Preferences p(printer, ui);
+            ASSERT_NE(p.dlg, nullptr);
+            dialog = p.dlg;
+            SendMessageW(GetDlgItem(p.dlg, 9), BM_CLICK, 0, 0);
+            if (c.html) {
+                EXPECT_TRUE(p.thread.Call([&] { return stmtest::CaptureScreen(p.dlg, L"stm_preferences_help"); }));
+            }
+            ASSERT_TRUE(p.Close(IDCANCEL));
+            EXPECT_EQ(p.result, 1);
+        }
+        std::vector<KvPeHelpCall> calls;
+        for (int i = 0; i < KvPeHtmlHelpCallCount(); ++i) {
+            KvPeHelpCall call{};
+            if (KvPeHtmlHelpGetCall(static_cast<DWORD>(i), &call) == 0) calls.push_back(call);
+        }
+        std::vector<UINT> commands;
+        for (const KvPeHelpCall& call : calls) commands.push_back(call.command);
+        std::vector<KvPeLaunch> opened;
+        for (int i = 0; i < KvPeLaunchCount(); ++i) {
+            KvPeLaunch l{};
+            if (KvPeGetLaunch(static_cast<DWORD>(i), &l) == 0) opened.push_back(l);
+        }
+        if (c.html) {
+            const std::vector<UINT> expectedCommands = {HH_INITIALIZE, HH_GET_WIN_TYPE, HH_SET_WIN_TYPE, HH_HELP_CONTEXT,
+                                                        HH_UNINITIALIZE};
+            ASSERT_EQ(commands, expectedCommands);
+            EXPECT_EQ(std::wstring(calls[1].file), expected + L">main") << "the file's own window type";
+            EXPECT_STREQ(calls[2].type, L"main");
+            EXPECT_EQ(calls[2].recordCaller, dialog);
+            EXPECT_EQ(std::wstring(calls[3].file), expected);
+            EXPECT_EQ(calls[3].caller, dialog);
+            EXPECT_EQ(calls[3].data, 0x3000u);
+            EXPECT_EQ(calls[4].data, 0x4B56000u) << "the session's own cookie ends it";
+            EXPECT_TRUE(opened.empty()) << "no Windows Help";
+        } else {
+            const std::vector<UINT> expectedCommands = {HH_INITIALIZE, HH_UNINITIALIZE};
+            EXPECT_EQ(commands, expectedCommands) << "no HTML Help topic for another file";
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_STREQ(opened[0].verb, L"winhelp");
+            EXPECT_EQ(std::wstring(opened[0].file), expected);
+            EXPECT_STREQ(opened[0].parameters, L"12288") << "context 0x3000";
+            EXPECT_EQ(opened[0].owner, reinterpret_cast<ULONG_PTR>(dialog));
+        }
+        const std::wstring key = Target(printer.Name());
+        if (!key.empty()) RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()), RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    }
+    KvPeHtmlHelpReset();
+    KvPeClearLaunches();
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ TEST(SharedPrinters, TheNewestAgentIsSwitchedByTheReceiverAndTheServicesFollowIt
     SharedPrinter s(L"S7", 7, true);
     ASSERT_TRUE(s.printer.queue->Ok());
     s.AgentState(0);  // the agent does not allow monitoring
+    HWND dialog = nullptr;
     {
         Preferences p(s.printer);
         ASSERT_NE(p.dlg, nullptr);
@@ -203,10 +204,15 @@ TEST(SharedPrinters, TheNewestAgentIsSwitchedByTheReceiverAndTheServicesFollowIt
         EXPECT_TRUE(p.thread.Call([&] { return stmtest::CaptureScreen(p.dlg, L"stm_preferences_shared"); }));
         ASSERT_TRUE(p.Close(IDOK));
         EXPECT_EQ(p.result, 0);
+        dialog = p.dlg;
     }
     std::vector<KvPeLaunch> launches = Launches();
     ASSERT_EQ(launches.size(), 1u) << "the agent still refuses and gave no result: the services stay away";
     EXPECT_STREQ(launches[0].verb, L"open");
+    // Owned by the preferences, and no message of the shell's own: the receiver's outcome is
+    // only traced.
+    EXPECT_EQ(launches[0].owner, reinterpret_cast<ULONG_PTR>(dialog));
+    EXPECT_EQ(launches[0].mask & (SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC), ULONG(SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC));
     EXPECT_EQ(std::wstring(launches[0].file), s.folder + L"\\KvReceiver.exe");
     EXPECT_EQ(std::wstring(launches[0].parameters),
               L"/SI /P:\"" + std::wstring(s.printer.Name()) + L"\" /D:\"" + s.printer.driver + L"\"");

@@ -25,19 +25,22 @@ bool StmKeyIs(const std::wstring& key, const wchar_t* name) {
     return i == key.size();
 }
 
-int StmGetOption(const wchar_t* text, size_t size, int n, std::wstring& key, std::wstring& value) {
-    if (text == nullptr || n < 0) return None(key, value);
-    bool quoted = false;
-    int count = 0;
-    size_t i = 0;
+int StmNextOption(const wchar_t* text, size_t size, StmOptionCursor& cursor, std::wstring& key, std::wstring& value) {
+    if (text == nullptr || cursor.done) return None(key, value);
+    // Every way out without an option ends the walk for good.
+    auto end = [&] {
+        cursor.done = true;
+        return None(key, value);
+    };
+    size_t i = cursor.pos;
     while (i < size) {
         const wchar_t c = text[i];
         if (c == L'"') {
-            quoted = !quoted;
+            cursor.quoted = !cursor.quoted;
             ++i;
             continue;
         }
-        if (c != L'/' || quoted) {
+        if (c != L'/' || cursor.quoted) {
             ++i;
             continue;
         }
@@ -54,35 +57,43 @@ int StmGetOption(const wchar_t* text, size_t size, int n, std::wstring& key, std
             length = std::min<size_t>(length * 10 + static_cast<size_t>(text[stop] - L'0'), kStmOptionValueMax + 1);
         }
         if (hasLength) {
-            if (length > kStmOptionValueMax || stop >= size || text[stop] != L'"') return None(key, value);
+            if (length > kStmOptionValueMax || stop >= size || text[stop] != L'"') return end();
             const size_t begin = stop + 1;
-            const bool fits = begin + length <= size;
-            if (count == n) {
-                key.assign(text + i + 1, keyLength);
-                if (fits) value.assign(text + begin, length);
-                else value.clear();
-                return static_cast<int>(value.size());
+            key.assign(text + i + 1, keyLength);
+            if (begin + length > size) {
+                // The option is found with an empty value; the walk ends after it.
+                value.clear();
+                cursor.done = true;
+                return 0;
             }
-            if (!fits) return None(key, value);
+            value.assign(text + begin, length);
             i = begin + length;
             if (i < size && text[i] == L'"') ++i;  // the closing quote opens no quoted section
-        } else {
-            size_t valueBegin = stop, valueEnd = stop;
-            bool closed = false;
-            if (stop < size && text[stop] == L'"') {
-                valueBegin = valueEnd = stop + 1;
-                while (valueEnd < size && text[valueEnd] != L'"' && text[valueEnd] != L'\n') ++valueEnd;
-                closed = valueEnd < size && text[valueEnd] == L'"';
-            }
-            if (valueEnd - valueBegin > kStmOptionValueMax) return None(key, value);
-            if (count == n) {
-                key.assign(text + i + 1, keyLength);
-                value.assign(text + valueBegin, valueEnd - valueBegin);
-                return static_cast<int>(value.size());
-            }
-            i = closed ? valueEnd + 1 : valueEnd;
+            cursor.pos = i;
+            return static_cast<int>(value.size());
         }
-        ++count;
+        size_t valueBegin = stop, valueEnd = stop;
+        bool closed = false;
+        if (stop < size && text[stop] == L'"') {
+            valueBegin = valueEnd = stop + 1;
+            while (valueEnd < size && text[valueEnd] != L'"' && text[valueEnd] != L'\n') ++valueEnd;
+            closed = valueEnd < size && text[valueEnd] == L'"';
+        }
+        if (valueEnd - valueBegin > kStmOptionValueMax) return end();
+        key.assign(text + i + 1, keyLength);
+        value.assign(text + valueBegin, valueEnd - valueBegin);
+        cursor.pos = closed ? valueEnd + 1 : valueEnd;
+        return static_cast<int>(value.size());
     }
-    return None(key, value);
+    cursor.pos = size;
+    return end();
+}
+
+int StmGetOption(const wchar_t* text, size_t size, int n, std::wstring& key, std::wstring& value) {
+    if (text == nullptr || n < 0) return None(key, value);
+    StmOptionCursor cursor;
+    for (int count = 0;; ++count) {
+        const int length = StmNextOption(text, size, cursor, key, value);
+        if (length < 0 || count == n) return length;
+    }
 }

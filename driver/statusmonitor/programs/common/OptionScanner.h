@@ -23,5 +23,16 @@ constexpr size_t kStmOptionKeyMax = 79;     // characters of one key
 // option without a value); -1 with both empty when there is none.
 int StmGetOption(const wchar_t* text, size_t size, int n, std::wstring& key, std::wstring& value);
 
+// A walk over the options in one pass (StmGetOption starts from the text's beginning each time).
+struct StmOptionCursor {
+    size_t pos = 0;       // where the next option is looked for
+    bool quoted = false;  // inside a quoted section outside any option
+    bool done = false;    // the walk ended (no option, or one that ends it)
+};
+
+// The option after the cursor, as StmGetOption gives the next n, and the cursor moved past it;
+// -1 with both texts empty when there is none.
+int StmNextOption(const wchar_t* text, size_t size, StmOptionCursor& cursor, std::wstring& key, std::wstring& value);
+
 // ASCII case-insensitive comparison of whole texts.
 bool StmKeyIs(const std::wstring& key, const wchar_t* name);

@@ -100,6 +100,9 @@ void CStmParam::ParseParam(const wchar_t* keyText, const wchar_t* valueText) {
 }
 
 void CStmParam::ParseOptionText() {
-    CStmString key, value;
-    for (int n = 0; GetOption(n, key, value) >= 0; ++n) ParseParam(key, value);
+    // One pass over the text (a parameter file may hold many options).
+    const CStmString text = m_strOption;
+    StmOptionCursor cursor;
+    std::wstring key, value;
+    while (StmNextOption(text.c_str(), text.GetLength(), cursor, key, value) >= 0) ParseParam(key.c_str(), value.c_str());
 }

@@ -16,6 +16,7 @@
 #include "driver/statusmonitor/window/tests/stepped_polls.h"
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "platform/handles.h"
 #include "layers/printer/kv470emu_control.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,8 @@ protected:
             RegDeleteValueW(key.Handle(), (L"InkOrderLevel_" + std::to_wstring(i)).c_str());
             RegDeleteValueW(key.Handle(), (L"InkOrderLast_" + std::to_wstring(i)).c_str());
         }
-        for (const wchar_t* name : {L"SO_AlreadyPurchased", L"InkOrderDisable", L"SO_INKREPLACED", L"IoEnablePopup"})
+        for (const wchar_t* name :
+             {L"SO_AlreadyPurchased", L"InkOrderDisable", L"SO_INKREPLACED", L"IoEnablePopup", L"MainteOrderDisable"})
             RegDeleteValueW(key.Handle(), name);
     }
     static void SetValue(const wchar_t* name, DWORD value) {
@@ -446,5 +448,151 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InvitationCase{"AnInvitationWithEveryInkWell", {60, 55, 45, 70, 80, 65}, 2, L"0", true},
                       InvitationCase{"NoInvitationWithAnInkOut", {60, 55, 45, 0, 80, 65}, 0, L"1", false}),
     [](const ::testing::TestParamInfo<InvitationCase>& info) { return std::string(info.param.name); });
+
+// The maintenance-box ordering check that a job added to the queue starts: once the window has
+// a status it decides once. The KV470's own tables know no maintenance-box status; the cases
+// that need one give the table module status rows of their own for the time of the case (a box
+// full, status 32, from error 0x10; a box near its end, status 31, from error 0x2E).
+class MaintenanceStatusRows {
+public:
+    MaintenanceStatusRows(std::vector<std::pair<uint8_t, uint16_t>> rows, int32_t countryId)
+        : m_tables(const_cast<CPrinterDependTables*>(CPrnInkInfo::GetTables())) {
+        if (m_tables == nullptr) return;
+        m_code = m_tables->statusCode;
+        m_info = m_tables->statusInfo;
+        m_count = m_tables->statusCodeCount;
+        m_bytes = m_tables->statusCodeBytes;
+        m_country = m_tables->countryId;
+        m_tables->countryId = countryId;
+        const STM_STATUS_INFO* pattern = nullptr;
+        for (const STM_STATUS_INFO& row : m_info)
+            if (row.nColumn[0] == 1 && row.nColumn[1] == 99) pattern = &row;  // a maintenance status's row
+        for (const auto& [error, number] : rows) {
+            STM_STATUS_CODE code = m_code.front();
+            code.wPattern[0] = STM_PATTERN_ANY;
+            code.wPattern[1] = error;
+            code.wPattern[2] = STM_PATTERN_ANY;
+            code.qwDetail = 0;
+            code.wStatusNumber = number;
+            m_tables->statusCode.insert(m_tables->statusCode.begin(), code);
+            ++m_tables->statusCodeCount;
+            m_tables->statusCodeBytes += sizeof(STM_STATUS_CODE);
+            if (pattern != nullptr) {
+                STM_STATUS_INFO info = *pattern;
+                info.nColumn[1] = number;
+                m_tables->statusInfo.insert(m_tables->statusInfo.begin(), info);
+            }
+        }
+    }
+    ~MaintenanceStatusRows() {
+        if (m_tables == nullptr) return;
+        m_tables->statusCode = m_code;
+        m_tables->statusInfo = m_info;
+        m_tables->statusCodeCount = m_count;
+        m_tables->statusCodeBytes = m_bytes;
+        m_tables->countryId = m_country;
+    }
+    MaintenanceStatusRows(const MaintenanceStatusRows&) = delete;
+    MaintenanceStatusRows& operator=(const MaintenanceStatusRows&) = delete;
+
+private:
+    CPrinterDependTables* m_tables;
+    std::vector<STM_STATUS_CODE> m_code;
+    std::vector<STM_STATUS_INFO> m_info;
+    int32_t m_count = 0, m_country = 0;
+    uint32_t m_bytes = 0;
+};
+
+struct MaintenanceCase {
+    const char* name;
+    uint8_t error;            // the printer's error code, 0 for none
+    int32_t countryId;        // the table module's country id
+    int64_t disabledBefore;   // "MainteOrderDisable" before the job (-1: missing)
+    bool popupShowing;        // the ordering tool's maintenance pop-up is up for the printer
+    int32_t statusNumber;     // the status the check decides on
+    bool orders;              // the ordering tool is started with the maintenance-box order
+    int64_t disabledAfter;
+};
+
+class MaintenanceOrder : public InkOrderPopup, public ::testing::WithParamInterface<MaintenanceCase> {};
+
+TEST_P(MaintenanceOrder, AJobAddedDecidesTheMaintenanceBoxOrderOnceTheWindowHasAStatus) {
+    const MaintenanceCase& c = GetParam();
+    OrderingSwitch ordering;
+    MaintenanceStatusRows rows({{0x10, 32}, {0x2E, 31}}, c.countryId);
+    SetRemains({60, 55, 45, 70, 80, 65});
+    if (c.error != 0) {
+        ASSERT_EQ(KvEmuSetState(s_printer->Ansi(), KVEMU_ERROR), 0);
+        ASSERT_EQ(KvEmuSetError(s_printer->Ansi(), c.error), 0);
+    }
+    SetValue(L"IoEnablePopup", 0);  // no ink-order pop-up in these cases
+    {
+        CStmRegKey key(HKEY_CURRENT_USER, s_target->c_str(), true, KEY_ALL_ACCESS);
+        if (c.disabledBefore < 0)
+            RegDeleteValueW(key.Handle(), L"MainteOrderDisable");
+        else
+            key.SetDWORD(L"MainteOrderDisable", static_cast<DWORD>(c.disabledBefore));
+    }
+    // The tool's maintenance pop-up holds a mutex of the printer's key and the tool's name.
+    const std::wstring key = s_target->substr(s_target->rfind(L'\\') + 1);
+    kv::platform::UniqueHandle popupMutex(
+        c.popupShowing ? CreateMutexW(nullptr, FALSE, (L"/KEY " + key + L"/MOD " + kTool).c_str()) : nullptr);
+    ASSERT_EQ(static_cast<bool>(popupMutex), c.popupShowing);
+
+    OrderingWindow window;
+    int32_t decidedOn = -1;
+    bool started = false, stillRunning = false, ended = false;
+    std::wstring lines;
+    window.onStart = [&](OrderingWindow& w, int) {
+        viewtest::SteppedPolls::Hold(true);
+        if (HWND popup = WaitForPopup()) {
+            lines = TextOf(popup, 100);
+            ClosePopup(popup);
+        }
+        viewtest::SteppedPolls::Hold(false);
+        (void)w;
+    };
+    window.onRead = [&](OrderingWindow& w, int reads) {
+        if (reads == 1) {
+            decidedOn = w.CurrentStatusNumber();
+            w.OnUserAddJob(0, 7);  // the job the progress monitor saw added
+            started = w.MaintenanceCheckRunning();
+            w.OnUserAddJob(0, 8);  // a second job while the check runs starts no second one
+            stillRunning = w.MaintenanceCheckRunning();
+            return;
+        }
+        if (!w.MaintenanceCheckRunning()) {
+            ended = true;
+            w.EndWindow(2);
+        } else if (reads > 20) {
+            w.EndWindow(2);  // a guard: the check never decided
+        }
+    };
+    EXPECT_EQ(window.Run(s_ui), 2);
+    EXPECT_EQ(decidedOn, c.statusNumber);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(ended) << "the check decides once and ends";
+    EXPECT_EQ(ToolStarts(), c.orders ? 1 : 0);
+    if (c.orders) {
+        EXPECT_EQ(lines.find(L" /MA\r\n"), 0u) << "the maintenance-box order: " << lines;
+        EXPECT_NE(lines.find(L"\"" + std::wstring(s_printer->Name()) + L"\""), std::wstring::npos) << lines;
+        EXPECT_NE(lines.find(L" /O \"USB001\""), std::wstring::npos) << lines;
+    }
+    EXPECT_EQ(Value(L"MainteOrderDisable"), c.disabledAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, MaintenanceOrder,
+    ::testing::Values(
+        // The KV470 at rest: the order is switched on again for the next box that fills.
+        MaintenanceCase{"AnIdlePrinterSwitchesTheOrderOnAgain", 0, 0, 1, false, 1, false, 0},
+        MaintenanceCase{"ThePopUpShowingDecidesNothing", 0, 0, 1, true, 1, false, 1},
+        MaintenanceCase{"ABoxFullOrdersABox", 0x10, 0, -1, false, 32, true, -1},
+        MaintenanceCase{"ABoxFullWithTheOrderSwitchedOffOrdersNothing", 0x10, 0, 1, false, 32, false, 1},
+        MaintenanceCase{"ABoxNearItsEndOrdersABox", 0x2E, 0, 0, false, 31, true, 0},
+        // Country 1: the order runs once for a box near its end and is switched off after it.
+        MaintenanceCase{"ABoxNearItsEndInCountryOneOrdersOnceAndSwitchesOff", 0x2E, 1, 1, false, 31, true, 1}),
+    [](const ::testing::TestParamInfo<MaintenanceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

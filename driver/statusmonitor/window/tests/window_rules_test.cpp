@@ -924,4 +924,50 @@ TEST(InkOrderCheck, TheLevelsAfterAReplacementAndThePopUpsLevel) {
     }
 }
 
+TEST(DetailRules, TheMaintenanceBoxOrderAfterAJobDependsOnTheStatusTheBoxesAndTheCountry) {
+    const struct {
+        uint8_t boxes, error;
+        std::vector<uint8_t> warnings;
+        bool room;
+    } boxes[] = {
+        {0, 0xFF, {}, false},          // no box reported (or no reply at all)
+        {1, 0xFF, {0x20}, false},      // the only box near its end
+        {2, 0xFF, {0x20}, true},       // the second takes the waste ink
+        {2, 0xFF, {0x22}, true},
+        {2, 0xFF, {0x20, 0x22}, false},  // both near their end
+        {2, 0x10, {}, false},          // box 1 full
+        {2, 0x2E, {}, false},          // box 2 full
+        {2, 0xFF, {}, true},
+    };
+    for (const auto& c : boxes)
+        EXPECT_EQ(MaintenanceBoxHasRoom(c.boxes, c.error, c.warnings), c.room) << int(c.boxes) << " " << int(c.error);
+
+    const struct {
+        int32_t status;
+        bool room;
+        int32_t country;
+        bool order, unlessDisabled, setDisabled, clearDisabled;
+    } steps[] = {
+        {32, false, 0, true, true, false, false},   // box full: order unless switched off
+        {32, true, 1, true, true, false, false},    // whatever the other box and the country
+        {31, false, 0, true, true, false, false},   // near its end, no other box with room
+        {31, false, 1, true, false, true, false},   // country 1: order once, then off
+        {31, true, 0, false, false, false, true},   // the other box takes the waste ink: as at rest
+        {31, true, 1, false, false, false, true},
+        {1, false, 0, false, false, false, true},   // any other status switches it on again
+        {0, false, 1, false, false, false, true},
+        {14, false, 0, false, false, false, false}, // these leave it as it is
+        {21, false, 0, false, false, false, false},
+        {22, false, 0, false, false, false, false},
+        {111, false, 0, false, false, false, false},
+    };
+    for (const auto& c : steps) {
+        const MainteOrderStep step = MainteOrderStepOf(c.status, c.room, c.country);
+        EXPECT_EQ(step.order, c.order) << c.status << " " << c.room << " " << c.country;
+        EXPECT_EQ(step.unlessDisabled, c.unlessDisabled) << c.status << " " << c.room << " " << c.country;
+        EXPECT_EQ(step.setDisabled, c.setDisabled) << c.status << " " << c.room << " " << c.country;
+        EXPECT_EQ(step.clearDisabled, c.clearDisabled) << c.status << " " << c.room << " " << c.country;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <tuple>
 
@@ -96,8 +97,9 @@ public:
     struct ParsedProfile {
         std::vector<std::uint8_t> bytes;
         std::vector<ProfileLine> lines;
+        std::unordered_map<Text, std::size_t> index;  // section and key in capitals -> the first such line
     };
-    const std::vector<ProfileLine>& ProfileLines(const Text& file, const std::vector<std::uint8_t>& bytes);
+    const ParsedProfile& ProfileLines(const Text& file, const std::vector<std::uint8_t>& bytes);
     std::map<Text, ParsedProfile> parsedProfiles;
     bool RemoveFile(const Text& path) override { return files.erase(path) != 0; }
     long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,

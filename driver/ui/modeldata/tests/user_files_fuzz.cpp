@@ -3,6 +3,7 @@
 // The first input byte picks which one the rest of the input is.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "driver/ui/modeldata/CUcf.h"
 #include "driver/ui/modeldata/CWat.h"
@@ -43,6 +44,10 @@ const MemoryModelHost& Base() {
         const Text res = u"C:\\drv\\Taviskres32.dll";
         h.strings[{res, 16090}] = u"2";
         h.strings[{res, 16091}] = u"BR";
+        // The driver-information file read once here: every copy carries its parsed lines, so
+        // an input costs the files it stands for, not the profile's parse.
+        Text value;
+        h.ReadProfileString(ModelPath("TAV470.INI"), u"", u"-", value);
         return h;
     }();
     return host;
@@ -52,7 +57,28 @@ const MemoryModelHost& Base() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    MemoryModelHost host = Base();
+    // One host for every input, put back to the data set before each: a copy of the whole host
+    // (its parsed profile above all) would cost more than most inputs.
+    // It is put back after the input too, so that an input ends holding what it began with and
+    // the fuzzer's leak check (run after any input that ends with more blocks than it began
+    // with) has nothing to look for.
+    static MemoryModelHost host = Base();
+    struct Reset {
+        ~Reset() {
+            const MemoryModelHost& base = Base();
+            host.files = base.files;
+            host.registry = base.registry;
+            host.keys = base.keys;
+            host.createdFolders = {};
+            host.imagesMade = {};
+            host.started = {};
+            host.printChecks = {};
+            host.liveCalls = {};
+            host.service.calls = {};
+            for (auto it = host.parsedProfiles.begin(); it != host.parsedProfiles.end();)
+                it = base.files.count(it->first) != 0 ? std::next(it) : host.parsedProfiles.erase(it);
+        }
+    } reset;
     const std::vector<std::uint8_t> body(data + 1, data + size);
     const Text folder = u"C:\\ProgramData\\Norda\\KV470\\";
     switch (data[0] % 4) {
@@ -72,32 +98,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ModelData model(host);
     model.Init(kPrinter, kDriver);
+    const int kind = data[0] % 4;
     std::uint32_t n = 0;
-    model.GetFavoriteCount(&n);
-    for (std::uint16_t i = 0; i <= n && i < 64; ++i) {
-        char16_t title[300];
-        model.GetFavoriteTitle(i, title, 300);
-        std::uint32_t v = 0;
-        model.GetFavoriteMediaNumber(i, &v);
+    if (kind == 0 || kind == 3) {
+        // The user-settings file (its name follows the device variant of the INKINF block).
+        model.GetFavoriteCount(&n);
+        for (std::uint16_t i = 0; i <= n && i < 64; ++i) {
+            char16_t title[300];
+            model.GetFavoriteTitle(i, title, 300);
+            std::uint32_t v = 0;
+            model.GetFavoriteMediaNumber(i, &v);
+        }
+        model.GetUserPaperCount(&n);
+        for (std::uint16_t i = 0; i <= n && i < 64; ++i) {
+            std::uint32_t extent[2];
+            model.GetUserPaperExtent(i, extent, 8);
+        }
+        Text key, name;
+        model.GetShortFileName(u"Profile.icc", key);
+        model.GetLongFileName(u"ECFN0000", name);
+        model.CUcf::Save(0);
     }
-    model.GetUserPaperCount(&n);
-    for (std::uint16_t i = 0; i <= n && i < 64; ++i) {
-        std::uint32_t extent[2];
-        model.GetUserPaperExtent(i, extent, 8);
+    if (kind == 1 || kind == 2) {
+        model.GetTotalCount(&n);
+        for (std::uint32_t i = 0; i <= n && i < 64; ++i) {
+            char16_t path[300];
+            model.GetWatermarkImagePath(i, path, 300);
+            std::uint32_t aspect = 0;
+            model.GetWatermarkAspect(i, &aspect);
+        }
+        model.CWat::Save();
     }
-    Text key, name;
-    model.GetShortFileName(u"Profile.icc", key);
-    model.GetLongFileName(u"ECFN0000", name);
-    model.GetTotalCount(&n);
-    for (std::uint32_t i = 0; i <= n && i < 64; ++i) {
-        char16_t path[300];
-        model.GetWatermarkImagePath(i, path, 300);
-        std::uint32_t aspect = 0;
-        model.GetWatermarkAspect(i, &aspect);
+    if (kind == 3) {
+        CurrentDevice device{};
+        model.GetDeviceVariantInfo(&device);
     }
-    model.CWat::Save();
-    model.CUcf::Save(0);
-    CurrentDevice device{};
-    model.GetDeviceVariantInfo(&device);
     return 0;
 }

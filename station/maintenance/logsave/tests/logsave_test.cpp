@@ -5,6 +5,7 @@
 #include "layers/platformemu/platformemu_control.h"
 #include "common/ZULFolders.h"
 #include "common/tests/test_files.h"
+#include "platform/handles.h"
 #include "station/maintenance/logsave/ZULLogSaveUtility.h"
 #include "station/maintenance/logsave/ZULSysInfoCollect.h"
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -194,6 +196,47 @@ TEST_F(LogSave, EventLogsInTheOldFormatAreBackedUpAndReplaced)
         }
     }
     EXPECT_EQ(Launches().size(), 0u);
+}
+
+// Whether the process token holds the backup privilege, and enabled.
+bool BackupPrivilegeEnabled()
+{
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+    kv::platform::UniqueHandle token(raw);
+    LUID backup{};
+    if (!LookupPrivilegeValueW(nullptr, L"SeBackupPrivilege", &backup)) return false;
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenPrivileges, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenPrivileges, buffer.data(), size, &size)) return false;
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+        const LUID_AND_ATTRIBUTES& p = privileges->Privileges[i];
+        if (p.Luid.LowPart == backup.LowPart && p.Luid.HighPart == backup.HighPart)
+            return (p.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+    }
+    return false;
+}
+
+// The old format's backups need the backup privilege: the collector enables it on the process
+// token (Wine's user is an administrator, whose token holds it disabled until then).
+TEST_F(LogSave, TheBackupPrivilegeIsEnabledOnTheProcessToken)
+{
+    // Put back as it was: other cases of the program start with the token as Windows gives it.
+    HANDLE raw = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw));
+    kv::platform::UniqueHandle token(raw);
+    TOKEN_PRIVILEGES off{};
+    off.PrivilegeCount = 1;
+    ASSERT_TRUE(LookupPrivilegeValueW(nullptr, L"SeBackupPrivilege", &off.Privileges[0].Luid));
+    off.Privileges[0].Attributes = 0;
+    ASSERT_TRUE(AdjustTokenPrivileges(token.get(), FALSE, &off, 0, nullptr, nullptr));
+    ASSERT_FALSE(BackupPrivilegeEnabled());
+    CZULSysInfoCollectEvtLog events;
+    EXPECT_EQ(events.EnableTokenPrivilege(), 0);
+    EXPECT_TRUE(BackupPrivilegeEnabled());
+    AdjustTokenPrivileges(token.get(), FALSE, &off, 0, nullptr, nullptr);
 }
 
 TEST_F(LogSave, BackupFailingTenTimesGivesNoFile)

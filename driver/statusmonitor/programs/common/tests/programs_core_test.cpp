@@ -24,6 +24,16 @@ std::vector<Found> Walk(const std::wstring& text) {
     return all;
 }
 
+// The same walk in one pass, as the parameter reader makes it.
+std::vector<Found> WalkOnce(const std::wstring& text) {
+    std::vector<Found> all;
+    std::wstring key, value;
+    StmOptionCursor cursor;
+    while (StmNextOption(text.data(), text.size(), cursor, key, value) >= 0) all.push_back({key, value});
+    EXPECT_LT(StmNextOption(text.data(), text.size(), cursor, key, value), 0) << "a walk that ended stays ended";
+    return all;
+}
+
 std::wstring Describe(const std::vector<Found>& all) {
     std::wstring out;
     for (const Found& f : all) out += L"[" + f.key + L"=" + f.value + L"]";
@@ -55,7 +65,10 @@ TEST(OptionScanner, WalksKeysAndValuesAsTheWritersWriteThem) {
         {"no options", L"just text", L""},
         {"the driver's parameter file", L"/P \"KV470\"\r\n/J \"7\"\r\n/EPM \"0\"/JI \"99\"", L"[P=KV470][J=7][EPM=0][JI=99]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Describe(Walk(c.text)), c.expected) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Describe(Walk(c.text)), c.expected) << c.what;
+        EXPECT_EQ(Describe(WalkOnce(c.text)), c.expected) << c.what << " (one pass)";
+    }
 }
 
 TEST(OptionScanner, KeysAreCutAt79AndTheNthOptionIsAnswered) {
