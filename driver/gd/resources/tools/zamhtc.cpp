@@ -378,13 +378,14 @@ struct Correction {
     double radius = 0;
 };
 
-// correct <radius> <r>,<g>,<b>:<dr>,<dg>,<db> ...  (shifts in tenths, -2550..2550)
+// correct <radius> <r>,<g>,<b>:<dr>,<dg>,<db> ...  (grid colours 0..255, not gray; shifts in tenths,
+// -2550..2550)
 std::vector<Correction> ReadCorrections(const Table& t) {
     std::vector<Correction> out;
     const Line* l = t.Find("correct");
     if (!l) return out;
     const int radius = l->Int(1);
-    if (radius < 1 || radius > 441) Fail(l->where, "correct: the radius is 1 to 441 input levels");
+    if (radius < 1 || radius > 441) Fail(l->where, "correct: the radius is 1 to 441 grid levels");
     if (l->words.size() < 3) Fail(l->where, "correct: a radius and at least one colour:shift");
     for (std::size_t w = 2; w < l->words.size(); ++w) {
         const auto colon = l->words[w].find(':');
