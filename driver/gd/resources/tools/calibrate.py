@@ -21,7 +21,8 @@ compiler turns into the table) and printed again until it holds:
    balance), stepped until the patch prints its own colour.
 
     driver/gd/resources/tools/calibrate.py [--build build/native] [--table 410] [--media 1]
-                                           [--iterations 8] [--check]
+                                           [--iterations 8] [--correction-iterations 16]
+                                           [--keep-separation] [--check]
 
 Media 1 and 2 of band output (the driver's 700 and 701) print through the glossy table 410,
 media 3 (702) through the matte table 411. --check prints the chart's figures on the tables as
@@ -29,7 +30,6 @@ they are and changes nothing. The tables are ours, fitted to our emulator's ink 
 not the printer maker's calibration.
 """
 import argparse
-import math
 import os
 import re
 import subprocess
