@@ -283,19 +283,20 @@ TEST_F(EndToEnd, TheColourChartAndTheSheetsGrayBoxPrintAsThePicture)
     ASSERT_TRUE(chart.ok) << chart.error;
     ASSERT_EQ(kv470emu::ChartPatches().size(), chart.patches.size());
     EXPECT_LE(chart.meanDeltaE, 3.0) << kv470emu::FormatChartFigures(chart);
+    EXPECT_LE(chart.maxDeltaE, 6.0) << kv470emu::FormatChartFigures(chart);
     EXPECT_LE(chart.maxNeutralAb, 2.0) << kv470emu::FormatChartFigures(chart);
     for (const kv470emu::PatchReading& p : chart.patches) {
         if (p.patch.neutral) {
             EXPECT_NEAR(p.printed.L, p.input.L, 5.0) << p.patch.name;
         }
     }
-    // The sheet prints at 720 x 360 dpi, where the table is used as fitted at 1440 x 720: its
-    // gray keeps its lightness and stays within 2.5 of neutral (a* about 2.3 there).
+    // The sheet prints at 720 x 360 dpi (the table's balance is fitted there too) and is read
+    // off its preview as the chart is: its gray keeps its lightness and is neutral.
     const kv470emu::PatchReading& gray = s_run->sheetGray;
     EXPECT_NEAR(gray.input.L, 53.6, 0.1);
     EXPECT_NEAR(gray.printed.L, gray.input.L, 5.0) << gray.r << " " << gray.g << " " << gray.b;
-    EXPECT_LE(std::fabs(gray.printed.a), 2.5) << gray.r << " " << gray.g << " " << gray.b;
-    EXPECT_LE(std::fabs(gray.printed.b), 2.5) << gray.r << " " << gray.g << " " << gray.b;
+    EXPECT_LE(std::fabs(gray.printed.a), 2.0) << gray.r << " " << gray.g << " " << gray.b;
+    EXPECT_LE(std::fabs(gray.printed.b), 2.0) << gray.r << " " << gray.g << " " << gray.b;
 }
 
 // The x86 print manager, started by the x64 or x86 demo, holds a job folder while the driver writes

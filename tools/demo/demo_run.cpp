@@ -138,6 +138,11 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
                         r, run.bandOutputDecoded, say, error);
 }
 
+// The sheet's preview, like the chart's, at four dots a pixel: the printer's ink model mixes the
+// dots of each preview pixel as the paper mixes neighbouring dots' light, where at one dot a
+// pixel every pixel is a bare ink or bare paper and its mean is not the colour one sees.
+constexpr int kSheetPreviewScale = 4;
+
 bool ReadSheetGray(DemoRun& run, const Say& say, std::string* error);
 bool ChartStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error);
 
@@ -152,14 +157,15 @@ bool JobControlStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, cons
     if (!PreparePrinter(run.printerName, say, error)) return false;
     if (!ImageThroughBandOutput(o, run, mc, run.jobControl->sheet, ProgramFolder() + L"kvdemo_sheet.prn",
                                 ProgramFolder() + L"kvdemo_sheet_preview", L"kvdemo sheet through job control",
-                                run.sheetBandOutput, run.sheetDecoded, say, error))
+                                run.sheetBandOutput, run.sheetDecoded, say, error, 0, kSheetPreviewScale))
         return false;
     if (!ReadSheetGray(run, say, error)) return false;
     return ChartStep(o, run, mc, say, error);
 }
 
-// The sheet's gray box as the printer's preview (one pixel a dot, the sheet at its top left)
-// shows it: the mean sRGB of the box's middle half, in CIELAB against the box's own colour.
+// The sheet's gray box as the printer's preview (kSheetPreviewScale dots a pixel, the sheet at its
+// top left) shows it: the mean sRGB of the box's middle half, in CIELAB against the box's own
+// colour.
 bool ReadSheetGray(DemoRun& run, const Say& say, std::string* error)
 {
     const std::wstring path = ProgramFolder() + L"kvdemo_sheet_preview_page1.png";
@@ -172,8 +178,10 @@ bool ReadSheetGray(DemoRun& run, const Say& say, std::string* error)
     for (const DemoBox& b : run.jobControl->boxes)
         if (b.colour == 0x808080) gray = &b;
     if (!gray) return *error = "the sheet has no gray box", false;
-    const int x0 = gray->left + (gray->right - gray->left) / 4, x1 = gray->right - (gray->right - gray->left) / 4;
-    const int y0 = gray->top + (gray->bottom - gray->top) / 4, y1 = gray->bottom - (gray->bottom - gray->top) / 4;
+    constexpr int s = kSheetPreviewScale;
+    const int x0 = (gray->left + (gray->right - gray->left) / 4) / s, x1 = (gray->right - (gray->right - gray->left) / 4) / s;
+    const int y0 = (gray->top + (gray->bottom - gray->top) / 4) / s, y1 = (gray->bottom - (gray->bottom - gray->top) / 4) / s;
+    if (x1 <= x0 || y1 <= y0) return *error = "the sheet's gray box is too small to read", false;
     if (x1 > preview.width || y1 > preview.height) return *error = "the sheet's preview does not hold its gray box", false;
     double sum[3] = {};
     for (int y = y0; y < y1; ++y)

@@ -8,11 +8,12 @@
 //   kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]
 //           [--blocks installed|builder] (PAGE.ppm | --photo WxH | --letter)
 //   kvchain --make-page FILE (WxH | --letter)      write a photo-like page as PPM
-//   kvchain --chart [--measure] [--preview FILE.png] ...   the emulated printer's colour chart
+//   kvchain --chart [--measure] [--preview FILE.png] [--scale N] ...   the emulated printer's colour chart
 //
 // --chart prints the colour chart (layers/printer/colour_chart.h) at the mode's resolution;
 // --measure hands the stream to the emulated printer's decoder, renders its preview (4 device
-// pixels a preview pixel, as the printer writes it) and reads the chart off it: each patch's
+// pixels a preview pixel, as the printer writes the chart's; --scale N another scale, 1 as it
+// writes a page's) and reads the chart off it: each patch's
 // printed colour and CIEDE2000 against its own, the mean and largest difference and the
 // neutrals' a* and b*. --preview writes that preview.
 //
@@ -59,6 +60,7 @@ namespace {
 
 struct Options {
     int mode = 112, colour = 3, media = 1, bands = 64;
+    int scale = 4;   // device pixels a preview pixel (--measure)
     bool modeGiven = false;
 #ifdef _WIN32
     bool installed = true;
@@ -76,7 +78,7 @@ struct Options {
                          "usage: kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]\n"
                          "               [--blocks installed|builder] (PAGE.ppm | --photo WxH | --letter)\n"
                          "       kvchain --make-page FILE (WxH | --letter) [--mode M]\n"
-                         "       kvchain --chart [--measure] [--preview FILE.png] [--mode ...] [--media ...]\n",
+                         "       kvchain --chart [--measure] [--preview FILE.png] [--scale N] [--mode ...] [--media ...]\n",
                  why.c_str());
     std::exit(2);
 }
@@ -417,7 +419,7 @@ int MakePage(const Options& o)
 // The stream as the emulated printer decodes it, its page's preview and the chart read off it.
 int MeasureChart(const std::vector<std::uint8_t>& stream, const kv470emu::ChartLayout& layout, const Options& o)
 {
-    constexpr int kScale = 4;   // the printer's preview scale
+    const int scale = o.scale;
     std::vector<std::uint8_t> payload;
     std::vector<kv::bandout::ControlRecord> records;
     std::string error;
@@ -427,14 +429,14 @@ int MeasureChart(const std::vector<std::uint8_t>& stream, const kv470emu::ChartL
     int pages = 0;
     kv470emu::JobDecoder decoder(kv470emu::Kv470HeadFacts, [&](kv470emu::DecodedPage& page) {
         if (!page.raster || pages++) return;
-        preview = kv470emu::RenderPreview(page.raster->planes, kScale);
+        preview = kv470emu::RenderPreview(page.raster->planes, scale);
     });
     if (!decoder.Feed(payload.data(), payload.size()) || !decoder.Finish())
         return std::fprintf(stderr, "kvchain: the printer cannot decode the job: %s\n", decoder.Error().c_str()), 1;
     if (pages != 1) return std::fprintf(stderr, "kvchain: the printer decoded %d pages, not one\n", pages), 1;
     if (!o.preview.empty() && !kv470emu::WritePng(o.preview, preview))
         return std::fprintf(stderr, "kvchain: cannot write %s\n", o.preview.c_str()), 1;
-    const kv470emu::ChartReading reading = kv470emu::ReadChart(preview, layout, kScale);
+    const kv470emu::ChartReading reading = kv470emu::ReadChart(preview, layout, scale);
     std::fputs(kv470emu::FormatChartFigures(reading).c_str(), stdout);
     return reading.ok ? 0 : 1;
 }
@@ -468,6 +470,7 @@ int main(int argc, char** argv)
         else if (a == "--chart") o.chart = true;
         else if (a == "--measure") o.measure = true;
         else if (a == "--preview") o.preview = value();
+        else if (a == "--scale") o.scale = std::atoi(value().c_str());
         else if (a == "--photo") {
             if (!ParseSize(value(), &o.photoW, &o.photoH)) Usage("--photo needs WxH");
         } else if (!o.makePage.empty() && ParseSize(a, &o.photoW, &o.photoH)) {
@@ -480,6 +483,7 @@ int main(int argc, char** argv)
     if (o.bands < 1 || o.bands > 4096) Usage("--bands is 1 to 4096 lines");
     if (!o.makePage.empty()) return MakePage(o);
     if ((o.measure || !o.preview.empty()) && !o.chart) Usage("--measure and --preview read the chart (--chart)");
+    if (o.scale < 1 || o.scale > 16) Usage("--scale is 1 to 16 device pixels a preview pixel");
 
     Sink sink;
     std::string error;

@@ -165,9 +165,9 @@ const struct GoldenPage {
     {0, kShippedModes[0], 18396079388058676920ull},
     {0, kShippedModes[1], 11841159148146651535ull},
     {0, kShippedModes[2], 1853810093415682098ull},
-    {3, kShippedModes[0], 4714133698305959996ull},
-    {3, kShippedModes[1], 5457349551987611508ull},
-    {3, kShippedModes[2], 9496213786439451788ull},
+    {3, kShippedModes[0], 7004037577204008023ull},
+    {3, kShippedModes[1], 8514228088021827543ull},
+    {3, kShippedModes[2], 3052086547921459771ull},
 };
 
 TEST(Chain, OnePagePerShippedMode)

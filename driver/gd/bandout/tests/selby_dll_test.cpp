@@ -72,8 +72,8 @@ TEST(SelbyDll, OnePagePerShippedModeToTheEmulatedPrinter)
         int h, v, key, colourMode;
         std::uint64_t hash;   // the native chain's bytes (chain_test.cpp)
     } modes[] = {{720, 360, 64, 0, 18396079388058676920ull}, {720, 720, 80, 0, 11841159148146651535ull},
-                 {1440, 720, 112, 0, 1853810093415682098ull}, {720, 360, 64, 3, 4714133698305959996ull},
-                 {720, 720, 80, 3, 5457349551987611508ull}, {1440, 720, 112, 3, 9496213786439451788ull}};
+                 {1440, 720, 112, 0, 1853810093415682098ull}, {720, 360, 64, 3, 7004037577204008023ull},
+                 {720, 720, 80, 3, 8514228088021827543ull}, {1440, 720, 112, 3, 3052086547921459771ull}};
     for (const auto& m : modes) {
         SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(m.colourMode));
         std::string made;

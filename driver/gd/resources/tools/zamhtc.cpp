@@ -365,6 +365,71 @@ struct Table {
     }
 };
 
+// A colour correction of the colour table: at one colour of the grid, a shift of the r, g and b
+// the separation takes there (after the gray balance), fading out over `radius` grid levels
+// around it and towards the gray axis (a node moves at most by its chroma's share of the
+// colour's, so the neutrals keep the balance line's values). A shift may take a value below 0,
+// up to kBeyondFullInk: a dark chromatic colour then keeps more of its inks under black than the
+// under-colour removal would leave it.
+constexpr double kBeyondFullInk = 128.0;
+struct Correction {
+    std::array<int, 3> colour{};
+    std::array<double, 3> shift{};   // input levels
+    double radius = 0;
+};
+
+// correct <radius> <r>,<g>,<b>:<dr>,<dg>,<db> ...  (grid colours 0..255, not gray; shifts in tenths,
+// -2550..2550)
+std::vector<Correction> ReadCorrections(const Table& t) {
+    std::vector<Correction> out;
+    const Line* l = t.Find("correct");
+    if (!l) return out;
+    const int radius = l->Int(1);
+    if (radius < 1 || radius > 441) Fail(l->where, "correct: the radius is 1 to 441 grid levels");
+    if (l->words.size() < 3) Fail(l->where, "correct: a radius and at least one colour:shift");
+    for (std::size_t w = 2; w < l->words.size(); ++w) {
+        const auto colon = l->words[w].find(':');
+        if (colon == std::string::npos) Fail(l->where, "correct: each correction as r,g,b:dr,dg,db");
+        const auto colour = Split(l->words[w].substr(0, colon), ',');
+        const auto shift = Split(l->words[w].substr(colon + 1), ',');
+        if (colour.size() != 3 || shift.size() != 3) Fail(l->where, "correct: three values each side of ':'");
+        Correction c;
+        c.radius = radius;
+        for (std::size_t a = 0; a < 3; ++a) {
+            c.colour[a] = ToInt(l->where, colour[a]);
+            const int tenths = ToInt(l->where, shift[a]);
+            if (c.colour[a] < 0 || c.colour[a] > 255) Fail(l->where, "correct: colours are 0 to 255");
+            if (tenths < -2550 || tenths > 2550) Fail(l->where, "correct: shifts are -2550 to 2550 (tenths)");
+            c.shift[a] = tenths / 10.0;
+        }
+        if (c.colour[0] == c.colour[1] && c.colour[1] == c.colour[2])
+            Fail(l->where, "correct: a gray is the balance line's, not a correction's");
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The r, g and b the separation takes for the input colour `in`, whose balanced values are
+// `balanced`: the corrections near it added, each by its weight there.
+std::array<double, 3> Corrected(const std::array<int, 3>& in, std::array<double, 3> balanced,
+                                const std::vector<Correction>& corrections) {
+    const auto chroma = [](const std::array<int, 3>& c) {
+        return *std::max_element(c.begin(), c.end()) - *std::min_element(c.begin(), c.end());
+    };
+    for (const Correction& c : corrections) {
+        const double d = std::sqrt(std::pow(in[0] - c.colour[0], 2.0) + std::pow(in[1] - c.colour[1], 2.0) +
+                                   std::pow(in[2] - c.colour[2], 2.0));
+        if (d >= c.radius) continue;
+        const double fade = 1.0 - (d / c.radius) * (d / c.radius);
+        const double weight = fade * fade * std::min(1.0, static_cast<double>(chroma(in)) / chroma(c.colour));
+        for (std::size_t a = 0; a < 3; ++a) balanced[a] += weight * c.shift[a];
+    }
+    // Below 0 a value asks its ink beyond what the under-colour removal leaves it (the
+    // separation holds every ink within its full dot).
+    for (double& v : balanced) v = std::clamp(v, -kBeyondFullInk, 255.0);
+    return balanced;
+}
+
 Bytes BuildColour(const Table& t, bool plane_grid) {
     const int n = t.Need("grid").Int(1);
     std::vector<std::uint8_t> codes;
@@ -401,6 +466,7 @@ Bytes BuildColour(const Table& t, bool plane_grid) {
             for (std::size_t i = 1; i < list->size(); ++i)
                 if ((*list)[i] >= (*list)[i - 1]) Fail(l->where, "a response must fall");
     }
+    const std::vector<Correction> corrections = ReadCorrections(t);
     Clut clut;
     clut.sizes = {n, n, n, 1};
     clut.codes = codes;
@@ -408,10 +474,16 @@ Bytes BuildColour(const Table& t, bool plane_grid) {
     const auto axis = AxisValues(n);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            for (int k = 0; k < n; ++k)
-                for (int v : Separate(balance[axis[static_cast<std::size_t>(i)]][0], balance[axis[static_cast<std::size_t>(j)]][1],
-                                      balance[axis[static_cast<std::size_t>(k)]][2], codes, black_start, light_share, ink, ucr))
+            for (int k = 0; k < n; ++k) {
+                const std::array<int, 3> in = {axis[static_cast<std::size_t>(i)], axis[static_cast<std::size_t>(j)],
+                                               axis[static_cast<std::size_t>(k)]};
+                const std::array<double, 3> taken =
+                    Corrected(in, {balance[static_cast<std::size_t>(in[0])][0], balance[static_cast<std::size_t>(in[1])][1],
+                                   balance[static_cast<std::size_t>(in[2])][2]},
+                              corrections);
+                for (int v : Separate(taken[0], taken[1], taken[2], codes, black_start, light_share, ink, ucr))
                     clut.grid.push_back(static_cast<std::uint8_t>(v));
+            }
     std::vector<Section> sections;
     sections.push_back(RawSection("note", Bytes(t.where.begin(), t.where.end())));
     sections.push_back(ClutSection(clut, plane_grid));

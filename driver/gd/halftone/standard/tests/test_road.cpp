@@ -114,9 +114,9 @@ TEST(StandardRoad, BadDescriptorsAndAdjustmentsAreRefused) {
 // LUT, class tables) gives the same planes in the x64, x86 and native builds.
 TEST(StandardRoad, FixedPageChecksumIsTheSameInEveryBuild) {
   struct Case { std::uint32_t method, media, h, v, document, bits; std::uint64_t sum; };
-  const Case cases[] = {{1, 23, 1440, 720, 0, 2, 0x5b7238c2edd89916ull},
-                        {3, 18, 720, 360, 1, 2, 0xa898372ef3d0c1e9ull},
-                        {1, 23, 720, 720, 3, 1, 0x4b808dc41c44bc8cull}};
+  const Case cases[] = {{1, 23, 1440, 720, 0, 2, 0x7106149871604164ull},
+                        {3, 18, 720, 360, 1, 2, 0x378ffbef2f44a7b7ull},
+                        {1, 23, 720, 720, 3, 1, 0xc300a601e03cc640ull}};
   for (const Case& c : cases) {
     PrintMode m{c.method, c.media, c.h, c.v, c.document, c.bits, 3};
     InitBlock b(m);
