@@ -65,10 +65,14 @@ halftone rows: 0PK, 12MK).
 # Job control reads the UI module and the registry service under their one keys `UIModuleI64` and
 # `Vantry0164` in both builds (as the status monitor reads the registry service), so the x86 file
 # names the x86 modules there.
-X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource', 'UIModuleI64', 'Vantry0164')
+# The rendering module (`IMMDModule64`, read under that one key in both builds too) is the x86
+# build's own file as well.
+X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource', 'UIModuleI64', 'Vantry0164',
+                   'IMMDModule64')
 X86_MODULE_NAMES = {'Selby.dll': 'Selby32.dll', 'Pembury.dll': 'Pembury32.dll', 'Radwell.dll': 'Radwell32.dll',
                     'Thornbury.dll': 'Thornbury32.dll', 'Tavisk64.dll': 'Tavisk32.dll',
-                    'Taviskex64.dll': 'Taviskex32.dll', 'Vantry64.dll': 'Vantry32.dll'}
+                    'Taviskex64.dll': 'Taviskex32.dll', 'Vantry64.dll': 'Vantry32.dll',
+                    'Tavimmd64.dll': 'Tavimmd32.dll'}
 
 # Edition B's driver (the hot-folder queue) ships the same driver-information file naming its own
 # configuration module as the UI module: job control binds that module's DEVMODE writer.
@@ -264,6 +268,9 @@ DRIVER_INFO = {
         ('DevFileI', 'TAV470.DEV'),
         ('LMWModuleI', 'Tavlmw.dll'),
         ('JobConModule', 'Northcott.dll'),
+        # The rendering module the driver package ships beside its configuration module (the
+        # printer maker's, not built here), which job control binds by its ordinals.
+        ('IMMDModule64', 'Tavimmd64.dll'),
         ('SplResourceModule64', 'Thornbury.dll'),
         ('DatFileI', 'TAV470.DAT'),
         ('TolvRES', 'TAV470E.DAT'),
