@@ -212,6 +212,17 @@ MODEL = {
     'model_value': 0x470 | 0x1 | 0x2,
     'iwf_length': 2,
     'printer_id_length': 1,
+    # The head's colours for the job-parameter builder: six inks (black, cyan, magenta, yellow,
+    # light cyan, light magenta, as the emulated printer's head rows fire them), colour kind 6
+    # (the colour-weight string's kind byte 3). The string itself also needs model flag 0x100 of
+    # capability word E, which the KV470 does not set: that bit makes 2.2 the default gamma,
+    # and the KV470's colour is built at 1.5 (its mode entries and colour tables).
+    'color_count': 6,
+    'color_kind': 6,
+    # Media-option flags (header 0x44): bit 30, the printer's paper kind from the print-mode
+    # file's firmware ids (band output's LB command), so the paper kind a job names is the one the
+    # printer reports for the loaded paper (0, 1, 50).
+    'media_option_flags': 0x40000000,
     'caps': (0x00000001, 0x00000000, 0x00000108, 0x10000000),
     'device_key': 0x00000004,         # key width 4 (byte 0)
     'flags28': 0,
