@@ -201,6 +201,11 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
         s->mediaOption[1] = static_cast<std::uint16_t>(static_cast<std::int16_t>(dm->bMediaOption1));
         for (int k = 2; k <= 9; ++k) s->mediaOption[k] = dm->bMediaOption2to9[k - 2];
         s->mediaOption6 = dm->bMediaOption2to9[6 - 2];
+        // The media override (the word at 994, 1: an override) with its percentage (998) and
+        // item 9 (1000).
+        s->mediaOverride = static_cast<std::int16_t>(dm->wSpecialPaperMode);
+        s->overridePercent = static_cast<std::int16_t>(dm->wExtBValue1);
+        s->overrideItem9 = dm->wExtBValue2;
     }
     std::uint32_t users = 0;
     if (d.GetUserPaperCount(&users)) s->userPaperCount = static_cast<std::int32_t>(users);

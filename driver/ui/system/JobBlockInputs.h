@@ -11,7 +11,8 @@
 // extent, whether the current source takes them, their first margin set as the default trim) with
 // the trim-margin table, and the trim rectangle that the current paper's entry names. The settings
 // give the trim entry of the current paper (the margin set its trim mode names there) and the
-// media-option items of the private DEVMODE (bytes 408 to 418). What the settings engine and the
+// media-option items of the private DEVMODE (bytes 408 to 418) with the media override's words
+// (994, 998, 1000). What the settings engine and the
 // model data do not give yet stays at the record's default and is named here: the model data
 // holds no job-block versions (the KV470's are taken: PRTSTRUCT 10, HTSTRUCT 3, length
 // information 1, media options 3, job identification 1, trim information 1, head information 1,

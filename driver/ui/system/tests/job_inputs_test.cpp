@@ -218,6 +218,28 @@ TEST_F(JobInputs, TheModelHeaderAndPaperTablesReachTheBuilder) {
     const jobblocks::Margins job = builder.rctGet_ExMargin4Trim({s, m, t}, 0);
     EXPECT_EQ(job.left + job.top + job.right + job.bottom, 0);
 
+    // A media override (the DEVMODE's word 994) takes its percentage from word 998 and item 9
+    // from word 1000: the media-option block's scale and item.
+    data->GetDevModeBlock()->wSpecialPaperMode = 1;
+    data->GetDevModeBlock()->wExtBValue1 = static_cast<std::uint16_t>(-20);
+    data->GetDevModeBlock()->wExtBValue2 = 7;
+    ReadJobInputs(*data, &s, &m);
+    EXPECT_EQ(s.mediaOverride, 1);
+    EXPECT_EQ(s.overridePercent, -20);
+    EXPECT_EQ(s.overrideItem9, 7);
+    {
+        host.convertResult = jobblocks::kZulNoError;
+        builder.ReadVersions(m);
+        PRTSTRUCT* prt = builder.AllocPRTSTRUCT();
+        ASSERT_NE(prt, nullptr);
+        builder.bGetPRTSTRUCT(prt, {s, m, t});
+        ASSERT_NE(prt->mediaOpt, nullptr);
+        EXPECT_EQ(prt->mediaOpt->scale, 80 * 1024 / 100);
+        EXPECT_EQ(prt->mediaOpt->item9, 7);
+        builder.ReleasePRTSTRUCT(prt);
+    }
+    data->GetDevModeBlock()->wSpecialPaperMode = 0;
+
     // Trim mode 1 names the margin set at the paper's word 0x22: the borderless set 0.
     data->SetTrimIndex(1);
     ReadJobInputs(*data, &s, &m);
