@@ -264,11 +264,15 @@ TEST_F(EndToEnd, AHotFolderJobThroughJobControlPrintsItsSheet)
             ASSERT_EQ(0xFF, j.sheet.rgb[(static_cast<size_t>(y) * j.sheet.width + x) * 3 + 1]) << x << "," << y;
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(j.sheetPng.c_str()));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(j.jobFolder.c_str())) << "the demo leaves no job folder";
-    // The sheet reached the printer through band output and was decoded whole.
+    // The sheet reached the printer through band output and was decoded whole, on the blocks of the
+    // installed queue's own configuration module, as the colour chart after it.
     const KvEmuDecodedJob& d = s_run->sheetDecoded;
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(1, d.pages);
     EXPECT_GT(d.dotsFired, 0);
+    for (const std::wstring* module : {&s_run->sheetBlocksModule, &s_run->chartBlocksModule})
+        EXPECT_EQ(0, lstrcmpiW(module->c_str(), s_run->bandOutputBlocksModule.c_str()))
+            << std::string(module->begin(), module->end());
 }
 
 // The print looks like the picture: the colour chart the demo prints through band output with

@@ -4,6 +4,7 @@
 
 #include "layers/driverinstall/driver_install.h"
 #include "driver/ui/api/QRMYotApi.h"
+#include "driver/ui/api/YotRecords.h"
 
 #include <shlobj.h>
 #include <winspool.h>
@@ -159,8 +160,7 @@ void DriverJobBlocks::Release()
     m_module.reset();
 }
 
-bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error,
-                           unsigned long dmMediaType)
+bool DriverJobBlocks::Load(const Kv470Driver& driver, std::string* error)
 {
     Release();
     m_path = driver.Folder() + Kv470Driver::kConfigModule;
@@ -170,16 +170,20 @@ bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue,
                  std::to_string(GetLastError()) + ")";
         return false;
     }
-    using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
-    using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
-    using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
-    auto props = Export<DocumentPropertiesFn>(m_module.get(), "DrvDocumentProperties");
-    auto create = Export<CreateMabelInfoFn>(m_module.get(), "CreateMabelInfo");
-    auto createStruct = Export<CreateStructFn>(m_module.get(), "CreateStruct");
-    if (!props || !create || !createStruct) {
+    if (!Export<void*>(m_module.get(), "DrvDocumentProperties") || !Export<void*>(m_module.get(), "CreateMabelInfo") ||
+        !Export<void*>(m_module.get(), "CreateStruct")) {
         *error = Narrow(m_path) + " lacks the document-properties or exchange-block exports";
         return false;
     }
+    return true;
+}
+
+bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error,
+                           unsigned long dmMediaType)
+{
+    if (!Load(driver, error)) return false;
+    using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+    auto props = Export<DocumentPropertiesFn>(m_module.get(), "DrvDocumentProperties");
     kv::platform::UniquePrinter printer;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (!OpenPrinterW(const_cast<LPWSTR>(queue.c_str()), printer.put(), &defaults)) {
@@ -211,6 +215,23 @@ bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue,
         *error = "the driver refuses the DEVMODE in colour " + std::to_string(dmColor);
         return false;
     }
+    return MakeBlocks(queue, error);
+}
+
+bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue, const Bytes& devmode,
+                           std::string* error)
+{
+    if (!Load(driver, error)) return false;
+    m_devMode = devmode;
+    return MakeBlocks(queue, error);
+}
+
+bool DriverJobBlocks::MakeBlocks(const std::wstring& queue, std::string* error)
+{
+    using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
+    using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
+    auto create = Export<CreateMabelInfoFn>(m_module.get(), "CreateMabelInfo");
+    auto createStruct = Export<CreateStructFn>(m_module.get(), "CreateStruct");
     const MabelRequest request{m_devMode.data(), nullptr, L"kvdemo", L"kvdemo page", &NoWriter, queue.c_str()};
     m_info = create(&request);
     if (!m_info) {
@@ -231,7 +252,7 @@ bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue,
     return true;
 }
 
-bool DriverDevmode(const std::wstring& path, const std::wstring& queue, Bytes& devmode, std::string* error)
+bool DriverDevmode(const std::wstring& path, const std::wstring& queue, Bytes& devmode, std::string* error, int quality)
 {
     devmode.clear();
     const kv::platform::UniqueModule module(LoadLibraryW(path.c_str()));
@@ -256,6 +277,17 @@ bool DriverDevmode(const std::wstring& path, const std::wstring& queue, Bytes& d
     uint32_t size = 0;
     int32_t r = create(&h, kYotInterfaceVersion);
     if (r == 0) r = bind(&h, &type, queue.c_str());
+    if (r == 0 && quality != 0) {
+        // The quality (settings item 10) set as an application sets it; the others stay the queue's.
+        auto set = Export<PFN_YOT_SetDataW>(module.get(), "YOT_SetDataW");
+        auto settings = std::make_unique<YotSettingsW>();
+        for (YotItem& slot : settings->stItem) slot.lValue = -1;
+        YotItem& item = settings->stItem[kv::driverui::YotSettingsSlot(10)];
+        item.lValue = quality;
+        item.lSetFlag = 1;
+        std::vector<wchar_t> alert(kYotAlertChars, L'\0');
+        r = set ? set(&h, alert.data(), settings.get()) : -1;
+    }
     if (r == 0) r = get(&h, nullptr, &size);
     if (r == 0) {
         devmode.assign(size, 0);

@@ -104,8 +104,9 @@ namespace {
 // The hot-folder queue: the KV470 driver of edition B (configuration module Taviskex, its
 // driver-information file TAV470EX.INI as the driver's data file), installed as its installer
 // leaves it, with the utility library, the registry service and the driver's resource and
-// language modules beside it. The machine has no rendering module of the driver's own: the
-// stand-in goes beside the driver's modules and is named under its key in the installed file.
+// language modules beside it. The driver-information file names the rendering module the driver
+// package ships (the printer maker's, not built here): the stand-in of layers/rendering is
+// installed under that name.
 class EditionBQueue {
 public:
     EditionBQueue()
@@ -119,13 +120,14 @@ public:
         const fs::path data = DriverDataFolder();
         std::ifstream in(data / L"TAV470EX.INI", std::ios::binary);
         std::string ini{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const std::string section = "[User Mode Printer Driver Information]\r\n";
-        const std::size_t at = ini.find(section);
-        if (at == std::string::npos) {
-            m_error = "the data set has no edition-B driver-information file (TAV470EX.INI)";
+        const std::string key = "\r\nIMMDModule64=";
+        const std::size_t named = ini.find(key);
+        if (named == std::string::npos) {
+            m_error = "the data set has no edition-B driver-information file (TAV470EX.INI) naming a rendering module";
             return;
         }
-        ini.insert(at + section.size(), "IMMDModule64=" + Narrow(kRender) + "\r\n");
+        const std::size_t value = named + key.size();
+        const std::string render = ini.substr(value, ini.find("\r\n", value) - value);
         m_infoName = L"TAVDEMOB" + std::to_wstring(GetCurrentProcessId()) + L".INI";
         std::ofstream(m_source / m_infoName, std::ios::binary) << ini;
         for (const wchar_t* f : {L"TAV470.DAT", L"TAV470P.TXT"}) fs::copy_file(data / f, m_source / f, ec);
@@ -136,10 +138,14 @@ public:
             m_error = "cannot install the edition-B driver: " + Narrow(m_install->Error());
             return;
         }
-        for (const wchar_t* f : {L"Oakridge.dll", k64 ? L"Vantry64.dll" : L"Vantry32.dll", kRender, L"Taviskres32.dll",
-                                 k64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll", L"Tavlmw.dll"})
-            if (!kv::layers::InstallFile(ProgramFolder() + f, m_install->DriverFolder() + f)) {
-                m_error = "cannot put " + Narrow(f) + " beside the edition-B driver";
+        const std::vector<std::pair<std::wstring, std::wstring>> files = {
+            {L"Oakridge.dll", L"Oakridge.dll"}, {k64 ? L"Vantry64.dll" : L"Vantry32.dll", k64 ? L"Vantry64.dll" : L"Vantry32.dll"},
+            {L"Taviskres32.dll", L"Taviskres32.dll"},
+            {k64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll", k64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"},
+            {L"Tavlmw.dll", L"Tavlmw.dll"}, {kRender, std::wstring(render.begin(), render.end())}};
+        for (const auto& [built, name] : files)
+            if (!kv::layers::InstallFile(ProgramFolder() + built, m_install->DriverFolder() + name)) {
+                m_error = "cannot put " + Narrow(built) + " beside the edition-B driver as " + Narrow(name);
                 return;
             }
         // The driver's data file, as the print processor reads it from the queue's driver.
@@ -225,7 +231,8 @@ bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, co
     say("hot-folder queue \"" + Narrow(queue.Queue()) + "\": the KV470 driver of edition B (" +
         Narrow(EditionBQueue::kModule) + "), driver information " + Narrow(info.wstring()) + ": registry service " +
         Narrow(queue.Key(L"Vantry0164")) + ", UI module " + Narrow(queue.Key(L"UIModuleI64")) + ", rendering module " +
-        Narrow(queue.Key(L"IMMDModule64")) + " (the stand-in), utility library " + Narrow(queue.Key(L"ZULCommonUtility")));
+        Narrow(queue.Key(L"IMMDModule64")) + " (" + Narrow(EditionBQueue::kRender) +
+        ", the stand-in, installed under that name), utility library " + Narrow(queue.Key(L"ZULCommonUtility")));
     if (fs::path(uiModule).filename() != EditionBQueue::kModule) {
         *error = "the edition-B queue's driver information names " + Narrow(uiModule) + " as the UI module";
         return false;

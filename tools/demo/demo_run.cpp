@@ -1,7 +1,6 @@
 #include "tools/demo/demo_steps.h"
 
 #include "layers/rendering/selby_harness.h"
-#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "tools/demo/demo_jobcontrol.h"
 #include "tools/demo/demo_monitor.h"
 #include "tools/demo/demo_printmanager.h"
@@ -9,6 +8,9 @@
 #include "tools/demo/demo_status.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace kvdemo {
 
@@ -76,27 +78,43 @@ bool JobToPrinter(DemoRun& run, MachineControl& mc, const std::wstring& jobPath,
     return true;
 }
 
-// An RGB image through band output to the printer: Selby driven by the rendering harness with
-// the blocks the driver's job-parameter builder makes of the KV470's settings for the page's mode
-// (or `mode`, when given) in colour (the six inks of the head) on the first media; the printer's
-// preview at `previewScale` dots a pixel.
-bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const kvrender::PpmImage& image,
-                            const std::wstring& jobPath, const std::wstring& previewPrefix, const wchar_t* document,
-                            kvrender::RenderedJob& r, KvEmuDecodedJob& d, const Say& say, std::string* error,
+// An RGB image through band output to the printer as the installed driver prints it: the job
+// blocks of the queue's own configuration module (its exchange-block exports), on the DEVMODE the
+// driver's settings module gives at the quality of the page's mode (or of `mode`, when given), in
+// colour (the six inks of the head) on the first media, through the installed band output, which
+// loads the halftone, pass-layout and table modules the blocks name in the driver folder; the
+// printer's preview at `previewScale` dots a pixel. `blocksModule` is the module that made them.
+bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Kv470Driver& driver,
+                            const kvrender::PpmImage& image, const std::wstring& jobPath,
+                            const std::wstring& previewPrefix, const wchar_t* document, kvrender::RenderedJob& r,
+                            KvEmuDecodedJob& d, std::wstring& blocksModule, const Say& say, std::string* error,
                             int mode = 0, int previewScale = 1)
 {
-    kvrender::SelbyHarness harness(Narrow(ProgramFolder()));
+    if (mode == 0) mode = o.page.horizontal == 1440 ? 112 : o.page.vertical == 720 ? 80 : 64;
+    // The KV470's qualities by their print modes: Speed 720 x 360, Normal 720 x 720, Fine 1440 x 720.
+    const struct {
+        int mode, quality, x, y;
+    } kQualities[] = {{64, 1, 720, 360}, {80, 2, 720, 720}, {112, 3, 1440, 720}};
+    const auto* q = std::find_if(std::begin(kQualities), std::end(kQualities), [&](const auto& k) { return k.mode == mode; });
+    if (q == std::end(kQualities)) return *error = "the KV470 has no print mode " + std::to_string(mode), false;
+    Bytes devmode;
+    if (!DriverDevmode(run.settingsModule, run.queueName, devmode, error, q->quality)) return false;
+    DriverJobBlocks blocks;
+    if (!blocks.Make(driver, run.queueName, devmode, error)) return false;
+    blocksModule = blocks.Module();
+    say("the blocks were made by " + Narrow(blocks.Module()) + " (CreateMabelInfo, CreateStruct 1, 0 and 2) of the "
+        "DEVMODE the settings module gives at quality " + std::to_string(q->quality) + " (" + DescribeDevmode(devmode) +
+        "): " + DescribeBlocks(*blocks.Printer()) + "; the image at its top left");
+    if (blocks.Printer()->printResolutionX != q->x || blocks.Printer()->printResolutionY != q->y)
+        return *error = "the driver's blocks do not print at " + std::to_string(q->x) + " x " + std::to_string(q->y) + " dpi",
+               false;
+    kvrender::SelbyHarness harness(Narrow(driver.Folder()));
     if (!harness.Loaded()) {
-        *error = "Selby cannot be loaded from " + harness.Folder();
+        *error = "the installed band output cannot be loaded from " + harness.Folder();
         return false;
     }
-    if (mode == 0) mode = o.page.horizontal == 1440 ? 112 : o.page.vertical == 720 ? 80 : 64;
-    const std::unique_ptr<kvtest::RealJobBlocks> blocks =
-        kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, 1, 3}, error);
-    if (!blocks) return false;
-    say("the job-parameter builder's blocks (CreateStruct's core over the KV470's data set): " +
-        DescribeBlocks(*blocks->prt) + "; the image at its top left");
-    if (!harness.RenderBlocks(*blocks->prt, *blocks->page, *blocks->modules, image, 32, &r, error)) return false;
+    if (!harness.RenderNamedModules(*blocks.Printer(), *blocks.Page(), *blocks.Modules(), image, 32, &r, error))
+        return false;
     say("InitJob, InitPage = 0; BandOut = 0 for " + std::to_string(r.bands) + " bands of 32 lines; TerminatePage, "
         "DestroyJob = 0");
     return JobToPrinter(run, mc, jobPath, previewPrefix, document, r, d, say, error, previewScale);
@@ -144,23 +162,26 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
 constexpr int kSheetPreviewScale = 4;
 
 bool ReadSheetGray(DemoRun& run, const Say& say, std::string* error);
-bool ChartStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error);
+bool ChartStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Kv470Driver& driver, const Say& say,
+               std::string* error);
 
 // A hot-folder job through job control (Northcott), and its sheet on through band output; then
 // the sheet's gray box read off its preview and the colour chart.
-bool JobControlStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
+bool JobControlStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Kv470Driver& driver, const Say& say,
+                    std::string* error)
 {
     say("[7] a hot-folder job through job control (Northcott.dll), as the print processor hands it over");
     run.jobControl = std::make_shared<JobControlRun>();
     if (!PrintThroughJobControl(o.page, *run.jobControl, say, error)) return false;
-    say("the sheet through band output to the printer");
+    say("the sheet through the installed driver's blocks and band output to the printer");
     if (!PreparePrinter(run.printerName, say, error)) return false;
-    if (!ImageThroughBandOutput(o, run, mc, run.jobControl->sheet, ProgramFolder() + L"kvdemo_sheet.prn",
+    if (!ImageThroughBandOutput(o, run, mc, driver, run.jobControl->sheet, ProgramFolder() + L"kvdemo_sheet.prn",
                                 ProgramFolder() + L"kvdemo_sheet_preview", L"kvdemo sheet through job control",
-                                run.sheetBandOutput, run.sheetDecoded, say, error, 0, kSheetPreviewScale))
+                                run.sheetBandOutput, run.sheetDecoded, run.sheetBlocksModule, say, error, 0,
+                                kSheetPreviewScale))
         return false;
     if (!ReadSheetGray(run, say, error)) return false;
-    return ChartStep(o, run, mc, say, error);
+    return ChartStep(o, run, mc, driver, say, error);
 }
 
 // The sheet's gray box as the printer's preview (kSheetPreviewScale dots a pixel, the sheet at its
@@ -204,7 +225,8 @@ bool ReadSheetGray(DemoRun& run, const Say& say, std::string* error)
 // The colour chart (layers/printer/colour_chart.h) through band output with no colour
 // adjustment, in the KV470's photo mode (1440 x 720 dpi, the mode the colour table is fitted in),
 // read off the printer's preview at four dots a pixel: each patch and the figures.
-bool ChartStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
+bool ChartStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Kv470Driver& driver, const Say& say,
+               std::string* error)
 {
     say("the colour chart through band output to the printer at 1440 x 720 dpi, read off its preview");
     constexpr int kChartMode = 112, kChartScale = 4;
@@ -217,8 +239,9 @@ bool ChartStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say
         kv470emu::ChartRow(layout, y, image.rgb.data() + static_cast<size_t>(y) * image.width * 3);
     if (!PreparePrinter(run.printerName, say, error)) return false;
     const std::wstring prefix = ProgramFolder() + L"kvdemo_chart_preview";
-    if (!ImageThroughBandOutput(o, run, mc, image, ProgramFolder() + L"kvdemo_chart.prn", prefix, L"kvdemo colour chart",
-                                run.chartBandOutput, run.chartDecoded, say, error, kChartMode, kChartScale))
+    if (!ImageThroughBandOutput(o, run, mc, driver, image, ProgramFolder() + L"kvdemo_chart.prn", prefix,
+                                L"kvdemo colour chart", run.chartBandOutput, run.chartDecoded, run.chartBlocksModule, say,
+                                error, kChartMode, kChartScale))
         return false;
     kv470emu::PreviewImage preview;
     if (!kv470emu::ReadPng(Narrow(prefix) + "_page1.png", &preview)) {
@@ -368,7 +391,7 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
     if (!PrintThroughSdk(o, run, say, error)) return false;
 
     // 7. A hot-folder job through job control; its sheet on to the printer.
-    if (!JobControlStep(o, run, mc, say, error)) return false;
+    if (!JobControlStep(o, run, mc, driver, say, error)) return false;
 
     // 8. The printer's status through the status module, as the driver and the monitor read it.
     say("[8] the printer's status through the status module (Tellvane)");

@@ -153,6 +153,9 @@ public:
     // `dmMediaType` 0 keeps the queue's media.
     bool Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error,
               unsigned long dmMediaType = 0);
+    // The blocks of a DEVMODE the caller has (the settings module's, say), as the rendering module
+    // hands the job's DEVMODE over.
+    bool Make(const Kv470Driver& driver, const std::wstring& queue, const Bytes& devmode, std::string* error);
     const std::wstring& Module() const { return m_path; }
     const Bytes& DevMode() const { return m_devMode; }
     const PRTSTRUCT* Printer() const { return m_printer; }
@@ -160,6 +163,8 @@ public:
     const OUTMODSTRUCT* Modules() const { return m_modules; }
 
 private:
+    bool Load(const Kv470Driver& driver, std::string* error);
+    bool MakeBlocks(const std::wstring& queue, std::string* error);
     void Release();
 
     std::wstring m_path;
@@ -174,8 +179,10 @@ private:
 // The queue's DEVMODE as the driver's settings module (a full path) gives it to a caller of its
 // own (YOT_CreateInstance, YOT_PrinterSpecifiesW, YOT_GetDevModeW). False with a message when the
 // file is not the driver's module (the settings-API tap, which a test puts in its place, exports
-// SettingsTapReset) or a call fails.
-bool DriverDevmode(const std::wstring& module, const std::wstring& queue, Bytes& devmode, std::string* error);
+// SettingsTapReset) or a call fails. A quality (1 Speed, 2 Normal, 3 Fine) is set as an application
+// sets it; 0 keeps the queue's.
+bool DriverDevmode(const std::wstring& module, const std::wstring& queue, Bytes& devmode, std::string* error,
+                   int quality = 0);
 // "A4 (2100 x 2970), media 700": the paper and media of a DEVMODE.
 std::string DescribeDevmode(const Bytes& devmode);
 
@@ -350,6 +357,8 @@ struct DemoRun {
     std::shared_ptr<struct JobControlRun> jobControl;
     kvrender::RenderedJob sheetBandOutput;
     KvEmuDecodedJob sheetDecoded{};
+    std::wstring sheetBlocksModule;          // the configuration module that made the sheet's blocks
+    std::wstring chartBlocksModule;          // and the chart's
     // The sheet's gray box (sRGB 128) as its preview shows it: the mean sRGB of its middle half.
     kv470emu::PatchReading sheetGray;
     // The colour chart through band output, read off the printer's preview.

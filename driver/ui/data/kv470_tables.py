@@ -65,10 +65,14 @@ halftone rows: 0PK, 12MK).
 # Job control reads the UI module and the registry service under their one keys `UIModuleI64` and
 # `Vantry0164` in both builds (as the status monitor reads the registry service), so the x86 file
 # names the x86 modules there.
-X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource', 'UIModuleI64', 'Vantry0164')
+# The rendering module (`IMMDModule64`, read under that one key in both builds too) is the x86
+# build's own file as well.
+X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource', 'UIModuleI64', 'Vantry0164',
+                   'IMMDModule64')
 X86_MODULE_NAMES = {'Selby.dll': 'Selby32.dll', 'Pembury.dll': 'Pembury32.dll', 'Radwell.dll': 'Radwell32.dll',
                     'Thornbury.dll': 'Thornbury32.dll', 'Tavisk64.dll': 'Tavisk32.dll',
-                    'Taviskex64.dll': 'Taviskex32.dll', 'Vantry64.dll': 'Vantry32.dll'}
+                    'Taviskex64.dll': 'Taviskex32.dll', 'Vantry64.dll': 'Vantry32.dll',
+                    'Tavimmd64.dll': 'Tavimmd32.dll'}
 
 # Edition B's driver (the hot-folder queue) ships the same driver-information file naming its own
 # configuration module as the UI module: job control binds that module's DEVMODE writer.
@@ -208,6 +212,17 @@ MODEL = {
     'model_value': 0x470 | 0x1 | 0x2,
     'iwf_length': 2,
     'printer_id_length': 1,
+    # The head's colours for the job-parameter builder: six inks (black, cyan, magenta, yellow,
+    # light cyan, light magenta, as the emulated printer's head rows fire them), colour kind 6
+    # (the colour-weight string's kind byte 3). The string itself also needs model flag 0x100 of
+    # capability word E, which the KV470 does not set: that bit makes 2.2 the default gamma,
+    # and the KV470's colour is built at 1.5 (its mode entries and colour tables).
+    'color_count': 6,
+    'color_kind': 6,
+    # Media-option flags (header 0x44): bit 30, the printer's paper kind from the print-mode
+    # file's firmware ids (band output's LB command), so the paper kind a job names is the one the
+    # printer reports for the loaded paper (0, 1, 50).
+    'media_option_flags': 0x40000000,
     'caps': (0x00000001, 0x00000000, 0x00000108, 0x10000000),
     'device_key': 0x00000004,         # key width 4 (byte 0)
     'flags28': 0,
@@ -268,6 +283,9 @@ DRIVER_INFO = {
         ('DevFileI', 'TAV470.DEV'),
         ('LMWModuleI', 'Tavlmw.dll'),
         ('JobConModule', 'Northcott.dll'),
+        # The rendering module the driver package ships beside its configuration module (the
+        # printer maker's, not built here), which job control binds by its ordinals.
+        ('IMMDModule64', 'Tavimmd64.dll'),
         ('SplResourceModule64', 'Thornbury.dll'),
         ('DatFileI', 'TAV470.DAT'),
         ('TolvRES', 'TAV470E.DAT'),

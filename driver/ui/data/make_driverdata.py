@@ -51,6 +51,8 @@ def synthetic(**changes):
     and the given changes."""
     tables = type('Synthetic', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
     tables.PAPERS, tables.SOURCES, tables.MEDIA = SYNTHETIC_PAPERS, SYNTHETIC_SOURCES, SYNTHETIC_MEDIA
+    # No media-option flags: the synthetic media numbers have no firmware ids in the print-mode file.
+    tables.MODEL = dict(T.MODEL, media_option_flags=0)
     for name, value in changes.items():
         setattr(tables, name, value)
     return tables
@@ -492,7 +494,7 @@ def main():
     twenty = [dict(SYNTHETIC_MEDIA[i % 3], number=300 + i, name=i) for i in range(20)]
     put('SYNMED20.DAT', build_model(synthetic(MEDIA=twenty)))
 
-    V = synthetic(MODEL=dict(T.MODEL, device_key=0x03, key_mask=0b101, default_variant=1))
+    V = synthetic(MODEL=dict(T.MODEL, media_option_flags=0, device_key=0x03, key_mask=0b101, default_variant=1))
     keys = [bytes([0x0A, 0xFF, 0x03]), bytes([0x0B, 0x00, 0x04]), bytes([0x0C, 0x00, 0x05])]
     put('SYNV.DAT', build_model(V, variants=keys))
     for k in keys:
@@ -501,13 +503,14 @@ def main():
     # Duplex: capability word A bit 0x400 (kind 1), word E bits 0x4 and 0x8 (kinds 2 and 3), word D
     # bit 0x80; the sheet source takes duplex (bits 0x30 of its capability word 2).
     caps = T.MODEL['caps']
-    D = synthetic(MODEL=dict(T.MODEL, caps=(caps[0] | 0x400, caps[1], caps[2] | 0x0C, caps[3]), caps_d=0x200 | 0x80),
+    D = synthetic(MODEL=dict(T.MODEL, media_option_flags=0, caps=(caps[0] | 0x400, caps[1], caps[2] | 0x0C, caps[3]),
+                             caps_d=0x200 | 0x80),
                   SOURCES=[SYNTHETIC_SOURCES[0], dict(SYNTHETIC_SOURCES[1], caps2=0x30)])
     put('SYNDUPLEX.DAT', build_model(D))
     # Block versions on either side of the current one, and a model without user watermarks.
     put('SYNV0800.DAT', build_model(synthetic(), cfg_version=0x0800, dat_version=0x0800))
     put('SYNV0A00.DAT', build_model(synthetic(), cfg_version=0x0A00, dat_version=0x0A00))
-    put('SYNNOWM.DAT', build_model(synthetic(MODEL=dict(T.MODEL, value3e=0))))
+    put('SYNNOWM.DAT', build_model(synthetic(MODEL=dict(T.MODEL, media_option_flags=0, value3e=0))))
     put('SYNQUAL.DAT', build_quality_model(synthetic()))
 
     # Margins: the KV470's media on the synthetic papers and sources, every paper's trim-mode-0

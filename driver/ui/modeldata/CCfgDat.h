@@ -130,6 +130,12 @@ public:
     int HasModelFlag2(std::uint32_t mask) { return TestModelValue0C(mask); }
     int GetIWFInfoLength(std::uint32_t* out) { return GetModelByte4C(out); }
     int GetDefaultPrinterId(std::uint32_t* out) { return GetModelByte4D(out); }
+    // The model values the job-parameter builder reads beside the numbered ones, in header bytes
+    // the numbered accessors leave free: the media-option flags (0x44; 0: no media-option block),
+    // the colour count (0x4F: the inks of the colour-weight string) and the colour kind (0x51).
+    int GetMediaOptionFlags(std::uint32_t* out) { return HeaderValue<dat_header::kMediaOptionFlags, CfgType::U32>(out); }
+    int GetColorCount(std::uint32_t* out) { return HeaderValue<dat_header::kColorCount, CfgType::U8>(out); }
+    int GetColorKind(std::uint32_t* out) { return HeaderValue<dat_header::kColorKind, CfgType::U8>(out); }
     // The colour-mode bits of a media-quality record (1 colour mode 0, 2 colour mode 1, 8 colour mode 2).
     int GetMediaModeColor(std::uint16_t i, std::uint32_t* out) { return GetEntryColorModes(i, out); }
 

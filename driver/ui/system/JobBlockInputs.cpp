@@ -126,6 +126,34 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
     if (d.GetIWFInfoLength(&length)) m->iwfLength = static_cast<std::int32_t>(length);
     length = 0;
     if (d.GetDefaultPrinterId(&length)) m->printerIdLength = static_cast<std::int32_t>(length);
+    // The model header's media-option flags, colour count and colour kind.
+    std::uint32_t header = 0;
+    if (d.GetMediaOptionFlags(&header)) m->mediaOptionFlags = header;
+    if (d.GetColorCount(&header)) m->colorCount = static_cast<std::int32_t>(header);
+    if (d.GetColorKind(&header)) m->colorKind = static_cast<std::int32_t>(header);
+    // The model papers as the trim margins find the current one (id, extent, whether the current
+    // source takes it, its first margin set as the default trim) and the trim-margin table.
+    modeldata::CCfgDat& cfg = d;   // the model data's paper extents by index
+    for (std::uint16_t i = 0; i < papers; ++i) {
+        jobblocks::ModelPaper paper;
+        std::int32_t id = 0, trim = -1;
+        std::int32_t extent[2] = {};
+        if (!d.GetPaperId(i, &id) || !cfg.GetPaperExtent(i, extent, sizeof extent)) break;
+        paper.id = static_cast<std::int16_t>(id);
+        paper.width = extent[0];
+        paper.length = extent[1];
+        std::uint16_t found = 0;
+        paper.usable = d.FindPaperForCurrentSource(2, id, &found) && found == i;
+        if (d.GetPaperTrimIndex1(i, &trim)) paper.defaultTrim = static_cast<std::int16_t>(trim);
+        m->papers.push_back(paper);
+    }
+    std::uint32_t trims = 0;
+    if (d.GetTrimCount(&trims))
+        for (std::uint16_t i = 0; i < trims; ++i) {
+            std::int32_t set[4] = {};
+            if (!d.GetMarginSet(i, set, sizeof set)) break;
+            m->trims.push_back({set[0], set[1], set[2], set[3]});
+        }
     std::uint32_t mask = 0;
     if (d.GetDeviceVariantMask(&mask)) m->variantMask = mask;
     std::uint32_t variant = 0;
@@ -161,6 +189,24 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
     // layout code 0x4040 without capability C).
     s->currentPaperId = static_cast<std::int16_t>(d.GetCurrentPaperId());
     PaperTrimRect(d, s->currentPaperId, &s->paperTrimRect);
+    // The settings' trim entry for the current paper: the margin set its trim mode names there.
+    std::uint16_t current = 0;
+    std::int32_t trimEntry = -1;
+    if (d.FindPaperForCurrentSource(2, s->currentPaperId, &current) &&
+        d.GetMarginEntryNumber(d.GetTrimIndex(), current, &trimEntry))
+        s->trimEntry = trimEntry;
+    // The media-option items of the private DEVMODE (bytes 408 to 418).
+    if (const driverui::DriverDevMode* dm = d.GetDevModeBlock()) {
+        s->mediaOption[0] = static_cast<std::uint16_t>(static_cast<std::int16_t>(dm->bMediaOption0));
+        s->mediaOption[1] = static_cast<std::uint16_t>(static_cast<std::int16_t>(dm->bMediaOption1));
+        for (int k = 2; k <= 9; ++k) s->mediaOption[k] = dm->bMediaOption2to9[k - 2];
+        s->mediaOption6 = dm->bMediaOption2to9[6 - 2];
+        // The media override (the word at 994, 1: an override) with its percentage (998) and
+        // item 9 (1000).
+        s->mediaOverride = static_cast<std::int16_t>(dm->wSpecialPaperMode);
+        s->overridePercent = static_cast<std::int16_t>(dm->wExtBValue1);
+        s->overrideItem9 = dm->wExtBValue2;
+    }
     std::uint32_t users = 0;
     if (d.GetUserPaperCount(&users)) s->userPaperCount = static_cast<std::int32_t>(users);
     s->copies = d.GetCopies();

@@ -7,13 +7,19 @@
 // mode value at 0x00, second mode value at 0x04, mode flags E at 0x34, halftone flags at 0x12),
 // the paper flags (V) of the paper-list position, the current source's two flag words and its
 // widest paper, the option word with the ink-weight and printer-ID lengths, the model flag
-// word, and the trim rectangle that the current paper's entry names. What the settings engine and the model data do not give yet stays at the record's
-// default and is named here: the model data holds no job-block versions (the KV470's are taken:
-// PRTSTRUCT 10, HTSTRUCT 3, length information 1, media options 3, job identification 1, trim
-// information 1, head information 1, colour-mode-2 adjustments 1, calibration 1), no method
-// words, no media-option or colour counts; the settings engine gives no margin extensions, trim entries,
-// media options or colour block accessors; the option flag word and flag words A, B, G and the
-// roll flags are read by their byte offsets.
+// word, the header's media-option flags, colour count and colour kind, the model papers (id,
+// extent, whether the current source takes them, their first margin set as the default trim) with
+// the trim-margin table, and the trim rectangle that the current paper's entry names. The settings
+// give the trim entry of the current paper (the margin set its trim mode names there) and the
+// media-option items of the private DEVMODE (bytes 408 to 418) with the media override's words
+// (994, 998, 1000). What the settings engine and the
+// model data do not give yet stays at the record's default and is named here: the model data
+// holds no job-block versions (the KV470's are taken: PRTSTRUCT 10, HTSTRUCT 3, length
+// information 1, media options 3, job identification 1, trim information 1, head information 1,
+// colour-mode-2 adjustments 1, calibration 1), no method words and no borderless trim index (read
+// only with capability 0x4 of the third word, which the KV470 lacks); the settings engine gives
+// no margin extensions, media-option percentage or colour block accessors; the option flag word
+// and flag words A, B, G and the roll flags are read by their byte offsets.
 #pragma once
 
 #include "driver/ui/engine/CData.h"

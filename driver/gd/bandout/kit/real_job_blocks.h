@@ -28,7 +28,7 @@ struct Kv470Job {
     // information, colour-mode-2 adjustments, calibration); null: the KV470's.
     const std::int32_t* versions = nullptr;
     // A synthetic model's media-option flags (the printer block's media-option sub-block exists
-    // only for a model that has some); 0: the KV470's, which has none.
+    // only for a model that has some); 0: the KV470's (the printer's paper kind, 0x40000000).
     std::uint32_t mediaOptionFlags = 0;
     // The printer's stored printer-ID record (registry item 147, 8 bytes: 1 and the ID); empty:
     // none stored.

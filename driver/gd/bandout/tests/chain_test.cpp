@@ -542,9 +542,9 @@ int LastLb(const kv470emu::DecodedJob& job)
 }
 
 // Media-option sub-blocks of versions 1, 2 and 3 from a synthetic model (the KV470's data with
-// media-option flags, which the KV470 has none of): only version 3 carries the firmware's media
-// id, which band output sends as the LB remote command's value; with the older versions LB keeps
-// the print mode's value, as in a job without the sub-block.
+// media-option flags of its own): only version 3 carries the firmware's media id, which band
+// output sends as the LB remote command's value; with the older versions LB keeps the print
+// mode's value, as in a job without the sub-block (a model naming media-option version 0).
 TEST(Chain, OlderMediaOptionBlocksOfASyntheticModel)
 {
     const ShippedMode& m = kShippedModes[1];
@@ -564,11 +564,24 @@ TEST(Chain, OlderMediaOptionBlocksOfASyntheticModel)
         SCOPED_TRACE("media " + std::to_string(media));
         std::unique_ptr<RealJobBlocks> plainJob;
         PrintedJob plain;
-        print(Kv470Job{m.key, media, 3}, &plain, &plainJob);
+        const std::int32_t noMediaOptions[9] = {10, 3, 1, 0, 1, 1, 1, 1, 1};
+        Kv470Job plainRequest{m.key, media, 3};
+        plainRequest.versions = noMediaOptions;
+        print(plainRequest, &plain, &plainJob);
         if (HasFatalFailure()) return;
-        EXPECT_EQ(plainJob->prt->mediaOpt, nullptr) << "the KV470 has no media-option flags";
+        EXPECT_EQ(plainJob->prt->mediaOpt, nullptr) << "no media-option sub-block of version 0";
         const int modeValue = LastLb(plain.decoded);
         ASSERT_GE(modeValue, 0) << "LB in every job";
+        {
+            // The KV470's own job: its model's flags ask for the printer's paper kind.
+            std::unique_ptr<RealJobBlocks> ownJob;
+            PrintedJob own;
+            print(Kv470Job{m.key, media, 3}, &own, &ownJob);
+            if (HasFatalFailure()) return;
+            ASSERT_NE(ownJob->prt->mediaOpt, nullptr);
+            EXPECT_EQ(ownJob->prt->mediaOpt->flags, 0x40000000u);
+            EXPECT_EQ(LastLb(own.decoded), ownJob->prt->mediaOpt->mediaId & 0xFF);
+        }
         for (const int version : {3, 2, 1}) {
             SCOPED_TRACE("media-option version " + std::to_string(version));
             const std::int32_t versions[9] = {10, 3, 1, version, 1, 1, 1, 1, 1};

@@ -1,9 +1,10 @@
-// A hot-folder job through the module's exports as the print processor runs it, with the modules
-// the driver-information file names: the rendering module (the stand-in, bound by ordinal), the
-// UI module's DEVMODE writer, the driver-side utility library's hot-folder functions and the
-// registry-service module. The sheets arrive in the print manager's spool folder, read back as
-// the print manager reads them; a rendering module that fails or is missing fails the job and
-// leaves nothing behind.
+// A hot-folder job through the module's exports as the print processor runs it, on an installed
+// queue of the KV470 driver's edition B: job control binds the modules the queue's
+// driver-information file names, the rendering module (the stand-in installed under the driver's
+// name for it, bound by ordinal), edition B's configuration module as the UI module with its
+// DEVMODE writer, the driver-side utility library's hot-folder functions and the registry-service
+// module. The sheets arrive in the print manager's spool folder, read back as the print manager
+// reads them; a rendering module that fails or is missing fails the job and leaves nothing behind.
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
@@ -52,28 +53,22 @@ fs::path Beside(const std::wstring& name)
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-// The driver-information file naming the job's modules, and the UI module's control file.
+// A driver-information file beside the test naming the job's modules of this build's folder,
+// with the UI module given (a queue of another model names this build's configuration module so).
 struct Modules {
     fs::path info = Beside(L"kvjc_sheet_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
-    fs::path ui = Beside(L"kvjc_sheet_ui_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
-    explicit Modules(const std::wstring& render = kRender, const std::string& more = "")
+    explicit Modules(const std::wstring& ui)
     {
         std::ofstream(info) << "[User Mode Printer Driver Information]\n"
                             << "Vantry0164=" << (k64 ? "Vantry64.dll" : "Vantry32.dll") << "\n"
-                            << "UIModuleI64=" << (k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll") << "\n"
-                            << "IMMDModule64=" << Narrow(render) << "\n"
-                            << "ZULCommonUtility=Oakridge.dll\n"
-                            << "StampResourceModule64=" << (k64 ? "KvStamps64.dll" : "KvStamps32.dll") << "\n"
-                            << more;
-        std::ofstream(ui) << "[Devmode]\nResult=1\n";
-        SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", ui.wstring().c_str());
+                            << "UIModuleI64=" << Narrow(ui) << "\n"
+                            << "IMMDModule64=" << Narrow(kRender) << "\n"
+                            << "ZULCommonUtility=Oakridge.dll\n";
     }
     ~Modules()
     {
-        SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", nullptr);
         std::error_code ec;
         fs::remove(info, ec);
-        fs::remove(ui, ec);
     }
 };
 
@@ -116,16 +111,23 @@ struct SpoolFolder {
 // configuration module as the driver, its driver-information file as the driver's data file
 // (edition A's TAV470.INI, edition B's TAV470EX.INI, under a name of this process's own), the
 // utility library, the registry service and the driver's resource and language modules beside
-// them. The machine has no rendering module of the driver's own: the stand-in is installed beside
-// the driver's modules and named under its key in the installed file. The job block names the
-// driver's data file as the spooler gives it.
+// them. The driver-information file names the rendering module the driver package ships (the
+// printer maker's, not built here): the rendering stand-in is installed under that name; a queue
+// given `missingRender` names that module instead, which its driver folder lacks. `extras` add a
+// test's own modules: each key named in the installed file and its module put beside the
+// driver's. The job block names the driver's data file as the spooler gives it.
 class RoadQueue {
 public:
-    explicit RoadQueue(char edition)
+    struct Extra {
+        std::string key;
+        std::wstring module;
+    };
+    explicit RoadQueue(char edition, const std::vector<Extra>& extras = {}, const std::wstring& missingRender = L"")
     {
         using kv::modeldata::test::DosPath;
         using kv::modeldata::test::ModuleFolder;
-        const std::wstring id = std::to_wstring(GetCurrentProcessId());
+        static int installed = 0;
+        const std::wstring id = std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++installed);
         queue_ = std::wstring(L"KV470 road ") + wchar_t(edition) + L" " + id;
         driver_ = queue_ + L" Driver";
         module_ = edition == 'B' ? (k64 ? L"Taviskex64.dll" : L"Taviskex32.dll") : (k64 ? L"Tavisk64.dll" : L"Tavisk32.dll");
@@ -137,13 +139,22 @@ public:
         const fs::path data = DosPath(KV_DRIVERDATA_DIR);
         std::ifstream in(data / (edition == 'B' ? L"TAV470EX.INI" : L"TAV470.INI"), std::ios::binary);
         std::string ini{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const std::string section = "[User Mode Printer Driver Information]\r\n";
-        const std::size_t at = ini.find(section);
-        if (at == std::string::npos) {
-            error_ = "the data set's driver-information file has no module section";
+        const std::string section = "[User Mode Printer Driver Information]\r\n", key = "\r\nIMMDModule64=";
+        const std::size_t at = ini.find(section), named = ini.find(key);
+        if (at == std::string::npos || named == std::string::npos) {
+            error_ = "the data set's driver-information file has no module section naming the rendering module";
             return;
         }
-        ini.insert(at + section.size(), "IMMDModule64=" + Narrow(kRender) + "\r\n");
+        const std::size_t value = named + key.size(), valueEnd = ini.find("\r\n", value);
+        const std::string render = ini.substr(value, valueEnd - value);
+        render_ = std::wstring(render.begin(), render.end());
+        if (!missingRender.empty()) {
+            ini.replace(value, valueEnd - value, Narrow(missingRender));
+            render_ = missingRender;
+        }
+        std::string lines;
+        for (const Extra& e : extras) lines += e.key + "=" + Narrow(e.module) + "\r\n";
+        ini.insert(at + section.size(), lines);
         const std::wstring infoName = std::wstring(L"TAVRD") + wchar_t(edition) + id + L".INI";
         std::ofstream(source_ / infoName, std::ios::binary) << ini;
         for (const wchar_t* f : {L"TAV470.DAT", L"TAV470P.TXT"}) fs::copy_file(data / f, source_ / f, ec);
@@ -153,9 +164,15 @@ public:
             error_ = Narrow(install_->Error());
             return;
         }
-        for (const wchar_t* f : {L"Oakridge.dll", k64 ? L"Vantry64.dll" : L"Vantry32.dll", kRender, L"Taviskres32.dll",
+        std::vector<std::pair<std::wstring, std::wstring>> files;   // (built file, installed name)
+        for (const wchar_t* f : {L"Oakridge.dll", k64 ? L"Vantry64.dll" : L"Vantry32.dll", L"Taviskres32.dll",
                                  k64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll", L"Tavlmw.dll"})
-            if (!kv::layers::InstallFile(ModuleFolder() + f, install_->DriverFolder() + f)) error_ = "cannot install " + Narrow(f);
+            files.emplace_back(f, f);
+        for (const Extra& e : extras) files.emplace_back(e.module, e.module);
+        if (missingRender.empty()) files.emplace_back(kRender, render_);
+        for (const auto& [built, name] : files)
+            if (!kv::layers::InstallFile(ModuleFolder() + built, install_->DriverFolder() + name))
+                error_ = "cannot install " + Narrow(built) + " as " + Narrow(name);
         // The driver's data file as the print processor reads it from the queue's driver.
         kv::platform::UniquePrinter printer;
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
@@ -189,7 +206,12 @@ public:
     // The driver's data file, a full path in the driver folder.
     const std::wstring& DataFile() const { return dataFile_; }
     // The edition's configuration module in the driver folder.
-    std::wstring Module() const { return install_->DriverFolder() + module_; }
+    std::wstring Module() const { return InDriverFolder(module_); }
+    // A module of the driver folder by its file name.
+    std::wstring InDriverFolder(const std::wstring& name) const { return install_->DriverFolder() + name; }
+    // The rendering module the driver-information file names, and its file in the driver folder.
+    const std::wstring& RenderName() const { return render_; }
+    std::wstring RenderModule() const { return InDriverFolder(render_); }
     // The queue's default DEVMODE as the installed module gives it (empty when it does not).
     std::vector<std::uint8_t> DevMode() const
     {
@@ -210,7 +232,7 @@ public:
     }
 
 private:
-    std::wstring queue_, driver_, module_, dataFile_;
+    std::wstring queue_, driver_, module_, dataFile_, render_;
     fs::path source_;
     std::string error_;
     std::unique_ptr<kv::layers::DriverInstall> install_;
@@ -325,6 +347,33 @@ protected:
         writer.dwJobId = 4000 + (GetCurrentProcessId() % 1000);
         devmode[0] = 'K';
     }
+    static void TearDownTestSuite() { s_installed.reset(); }
+
+    // The installed edition-B queue the drawing and rendering tests print on (installed once for
+    // the suite), with its DEVMODE as the driver gives it.
+    static const RoadQueue& Installed()
+    {
+        if (!s_installed) {
+            s_installed = std::make_unique<RoadQueue>('B');
+            if (s_installed->Ok()) s_installedDevmode = s_installed->DevMode();
+        }
+        return *s_installed;
+    }
+    // A hot-folder job of width x height pixels on an installed queue: the block names the queue's
+    // driver information and the queue; the job's DEVMODE is the queue's.
+    std::unique_ptr<JCJobBlock> QueueJob(const RoadQueue& queue, std::uint32_t width, std::uint32_t height)
+    {
+        const std::vector<std::uint8_t> queueDevmode = &queue == s_installed.get() ? s_installedDevmode : queue.DevMode();
+        EXPECT_EQ(queueDevmode.size(), sizeof devmode) << "the driver's DEVMODE fills the job's";
+        std::memcpy(devmode, queueDevmode.data(), std::min(queueDevmode.size(), sizeof devmode));
+        auto block = HotBlock(queue.DataFile(), width, height);
+        std::fill(std::begin(block->m_szPrinterName), std::end(block->m_szPrinterName), u'\0');
+        std::copy(queue.Queue().begin(), queue.Queue().end(), block->m_szPrinterName);
+        return block;
+    }
+
+    static std::unique_ptr<RoadQueue> s_installed;
+    static std::vector<std::uint8_t> s_installedDevmode;
     // Runs a job of `pages` recorded pages: the end's result (or the failed send's 0).
     DWORD RunJob(const JCJobBlock& block, int pages, const std::vector<std::uint8_t>& recorded = MemoryPage(),
                  JCMonitorBlock* monitor = nullptr)
@@ -347,15 +396,19 @@ protected:
     }
 };
 
+std::unique_ptr<RoadQueue> SheetPrint::s_installed;
+std::vector<std::uint8_t> SheetPrint::s_installedDevmode;
+
 TEST_F(SheetPrint, EverySheetReachesTheSpoolFolderAsThePrintManagerReadsIt)
 {
-    Modules modules;
+    const RoadQueue& queue = Installed();
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
     SpoolFolder folder;
     ASSERT_FALSE(folder.spool.empty()) << "the utility library names the spool folder";
-    auto block = HotBlock(modules.info, 300, 200);
+    auto block = QueueJob(queue, 300, 200);
 
     ASSERT_EQ(RunJob(*block, 2), 1u);
-    EXPECT_EQ(GetModuleHandleW(kRender), nullptr) << "the rendering module goes with the job";
+    EXPECT_EQ(GetModuleHandleW(queue.RenderModule().c_str()), nullptr) << "the rendering module goes with the job";
     const auto jobs = folder.New();
     ASSERT_EQ(jobs.size(), 1u);
     hf::JobFolderView view;
@@ -363,8 +416,8 @@ TEST_F(SheetPrint, EverySheetReachesTheSpoolFolderAsThePrintManagerReadsIt)
     EXPECT_TRUE(view.hasJobInfo && view.jobInfoRead && view.hasDevMode && view.complete);
     EXPECT_EQ(view.pages, 2) << "one bitmap per sheet";
     EXPECT_EQ(view.info.jobid, writer.dwJobId);
-    EXPECT_EQ(view.info.queuename, L"KV470 hot folder");
-    EXPECT_EQ(ReadAll(jobs[0] / "job.dm").size(), 1016u);
+    EXPECT_EQ(view.info.queuename, queue.Queue());
+    EXPECT_EQ(ReadAll(jobs[0] / "job.dm"), s_installedDevmode) << "the queue's DEVMODE, as edition B's module wrote it";
     for (const char* name : {"page0001.bmp", "page0002.bmp"}) {
         const auto bytes = ReadAll(jobs[0] / name);
         hf::BitmapGeometry g;
@@ -377,19 +430,16 @@ TEST_F(SheetPrint, EverySheetReachesTheSpoolFolderAsThePrintManagerReadsIt)
     EXPECT_FALSE(fs::exists(folder.temp / ("exdriver" + std::to_string(writer.dwJobId)))) << "the work folder goes";
 }
 
-// Edition B's configuration module as the job's UI module (in place of the stand-in): job
-// control binds its ordinal 105, and the job folder's "job.dm" is the job's DEVMODE byte for byte.
+// Edition B's configuration module of the installed queue as the job's UI module: job control
+// binds its ordinal 105, and the job folder's "job.dm" is the job's DEVMODE byte for byte, whatever
+// the job's DEVMODE holds.
 TEST_F(SheetPrint, EditionBsConfigurationModuleWritesTheJobsDevmodeFile)
 {
-    Modules modules;
-    const std::string standIn = k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll";
-    std::ifstream in(modules.info);
-    std::string info((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    const std::size_t at = info.find(standIn);
-    ASSERT_NE(at, std::string::npos);
-    info.replace(at, standIn.size(), k64 ? "Taviskex64.dll" : "Taviskex32.dll");
-    std::ofstream(modules.info, std::ios::trunc) << info;
+    const RoadQueue& queue = Installed();
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
+    EXPECT_EQ(lstrcmpiW(UiModuleOf(queue.DataFile()).c_str(), queue.Module().c_str()), 0)
+        << Narrow(UiModuleOf(queue.DataFile())) << ": the queue's driver information names edition B's module";
+    auto block = QueueJob(queue, 120, 90);
     SpoolFolder folder;
     // A DEVMODE of the driver's sizes (220 public, 796 private bytes) with every byte distinct by
     // position, the copies and paper fields set.
@@ -402,7 +452,7 @@ TEST_F(SheetPrint, EditionBsConfigurationModuleWritesTheJobsDevmodeFile)
     put16(86, 2);
     const std::vector<std::uint8_t> job(devmode, devmode + sizeof devmode);
 
-    ASSERT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 1u);
+    ASSERT_EQ(RunJob(*block, 1), 1u);
     const auto jobs = folder.New();
     ASSERT_EQ(jobs.size(), 1u);
     hf::JobFolderView view;
@@ -426,18 +476,7 @@ TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
         << Narrow(UiModuleOf(info)) << ": the queue's driver information names edition A's module in the driver folder";
     // The margin queue below is another model's: its UI module comes from a driver-information
     // file naming this build's module.
-    Modules modules;
-    const std::string standIn = k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll";
-    const std::wstring real = k64 ? L"Tavisk64.dll" : L"Tavisk32.dll";
-    {
-        std::ifstream in(modules.info);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        in.close();
-        const std::size_t at = text.find(standIn);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, standIn.size(), Narrow(real));
-        std::ofstream(modules.info, std::ios::trunc) << text;
-    }
+    Modules modules(k64 ? L"Tavisk64.dll" : L"Tavisk32.dll");
     kv::platform::UniqueModule module(LoadLibraryW(queue.Module().c_str()));
     ASSERT_TRUE(module);
     using PropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
@@ -563,9 +602,10 @@ TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
 
 TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
 {
-    Modules modules;
+    const RoadQueue& queue = Installed();
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
     SpoolFolder folder;
-    auto block = HotBlock(modules.info, 300, 200);
+    auto block = QueueJob(queue, 300, 200);
     // Red inside one band; green across the boundary of the first two bands (line 64); blue
     // down to the last line.
     const auto page = BoxPage({{10, 20, 110, 60, 0x0000FF}, {150, 40, 200, 100, 0x00FF00}, {250, 150, 300, 200, 0xFF0000}});
@@ -625,10 +665,11 @@ std::vector<std::uint8_t> ImagePage(std::uint16_t format)
 
 TEST_F(SheetPrint, ImagesReachTheSheetScaledIntoTheirDestination)
 {
-    Modules modules;
+    const RoadQueue& queue = Installed();
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
     for (const std::uint16_t format : {std::uint16_t{5}, std::uint16_t{2}}) {
         SpoolFolder folder;
-        auto block = HotBlock(modules.info, 300, 200);
+        auto block = QueueJob(queue, 300, 200);
         ASSERT_EQ(RunJob(*block, 1, ImagePage(format)), 1u) << format;
         const auto jobs = folder.New();
         ASSERT_EQ(jobs.size(), 1u);
@@ -666,15 +707,18 @@ TEST_F(SheetPrint, RedEyeRemovalChangesThePictureBeforeItIsDrawn)
          "LoadDLL path\nInitializeJob 0\nStart 2x2 8 1\nEnd\nTerminateJob 0\nFreeDLL\n", 0x0000FF},
     };
     for (const Case& c : cases) {
-        kv::platform::UniqueModule redEye(LoadLibraryW(Beside(c.module).c_str()));
+        // A queue whose driver information names the red-eye module, installed beside the driver;
+        // its calls are read from the module the job loads.
+        const RoadQueue queue('B', {{"RedEyeModule", c.module}});
+        ASSERT_TRUE(queue.Ok()) << queue.Error();
+        kv::platform::UniqueModule redEye(LoadLibraryW(queue.InDriverFolder(c.module).c_str()));
         ASSERT_TRUE(redEye);
         auto calls = reinterpret_cast<CallsLog>(reinterpret_cast<void*>(GetProcAddress(redEye.get(), "KvRedEyeCalls")));
         auto reset = reinterpret_cast<Reset>(reinterpret_cast<void*>(GetProcAddress(redEye.get(), "KvRedEyeReset")));
         ASSERT_TRUE(calls && reset);
         reset();
-        Modules modules(kRender, "RedEyeModule=" + Narrow(c.module) + "\n");
         SpoolFolder folder;
-        auto block = HotBlock(modules.info, 300, 200);
+        auto block = QueueJob(queue, 300, 200);
         block->m_wRedEyeMode = 1;
         ASSERT_EQ(RunJob(*block, 1, ImagePage(5)), 1u);
         char log[512] = {};
@@ -726,7 +770,9 @@ std::vector<std::uint8_t> StampPage(const std::wstring& path, std::uint16_t id)
 
 TEST_F(SheetPrint, StampPicturesFromAFileAndFromTheResourceModuleAreDrawnOverThePage)
 {
-    Modules modules;
+    // A queue whose driver information names the stamp resource module, installed beside the driver.
+    const RoadQueue queue('B', {{"StampResourceModule64", k64 ? L"KvStamps64.dll" : L"KvStamps32.dll"}});
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
     // A 2 x 2 24-bit BMP stored bottom-up: red, green over blue, white.
     std::vector<std::uint8_t> bmp = {'B', 'M'};
     Put32(bmp, 14 + 40 + 16);
@@ -746,7 +792,7 @@ TEST_F(SheetPrint, StampPicturesFromAFileAndFromTheResourceModuleAreDrawnOverThe
     } cases[] = {{file.wstring(), 0, "file"}, {L"", 101, "resource 101"}, {L"", 104, "resource 104"}};
     for (const auto& c : cases) {
         SpoolFolder folder;
-        auto block = HotBlock(modules.info, 300, 200);
+        auto block = QueueJob(queue, 300, 200);
         block->m_wLayoutFlags = kLayoutWatermark;
         ASSERT_EQ(RunJob(*block, 1, StampPage(c.path, c.id)), 1u) << c.what;
         const auto jobs = folder.New();
@@ -758,9 +804,10 @@ TEST_F(SheetPrint, StampPicturesFromAFileAndFromTheResourceModuleAreDrawnOverThe
 
 TEST_F(SheetPrint, SheetCutLinesAreDashedAcrossTheSheetAfterThePage)
 {
-    Modules modules;
+    const RoadQueue& queue = Installed();
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
     SpoolFolder folder;
-    auto block = HotBlock(modules.info, 300, 200);
+    auto block = QueueJob(queue, 300, 200);
     block->m_dwSettingFlags = kSettingCutLines;
     // A blue box over the top rows: the cut line is drawn over it.
     const auto page = BoxPage({{0, 0, 300, 10, 0xFF0000}});
@@ -834,9 +881,10 @@ std::vector<std::uint8_t> PathPage()
 
 TEST_F(SheetPrint, PathsPensBrushesClipsAndGlyphsReachTheSheet)
 {
-    Modules modules;
+    const RoadQueue& queue = Installed();
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
     SpoolFolder folder;
-    ASSERT_EQ(RunJob(*HotBlock(modules.info, 300, 200), 1, PathPage()), 1u);
+    ASSERT_EQ(RunJob(*QueueJob(queue, 300, 200), 1, PathPage()), 1u);
     const auto jobs = folder.New();
     ASSERT_EQ(jobs.size(), 1u);
     const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
@@ -867,15 +915,17 @@ TEST_F(SheetPrint, PathsPensBrushesClipsAndGlyphsReachTheSheet)
 
 TEST_F(SheetPrint, TheRenderingModuleIsDrivenPageByPageAndBandByBand)
 {
-    Modules modules;
+    const RoadQueue& queue = Installed();
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
     SpoolFolder folder;
-    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    // The rendering stand-in of the driver folder, the one the job loads.
+    kv::platform::UniqueModule render(LoadLibraryW(queue.RenderModule().c_str()));
     ASSERT_TRUE(render);
     auto calls = reinterpret_cast<CallsFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderCalls")));
     auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
     ASSERT_TRUE(calls && reset);
     reset();
-    auto block = HotBlock(modules.info, 300, 200);
+    auto block = QueueJob(queue, 300, 200);
     ASSERT_EQ(RunJob(*block, 3), 1u);
     EXPECT_EQ(calls(1000), 1u) << "one render job per document";
     EXPECT_EQ(calls(1100), 3u);
@@ -892,20 +942,24 @@ TEST_F(SheetPrint, AFailingOrMissingRenderingModuleFailsTheJobAndLeavesNothing)
     SpoolFolder folder;
     {
         // The page end fails: the sheet fails, the end aborts, the job folder goes.
-        Modules modules;
-        kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+        const RoadQueue& queue = Installed();
+        ASSERT_TRUE(queue.Ok()) << queue.Error();
+        kv::platform::UniqueModule render(LoadLibraryW(queue.RenderModule().c_str()));
         auto fail = reinterpret_cast<FailFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderFail")));
         auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
         ASSERT_TRUE(fail && reset);
         reset();
         fail(1101, 7);
-        EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
+        EXPECT_EQ(RunJob(*QueueJob(queue, 120, 90), 1), 0u);
         reset();
         EXPECT_TRUE(folder.New().empty()) << "no job folder is left for the print manager";
     }
     {
-        Modules modules(L"KvNoSuchRender.dll");
-        EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
+        // A queue whose driver folder lacks the rendering module its driver information names.
+        const RoadQueue queue('B', {}, L"KvNoSuchRender.dll");
+        ASSERT_TRUE(queue.Ok()) << queue.Error();
+        ASSERT_FALSE(fs::exists(queue.RenderModule()));
+        EXPECT_EQ(RunJob(*QueueJob(queue, 120, 90), 1), 0u);
         EXPECT_TRUE(folder.New().empty());
     }
 }
@@ -949,7 +1003,7 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     writer.dwJobId = id;
 
     // The rendering stand-in of the driver folder, the one the job loads.
-    kv::platform::UniqueModule render(LoadLibraryW((fs::path(edition.Module()).parent_path() / kRender).c_str()));
+    kv::platform::UniqueModule render(LoadLibraryW(edition.RenderModule().c_str()));
     using PrintingFn = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, JCOutputWriter*, std::uint32_t);
     auto printing = reinterpret_cast<PrintingFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetPrinting")));
     auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
@@ -1048,9 +1102,10 @@ std::int32_t JC_CALL CountingSink(void* user, const std::int32_t*, const DsplBan
 // registry-service module) makes the band sink go without the band-position record.
 TEST_F(SheetPrint, TheRecoveryOptionDropsTheBandPositionForTheBandSink)
 {
-    Modules modules;
+    const RoadQueue& queue = Installed();
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
     SpoolFolder folder;
-    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    kv::platform::UniqueModule render(LoadLibraryW(queue.RenderModule().c_str()));
     using SinkFn = void (*)(DsplBandSinkFn, void*);
     auto install = reinterpret_cast<SinkFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetBandSink")));
     auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
@@ -1068,7 +1123,7 @@ TEST_F(SheetPrint, TheRecoveryOptionDropsTheBandPositionForTheBandSink)
         g_sinkSeen = SinkSeen{};
         reset();
         install(&CountingSink, &g_sinkSeen);
-        ASSERT_EQ(RunJob(*HotBlock(modules.info, 100, 150), 1), 1u) << option;
+        ASSERT_EQ(RunJob(*QueueJob(queue, 100, 150), 1), 1u) << option;
         reset();
         EXPECT_EQ(g_sinkSeen.bands, 3) << "150 lines in bands of 64";
         EXPECT_EQ(g_sinkSeen.lastTop, 128);

@@ -188,5 +188,31 @@ TEST_F(KV470Model, TheInkWeightAndPrinterIdLengthsFitTheirRecords) {
     EXPECT_EQ(idLength, 1u);
 }
 
+// The header's values for the job blocks: the media-option flags ask for the printer's paper kind
+// (bit 30), which every media type of the model has as its firmware id in the print-mode
+// definition file, so the kind converts for every job; the six inks of the head (black, cyan,
+// magenta, yellow and the two light inks, colour kind 6) fit a colour-weight string.
+TEST_F(KV470Model, TheMediaOptionFlagsAndTheInksOfTheHeader) {
+    ASSERT_EQ(cfg.EnsureLoaded(), 1);
+    std::uint32_t flags = 0, colours = 0, kind = 0, mediaTypes = 0;
+    ASSERT_EQ(cfg.GetMediaOptionFlags(&flags), 1);
+    ASSERT_EQ(cfg.GetColorCount(&colours), 1);
+    ASSERT_EQ(cfg.GetColorKind(&kind), 1);
+    EXPECT_EQ(flags, 0x40000000u);
+    EXPECT_EQ(colours, 6u);
+    EXPECT_EQ(kind, 6u);
+    EXPECT_LE(colours + 5 + 1, 32u) << "one record and its end in the 32-byte string";
+    const auto media = Definitions("media_def");
+    ASSERT_EQ(cfg.GetMediaCountEx(&mediaTypes, 1), 1);
+    ASSERT_GT(mediaTypes, 0u);
+    for (std::uint16_t t = 0; t < mediaTypes; ++t) {
+        std::uint32_t number = 0;
+        ASSERT_EQ(cfg.GetMediaNumber(t, &number), 1);
+        const auto it = media.find(static_cast<int>(number));
+        ASSERT_NE(it, media.end()) << "media " << number << " has no firmware id";
+        EXPECT_GE(it->second.second, 0);
+    }
+}
+
 }  // namespace
 }  // namespace kv::modeldata::test

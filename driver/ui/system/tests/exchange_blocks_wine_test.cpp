@@ -760,6 +760,13 @@ protected:
         const std::size_t at = printMode_.find(key);
         return at == std::string::npos ? -1 : std::stoi(printMode_.substr(at + key.size()));
     }
+    // The printer's (firmware) id of a driver media in the same file; -1 when none.
+    static int FirmwareMedia(int media) {
+        const std::string key = "drv_id=\"" + std::to_string(media) + "\" htm_id=\"";
+        const std::size_t at = printMode_.find(key);
+        const std::size_t fw = at == std::string::npos ? at : printMode_.find("fw_id=\"", at);
+        return fw == std::string::npos ? -1 : std::stoi(printMode_.substr(fw + 7));
+    }
     // The driver's DEVMODE of the queue with media, colour and paper set in the public fields and
     // merged by its document properties.
     static std::vector<std::uint8_t> DevMode(short media, short colour, short paper) {
@@ -794,6 +801,8 @@ std::string ExchangeBlocksOfTheDevMode::printMode_;
 // The KV470's papers (width and length, 0.1 mm).
 // The KV470's 11 x 17 in paper has the model's own paper code.
 constexpr short kTabloid = 262;
+// The KV470's borderless roll (its source id), the source a new queue starts on.
+constexpr short kBorderlessRoll = 257;
 const std::map<short, std::pair<int, int>> kPaperTenths = {
     {DMPAPER_A4, {2100, 2970}}, {DMPAPER_A3, {2970, 4200}}, {DMPAPER_LETTER, {2159, 2794}}, {kTabloid, {2794, 4318}}};
 
@@ -805,6 +814,7 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
     ASSERT_TRUE(create && destroy && createStruct && destroyStruct);
     // The KV470's print modes: 720 x 360, 720 x 720 and 1440 x 720 dots per inch.
     const std::vector<std::pair<int, int>> modes = {{720, 360}, {720, 720}, {1440, 720}};
+    int onTheBorderlessRoll = 0;
     for (const short media : {700, 701, 702})
         for (const short colour : {DMCOLOR_MONOCHROME, DMCOLOR_COLOR})
             for (const short paper : {short{DMPAPER_A4}, short{DMPAPER_A3}, short{DMPAPER_LETTER}, kTabloid}) {
@@ -847,6 +857,42 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
                 EXPECT_LE(prt->areaWidth, prt->paperWidth + prt->paperWidth / 20) << "the area fits the paper across";
                 EXPECT_GE(prt->areaWidth, prt->paperWidth - prt->paperWidth / 20) << "the area spans the paper across";
 
+                // The media options of the model's flags: the printer's paper kind of the DEVMODE's
+                // media (the firmware id of the print-mode definition file), no scaling, the
+                // DEVMODE's media-option items.
+                ASSERT_NE(prt->mediaOpt, nullptr) << "the model's media-option flags give the sub-block";
+                EXPECT_EQ(prt->mediaOpt->version, 3);
+                EXPECT_EQ(prt->mediaOpt->flags, 0x40000000u);
+                EXPECT_EQ(prt->mediaOpt->mediaId, FirmwareMedia(media));
+                EXPECT_EQ(prt->mediaOpt->scale, 1024) << "a percentage of 0";
+                const auto* priv = devMode.data();
+                EXPECT_EQ(prt->mediaOpt->item1, priv[409]);
+                EXPECT_EQ(prt->mediaOpt->item2, priv[410]);
+                EXPECT_EQ(prt->mediaOpt->item6, priv[414]);
+                // The trim information of the borderless roll: the paper's first margin set (3 mm
+                // all round, 43/360 inch, in dots of the horizontal resolution) against the job's
+                // trim entry (none): the layout offset is its left margin, the widths and the
+                // extended length grow by both margins.
+                const std::int32_t margin = (43 * prt->imageResolutionX + 180) / 360;
+                if (dm->dmDefaultSource == kBorderlessRoll) {
+                    ++onTheBorderlessRoll;
+                    ASSERT_NE(prt->trimInfo, nullptr) << "the borderless roll has trim information";
+                    EXPECT_EQ(prt->trimInfo->version, 1);
+                    EXPECT_EQ(prt->trimInfo->offsetX, margin);
+                    EXPECT_EQ(prt->trimInfo->offsetY, 0);
+                    EXPECT_EQ(prt->trimInfo->areaWidth, prt->areaWidth + 2 * margin);
+                    EXPECT_EQ(prt->trimInfo->areaLength, prt->areaHeight);
+                    EXPECT_EQ(prt->trimInfo->pageWidth, prt->areaExWidth + 2 * margin);
+                    EXPECT_EQ(prt->trimInfo->pageLength, prt->areaExHeight + 2 * margin);
+                } else {
+                    EXPECT_EQ(prt->trimInfo, nullptr) << "a source with margins has none";
+                }
+                // The colour-weight string needs model flag 0x100, which the KV470 lacks (it would
+                // make 2.2 its default gamma); the ink-weight string has its two inks.
+                EXPECT_EQ(ht->colourWeight, nullptr);
+                ASSERT_NE(ht->inkWeight, nullptr);
+                EXPECT_EQ(ht->inkWeight[0], 2);
+
                 EXPECT_TRUE(EndsWith(Narrow(prt->outputModule), kSelby)) << Narrow(prt->outputModule);
                 EXPECT_TRUE(EndsWith(Narrow(out->halftoneModule), kPembury)) << Narrow(out->halftoneModule);
                 EXPECT_TRUE(EndsWith(Narrow(out->rasterModule), kRadwell)) << Narrow(out->rasterModule);
@@ -856,6 +902,7 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
                 EXPECT_EQ(destroyStruct(2, out, info), reinterpret_cast<void*>(1));
                 EXPECT_EQ(destroy(info), 1);
             }
+    EXPECT_EQ(onTheBorderlessRoll, 24) << "a new queue's DEVMODE prints on the borderless roll";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -252,7 +253,22 @@ protected:
             EXPECT_TRUE(installed.payload == expected.payload)
                 << "the installed driver's job (" << installed.payload.size() << " bytes) differs from the builder's ("
                 << expected.payload.size() << " bytes)";
+            // The sub-blocks the model data's header and paper tables fill, byte for byte: the media
+            // options, the trim information, and the colour-weight and ink-weight strings.
+            EXPECT_TRUE(SameRecord(prt->mediaOpt, core->prt->mediaOpt)) << "the media-option sub-block";
+            EXPECT_TRUE(SameRecord(prt->trimInfo, core->prt->trimInfo)) << "the trim information";
+            EXPECT_TRUE(SameBytes(ht->colourWeight, core->page->colourWeight, 32)) << "the colour-weight string";
+            EXPECT_TRUE(SameBytes(ht->inkWeight, core->page->inkWeight, 8)) << "the ink-weight string";
         }
+        // The model's media-option flags give the printer its paper kind: the firmware id of the
+        // print-mode definition file, in the job's remote-mode paper command.
+        ASSERT_NE(prt->mediaOpt, nullptr) << "the KV470's media-option sub-block";
+        EXPECT_EQ(prt->mediaOpt->flags, 0x40000000u);
+        EXPECT_EQ(prt->mediaOpt->mediaId, FirmwareMedia(static_cast<int>(dm->dmMediaType)));
+        const std::uint8_t paperKind[] = {'L', 'B', 3, 0, 0, 1, static_cast<std::uint8_t>(prt->mediaOpt->mediaId)};
+        EXPECT_NE(std::search(installed.payload.begin(), installed.payload.end(), std::begin(paperKind), std::end(paperKind)),
+                  installed.payload.end())
+            << "the printer is told paper kind " << prt->mediaOpt->mediaId;
         EXPECT_EQ(destroyStruct(0, ht, info), reinterpret_cast<void*>(1));
         EXPECT_EQ(destroyStruct(1, prt, info), reinterpret_cast<void*>(1));
         EXPECT_EQ(destroyStruct(2, modules, info), reinterpret_cast<void*>(1));
@@ -265,6 +281,22 @@ protected:
         const std::string key = "drv_id=\"" + std::to_string(media) + "\" htm_id=\"";
         const std::size_t at = printMode_.find(key);
         return at == std::string::npos ? -1 : std::stoi(printMode_.substr(at + key.size()));
+    }
+    // The printer's (firmware) id of a driver media in the same file (unit 4).
+    int FirmwareMedia(int media) const {
+        const std::string key = "drv_id=\"" + std::to_string(media) + "\" htm_id=\"";
+        const std::size_t at = printMode_.find(key);
+        if (at == std::string::npos) return -1;
+        const std::size_t fw = printMode_.find("fw_id=\"", at);
+        return fw == std::string::npos ? -1 : std::stoi(printMode_.substr(fw + 7));
+    }
+    // Two optional records of a block alike: both absent, or both present with the same bytes.
+    template <typename Record>
+    static bool SameRecord(const Record* a, const Record* b) {
+        return (a == nullptr) == (b == nullptr) && (a == nullptr || std::memcmp(a, b, sizeof(Record)) == 0);
+    }
+    static bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+        return (a == nullptr) == (b == nullptr) && (a == nullptr || std::memcmp(a, b, size) == 0);
     }
 
     static std::unique_ptr<test::SuiteFiles> suite_;

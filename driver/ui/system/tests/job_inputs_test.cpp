@@ -178,6 +178,92 @@ TEST_F(JobInputs, NameIdsOfMediaSourceAndPaper) {
 namespace kv::driversystem {
 namespace {
 
+// The KV470's model header gives the media-option flags (the printer's paper kind), its six inks
+// and their colour kind; its paper tables give every paper with its first margin set as the
+// default trim, and the trim-margin table. The trim margins the builder finds are the current
+// paper's: the default set for the paper's default, the set the settings' trim mode names for
+// the job's; a paper the current source does not take is not the current paper.
+TEST_F(JobInputs, TheModelHeaderAndPaperTablesReachTheBuilder) {
+    jobblocks::JobSettings s;
+    jobblocks::JobModel m;
+    ReadJobInputs(*data, &s, &m);
+    EXPECT_EQ(m.mediaOptionFlags, 0x40000000u);
+    EXPECT_EQ(m.colorCount, 6);
+    EXPECT_EQ(m.colorKind, 6);
+    EXPECT_EQ(m.modelFlags & 0x100u, 0u) << "no colour-weight string: that flag makes 2.2 the default gamma";
+    ASSERT_EQ(m.papers.size(), static_cast<std::size_t>(data->PaperCount()));
+    ASSERT_EQ(m.trims.size(), 2u);
+    EXPECT_EQ(m.trims[0].left + m.trims[0].top + m.trims[0].right + m.trims[0].bottom, 0) << "borderless";
+    EXPECT_EQ(m.trims[1].left, 43);
+    EXPECT_EQ(m.trims[1].bottom, 43);
+    for (std::uint16_t i = 0; i < m.papers.size(); ++i) {
+        std::int32_t id = 0, extent[2] = {};
+        ASSERT_TRUE(data->GetPaperId(i, &id));
+        ASSERT_TRUE(static_cast<modeldata::CCfgDat&>(*data).GetPaperExtent(i, extent, sizeof extent));
+        EXPECT_EQ(m.papers[i].id, id);
+        EXPECT_EQ(m.papers[i].width, extent[0]);
+        EXPECT_EQ(m.papers[i].length, extent[1]);
+        EXPECT_EQ(m.papers[i].defaultTrim, 1) << "paper " << id << ": 3 mm all round";
+    }
+    EXPECT_EQ(s.trimEntry, -1) << "a new queue's trim mode names no margin set on the KV470's papers";
+
+    jobblocks::testing::MemoryJobBlockHost host;
+    jobblocks::CVESKParam builder(host);
+    const jobblocks::JobTexts t;
+    const jobblocks::Margins paperDefault = builder.rctGet_ExMargin4Trim({s, m, t}, -1);
+    EXPECT_EQ(paperDefault.left, 43);
+    EXPECT_EQ(paperDefault.top, 43);
+    EXPECT_EQ(paperDefault.right, 43);
+    EXPECT_EQ(paperDefault.bottom, 43);
+    const jobblocks::Margins job = builder.rctGet_ExMargin4Trim({s, m, t}, 0);
+    EXPECT_EQ(job.left + job.top + job.right + job.bottom, 0);
+
+    // A media override (the DEVMODE's word 994) takes its percentage from word 998 and item 9
+    // from word 1000: the media-option block's scale and item.
+    data->GetDevModeBlock()->wSpecialPaperMode = 1;
+    data->GetDevModeBlock()->wExtBValue1 = static_cast<std::uint16_t>(-20);
+    data->GetDevModeBlock()->wExtBValue2 = 7;
+    ReadJobInputs(*data, &s, &m);
+    EXPECT_EQ(s.mediaOverride, 1);
+    EXPECT_EQ(s.overridePercent, -20);
+    EXPECT_EQ(s.overrideItem9, 7);
+    {
+        host.convertResult = jobblocks::kZulNoError;
+        builder.ReadVersions(m);
+        PRTSTRUCT* prt = builder.AllocPRTSTRUCT();
+        ASSERT_NE(prt, nullptr);
+        builder.bGetPRTSTRUCT(prt, {s, m, t});
+        ASSERT_NE(prt->mediaOpt, nullptr);
+        EXPECT_EQ(prt->mediaOpt->scale, 80 * 1024 / 100);
+        EXPECT_EQ(prt->mediaOpt->item9, 7);
+        builder.ReleasePRTSTRUCT(prt);
+    }
+    data->GetDevModeBlock()->wSpecialPaperMode = 0;
+
+    // Trim mode 1 names the margin set at the paper's word 0x22: the borderless set 0.
+    data->SetTrimIndex(1);
+    ReadJobInputs(*data, &s, &m);
+    EXPECT_EQ(s.trimEntry, 0);
+    data->SetTrimIndex(0);
+
+    // The A0 paper is the rolls' only: on the sheet feed the current paper is another one.
+    const int a0 = 605;
+    std::uint16_t sheetFeed = 0;
+    for (std::uint16_t k = 0; k < data->SourceCount(); ++k) {
+        std::int32_t sourceId = 0;
+        if (data->GetSourceId(k, &sourceId) && sourceId == 4) sheetFeed = k;
+    }
+    data->StoreSourceIndex(sheetFeed);
+    ReadJobInputs(*data, &s, &m);
+    for (const jobblocks::ModelPaper& p : m.papers) {
+        if (p.id == a0) {
+            EXPECT_FALSE(p.usable) << "the sheet feed does not take A0";
+        } else if (p.id == 9) {
+            EXPECT_TRUE(p.usable) << "the sheet feed takes A4";
+        }
+    }
+}
+
 // The KV470's option word says it keeps an ink-weight string (two inks) and a one-byte printer
 // ID: the halftone block carries the ink-weight string and the printer block the head
 // information, from the printer's items 146 and 147 when they fit the model's lengths and from
