@@ -39,18 +39,19 @@ struct ObjectText {
     PWSTR text;
 };
 
-// Whether the handle is a mutex (the kernel's "Mutant" type).
-bool IsMutex(HANDLE handle)
+// The kernel's name of the handle's object type ("Mutant", "Event", ...); empty when unknown.
+std::wstring TypeOf(HANDLE handle)
 {
     alignas(8) unsigned char buffer[512] = {};
     ULONG length = 0;
-    if (NtQuery()(handle, 2 /* ObjectTypeInformation */, buffer, sizeof(buffer), &length) < 0) return false;
+    if (NtQuery()(handle, 2 /* ObjectTypeInformation */, buffer, sizeof(buffer), &length) < 0) return {};
     const auto* name = reinterpret_cast<const ObjectText*>(buffer);
-    return name->text != nullptr && name->length == 12 && std::wcsncmp(name->text, L"Mutant", 6) == 0;
+    return name->text != nullptr ? std::wstring(name->text, name->length / sizeof(WCHAR)) : std::wstring();
 }
 
-// Whether the handle is the debug-log channel's buffer event (its name ends in the channel's
-// name without the namespace).
+// Whether the event is the debug-log channel's buffer event (its name ends in the channel's
+// name without the namespace). Only events are asked for their names: the name of some other
+// objects (a pipe with a read under way) cannot be asked without waiting.
 bool IsLogBuffer(HANDLE handle)
 {
     static const std::wstring tail = [] {
@@ -71,8 +72,10 @@ bool IsLogBuffer(HANDLE handle)
 bool HandedBack(DWORD count, const HANDLE* handles)
 {
     if (NtQuery() == nullptr) return false;
-    for (DWORD i = 0; i < count; ++i)
-        if (IsMutex(handles[i]) || IsLogBuffer(handles[i])) return true;
+    for (DWORD i = 0; i < count; ++i) {
+        const std::wstring type = TypeOf(handles[i]);
+        if (type == L"Mutant" || (type == L"Event" && IsLogBuffer(handles[i]))) return true;
+    }
     return false;
 }
 
