@@ -242,6 +242,49 @@ TEST_F(LogClient, WritersInAnotherProcessAndRacingThreads) {
     EXPECT_NE(threads[0], threads[1]);
 }
 
+// A program on the emulated platform's free clock, where every timed wait that nothing ends at
+// once returns at its first look: its records wait for the reader's turn (the reader takes each
+// record and only then frees the buffer), so a reader that has not yet had its turn loses none
+// of them. The reader here frees the buffer a moment after the child has begun to write, as a
+// reader on a loaded machine does; before, the child's writes looked once, found the buffer
+// taken and dropped the records.
+TEST_F(LogClient, AWriterOnTheFreeClockWaitsForTheReadersTurn) {
+    const std::wstring started = L"KvLogFreeClockChild" + std::to_wstring(GetCurrentProcessId());
+    HANDLE writing = CreateEventW(nullptr, TRUE, FALSE, started.c_str());
+    ASSERT_NE(writing, nullptr);
+    s_reader->SetAcceptRecords(false);
+    SetEnvironmentVariableW(L"KVPLATFORMEMU_CLOCK", L"free");
+    std::thread child([&] { EXPECT_EQ(RunChild(L"--child-free-clock " + started), 0u) << "the child's clock is the free one"; });
+    const bool began = WaitForSingleObject(writing, 30000) == WAIT_OBJECT_0;
+    SetEnvironmentVariableW(L"KVPLATFORMEMU_CLOCK", nullptr);  // inherited once the child runs
+    Sleep(200);  // the reader's turn comes late
+    s_reader->SetAcceptRecords(true);
+    child.join();
+    CloseHandle(writing);
+    ASSERT_TRUE(began) << "the child began to write";
+    for (int i = 1; i <= 3; ++i) {
+        const std::string text = "free clock record " + std::to_string(i);
+        EXPECT_TRUE(Find([&](const kvlayers::LogRecord& r) { return r.text.find(text) != std::string::npos; })) << text;
+    }
+}
+
+// In the child (started with KVPLATFORMEMU_CLOCK=free): the emulated platform loaded from the
+// program's folder, then three records written back to back once the parent was told.
+int ChildFreeClock(const wchar_t* startedEvent) {
+    std::wstring module = g_self.substr(0, g_self.rfind(L'\\') + 1) + L"KvPlatformEmu.dll";
+    if (LoadLibraryW(module.c_str()) == nullptr) return 2;
+    // The free clock's sleep moves its time at once; a real one would take the time.
+    const uint64_t before = kv::platform::NowMs(), realBefore = GetTickCount64();
+    kv::platform::SleepMs(3000);
+    if (kv::platform::NowMs() - before < 3000 || GetTickCount64() - realBefore >= 2000) return 3;
+    HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, startedEvent);
+    if (started == nullptr) return 4;
+    SetEvent(started);
+    CloseHandle(started);
+    for (int i = 1; i <= 3; ++i) ZUL_LOG(5, "free clock record %d", i);
+    return 0;
+}
+
 // In the child: two threads make the process's first log calls at the same moment, then the
 // main thread logs once more (which needs the channel mutex released after each record).
 int ChildLog() {
@@ -267,6 +310,10 @@ int main(int argc, char** argv) {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     g_self = path;
     if (argc == 2 && std::string(argv[1]) == "--child-log") return ChildLog();
+    if (argc == 3 && std::string(argv[1]) == "--child-free-clock") {
+        const std::string event = argv[2];
+        return ChildFreeClock(std::wstring(event.begin(), event.end()).c_str());
+    }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

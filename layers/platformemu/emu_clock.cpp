@@ -2,7 +2,10 @@
 
 #include "layers/platformemu/emu_timers.h"
 
+#include "layers/logger/log_channel.h"
+
 #include <cwchar>
+#include <string>
 #include <vector>
 
 namespace kvpe {
@@ -13,30 +16,65 @@ namespace {
 constexpr DWORD kConditionSliceMs = 20;
 // Real-time cap on the wait for a woken thread to sleep again.
 constexpr DWORD kIdleCapMs = 5000;
-// Real-time cap of a free-clock wait on a held mutex: a lock that another thread holds for a
-// moment is taken once it is given back, as a real wait takes it, instead of failing at the
-// first look while a polling thread of the program holds it.
+// Real-time cap of a free-clock wait for an object that another thread or process hands back
+// at once: a mutex held for a moment, and the debug-log channel's buffer, which its reader frees
+// once it has taken the record in it. Such a wait ends once the object is given back, as a real
+// wait does, instead of failing at its first look, which may come before the holder had its
+// turn (a log record written then was dropped while the reader was still at the one before).
 constexpr DWORD kFreeLockGraceMs = 2000;
 
-// Whether one of the handles is a mutex (the kernel's "Mutant" type).
-bool HoldsMutex(DWORD count, const HANDLE* handles)
+using QueryObject = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+
+QueryObject NtQuery()
 {
-    using QueryObject = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
     static const QueryObject query = reinterpret_cast<QueryObject>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
-    if (query == nullptr) return false;
+    return query;
+}
+
+// A UNICODE_STRING, the head of the object type and object name records.
+struct ObjectText {
+    USHORT length;
+    USHORT maximum;
+    PWSTR text;
+};
+
+// The kernel's name of the handle's object type ("Mutant", "Event", ...); empty when unknown.
+std::wstring TypeOf(HANDLE handle)
+{
+    alignas(8) unsigned char buffer[512] = {};
+    ULONG length = 0;
+    if (NtQuery()(handle, 2 /* ObjectTypeInformation */, buffer, sizeof(buffer), &length) < 0) return {};
+    const auto* name = reinterpret_cast<const ObjectText*>(buffer);
+    return name->text != nullptr ? std::wstring(name->text, name->length / sizeof(WCHAR)) : std::wstring();
+}
+
+// Whether the event is the debug-log channel's buffer event (its name ends in the channel's
+// name without the namespace). Only events are asked for their names: the name of some other
+// objects (a pipe with a read under way) cannot be asked without waiting.
+bool IsLogBuffer(HANDLE handle)
+{
+    static const std::wstring tail = [] {
+        const std::wstring full = kvlayers::kLogBufferReadyName;
+        return full.substr(full.find(L'\\') + 1);
+    }();
+    alignas(8) unsigned char buffer[1024] = {};
+    ULONG length = 0;
+    if (NtQuery()(handle, 1 /* ObjectNameInformation */, buffer, sizeof(buffer) - sizeof(WCHAR), &length) < 0)
+        return false;
+    const auto* name = reinterpret_cast<const ObjectText*>(buffer);
+    if (name->text == nullptr) return false;
+    const std::wstring text(name->text, name->length / sizeof(WCHAR));
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether one of the handles is handed back at once by its holder.
+bool HandedBack(DWORD count, const HANDLE* handles)
+{
+    if (NtQuery() == nullptr) return false;
     for (DWORD i = 0; i < count; ++i) {
-        // OBJECT_TYPE_INFORMATION: the type's name (a UNICODE_STRING) first.
-        alignas(8) unsigned char buffer[512] = {};
-        ULONG length = 0;
-        if (query(handles[i], 2 /* ObjectTypeInformation */, buffer, sizeof(buffer), &length) < 0) continue;
-        struct Name {
-            USHORT length;
-            USHORT maximum;
-            PWSTR text;
-        };
-        const Name* name = reinterpret_cast<const Name*>(buffer);
-        if (name->text != nullptr && name->length == 12 && std::wcsncmp(name->text, L"Mutant", 6) == 0) return true;
+        const std::wstring type = TypeOf(handles[i]);
+        if (type == L"Mutant" || (type == L"Event" && IsLogBuffer(handles[i]))) return true;
     }
     return false;
 }
@@ -177,7 +215,7 @@ DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD
     if (m_free && !m_stepped && ms != INFINITE) {
         lock.unlock();
         DWORD r = ::WaitForMultipleObjects(count, handles, waitAll, 0);
-        if (r == WAIT_TIMEOUT && ms > 0 && HoldsMutex(count, handles))
+        if (r == WAIT_TIMEOUT && ms > 0 && HandedBack(count, handles))
             r = ::WaitForMultipleObjects(count, handles, waitAll, ms < kFreeLockGraceMs ? ms : kFreeLockGraceMs);
         lock.lock();
         if (r == WAIT_TIMEOUT) m_now += ms;

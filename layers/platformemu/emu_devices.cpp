@@ -1,9 +1,14 @@
 // The emulated platform's USB device list: the devices a test plugs (a KV470 printer by its
 // queue, vendor, product and serial number) in the shared state, the list the USB seam reads,
-// and the device-change messages every plug and unplug sends.
+// and the device-change messages every plug and unplug sends. A printer's device and the
+// emulated printer behind its queue are one machine: unplugging the device takes the printer
+// off its cable, so the printer's library no longer reaches it either, and plugging it in
+// again brings it back.
 #include "layers/platformemu/emu_devices.h"
 
 #include "layers/platformemu/emu_shared.h"
+#include "layers/platformemu/emu_spooler_state.h"
+#include "layers/printer/kv470emu_control.h"
 
 #include <dbt.h>
 
@@ -48,6 +53,13 @@ void AnnounceDevice(const KvUsbDeviceRecord& device, bool arrived)
         }
     };
     EnumWindows(Each::Window, reinterpret_cast<LPARAM>(&context));
+}
+
+// The emulated printer of a printer's device goes on or off its cable with the device.
+void ConnectPrinter(const KvUsbDeviceRecord& device, bool connected)
+{
+    if (device.printerName[0] == L'\0') return;
+    KvEmuSetConnected(Narrow(device.printerName).c_str(), connected ? 1 : 0);
 }
 
 }  // namespace
@@ -100,6 +112,7 @@ int KvPePlugDevice(const KvUsbDeviceRecord* device)
         }
         s->devices[i] = *device;
     }
+    ConnectPrinter(*device, true);
     AnnounceDevice(*device, true);
     return KVPE_OK;
 }
@@ -137,7 +150,10 @@ int KvPeUnplug(const WCHAR* devicePathOrPrinter)
             }
         }
     }
-    for (const auto& d : gone) AnnounceDevice(d, false);
+    for (const auto& d : gone) {
+        ConnectPrinter(d, false);
+        AnnounceDevice(d, false);
+    }
     return gone.empty() ? KVPE_NOT_FOUND : KVPE_OK;
 }
 

@@ -472,6 +472,26 @@ uint32_t KvEmuOpenChannels(const char* printer)
     return p.Ok() ? p->openChannels : 0;
 }
 
+int KvEmuSetConnected(const char* printer, uint32_t connected)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->unplugged = connected != 0 ? 0 : 1;
+    return 0;
+}
+
+int KvEmuConnected(const char* printer)
+{
+    PrinterAccess p(printer);
+    return p.Ok() ? (p->unplugged != 0 ? 0 : 1) : -1;
+}
+
+uint32_t KvEmuStatusReads(const char* printer)
+{
+    PrinterAccess p(printer);
+    return p.Ok() ? p->statusReads : 0;
+}
+
 int KvEmuSetFirmwareVersion(const char* printer, const char* version7)
 {
     PrinterAccess p(printer);

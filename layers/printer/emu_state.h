@@ -13,7 +13,7 @@
 namespace kv470emu {
 
 constexpr uint32_t kStateMagic = 0x4B563437;  // "KV47"
-constexpr uint32_t kStateVersion = 5;
+constexpr uint32_t kStateVersion = 6;
 constexpr uint32_t kMaxFaults = 16;
 constexpr uint32_t kLogEntries = 256;
 constexpr uint32_t kJobCapacity = 512 * 1024;
@@ -102,6 +102,11 @@ struct PrinterState {
     // RyxReceiveCancel calls on the printer's channels since the last reset
     // (KvEmuReceiveCancels).
     uint32_t receiveCancels;
+    // Version 6: 1 while the printer is off its USB cable (KvEmuSetConnected): every library
+    // call that reaches it answers KVEMU_RYX_NOT_CONNECTED.
+    uint32_t unplugged;
+    // Status reads (RyxGetStatus) that reached the printer since its reset (KvEmuStatusReads).
+    uint32_t statusReads;
 };
 
 // The head ID the emulated KV470 reports in the driver's status form (field 0x1B, one byte): its

@@ -268,6 +268,18 @@ int32_t KvEmuStatusReplyOfForm(const char* printer, uint32_t form, uint8_t* out,
 int KvEmuSetPrinterId(const char* printer, int32_t id);
 // Number of channels open to the printer now (all processes).
 uint32_t KvEmuOpenChannels(const char* printer);
+// Whether the printer is on its USB cable (1, as a new printer is) or unplugged (0). Unplugged,
+// every call of the library that reaches it (device id, channel list, open, send, receive,
+// status) answers KVEMU_RYX_NOT_CONNECTED; its open channels stay open until they are closed,
+// and answer again once it is plugged back. The emulated platform's USB list sets it as a test
+// plugs and unplugs the printer's device (KvPePlugPrinter, KvPeUnplug), so the printer and the
+// device list never disagree; a reset (KvEmuReset) plugs it in.
+int KvEmuSetConnected(const char* printer, uint32_t connected);
+// 1 while the printer is on its cable, 0 unplugged, -1 when its state cannot be opened.
+int KvEmuConnected(const char* printer);
+// Status reads (RyxGetStatus, the size query and the read each count) that reached the printer
+// since its reset, on its cable or not, from every process.
+uint32_t KvEmuStatusReads(const char* printer);
 // How the printer is connected. On a network the library lists one channel of kind 4 (mode
 // 0x0007, with 0x8000 in KVEMU_NETWORK_D4_LISTED) and the interface speaks SNMP on it: D4 GetRequests
 // answered (the older form refused with error status 2), or the older form answered (D4 refused);

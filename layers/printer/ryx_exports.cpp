@@ -42,9 +42,14 @@ void Store(uint32_t handle, const Channel& channel)
     if (found != g_channels.end()) found->second = channel;
 }
 
-// A fault that makes the call answer a library result; true when it applies.
+// A fault that makes the call answer a library result, or a printer off its cable; true when
+// one applies.
 bool ResultFault(kv470emu::PrinterAccess& p, uint32_t function, uint32_t kind, int32_t& result)
 {
+    if (p->unplugged != 0 && function != KVEMU_FN_CLOSE) {
+        result = KVEMU_RYX_NOT_CONNECTED;
+        return true;
+    }
     kv470emu::Fault fault{};
     if (p.TakeFault(KVEMU_FAULT_DISCONNECTED, kind, fault)) {
         result = KVEMU_RYX_NOT_CONNECTED;
@@ -325,6 +330,7 @@ int32_t WINAPI RyxGetStatus(uint32_t handle, void* buffer, uint32_t* size)
     if (HoldReceive(handle, channel, KVEMU_FN_GET_STATUS)) return KVEMU_RYX_NO_DATA;
     kv470emu::PrinterAccess p(channel.printer.c_str());
     if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
+    ++p->statusReads;
     int32_t result = 0;
     if (ResultFault(p, KVEMU_FN_GET_STATUS, channel.kind, result)) return result;
     kv470emu::Fault fault{};

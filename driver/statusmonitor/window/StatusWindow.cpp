@@ -429,8 +429,17 @@ int32_t CDetail::GetStatus(int32_t result) {
             m_ProgressMeter.ClearWaitReason(QYM_WAIT_REMAINPAPER);
             m_bPaperRemain = 0;
         }
-        if (m_nEnableGetStatusErr <= 0 && !m_bErrorsShown) SetCurrent(MakeStatus(kStatusNone));
-        else SetCurrent(MakeStatus(m_nEnableGetStatusErr >= 1 ? 22 : kStatusComError));
+        if (m_nEnableGetStatusErr <= 0 && !m_bErrorsShown) {
+            SetCurrent(MakeStatus(kStatusNone));
+        } else if (m_nEnableGetStatusErr >= 1) {
+            SetCurrent(MakeStatus(22));
+        } else {
+            // A communication error shown wakes this window's wrong-printer search, as one the
+            // status thread's other reports show does; once the search has found the queue the
+            // printer answers through, the window names it.
+            if (m_hWrongPrinterEvent != nullptr) SetEvent(m_hWrongPrinterEvent);
+            SetCurrent(MakeStatus(m_bWrongPrinterFound ? kStatusWrongPrinter : kStatusComError));
+        }
         return error;
     }
     int32_t forced = CStatusInfo::CheckPrinterPause(m_strPrinter.c_str()) == 1 ? kStatusPaused : 0;

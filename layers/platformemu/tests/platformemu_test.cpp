@@ -383,12 +383,23 @@ TEST(PlatformEmuUsb, PluggedPrintersAreListedUntilUnplugged) {
     const GUID otherClass = {0xa5dcbf10, 0x6530, 0x11d2, {0x90, 0x1f, 0x00, 0xc0, 0x4f, 0xb9, 0x51, 0xed}};
     ASSERT_TRUE(kv::platform::CurrentUsbDeviceList().Enumerate(otherClass, found));
     EXPECT_TRUE(found.empty());
+    // The emulated printers behind the queues go off their cables with their devices.
+    EXPECT_EQ(KvEmuConnected("KV470 A"), 1);
     ASSERT_EQ(KvPeUnplug(L"KV470 A"), KVPE_OK);
     EXPECT_EQ(KvPeUnplug(L"KV470 A"), KVPE_NOT_FOUND);
+    EXPECT_EQ(KvEmuConnected("KV470 A"), 0) << "the unplugged printer's library no longer reaches it";
+    EXPECT_EQ(KvEmuConnected("KV470 B"), 1) << "the other printer stays";
     ASSERT_TRUE(kv::platform::CurrentUsbDeviceList().Enumerate(kUsbPrintClass, found));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].serialNumber, L"SN0002");
     EXPECT_EQ(KvPePlugPrinter(L"x", 1, 2, L""), KVPE_BAD_ARGUMENT);
+    // By its device path as well; plugged in again, the printer is back on its cable.
+    ASSERT_EQ(KvPeUnplug(found[0].devicePath.c_str()), KVPE_OK);
+    EXPECT_EQ(KvEmuConnected("KV470 B"), 0);
+    ASSERT_EQ(KvPePlugPrinter(L"KV470 A", 0x04b8, 0x1234, L"SN0001"), KVPE_OK);
+    ASSERT_EQ(KvPePlugPrinter(L"KV470 B", 0x04b8, 0x1234, L"SN0002"), KVPE_OK);
+    EXPECT_EQ(KvEmuConnected("KV470 A"), 1);
+    EXPECT_EQ(KvEmuConnected("KV470 B"), 1);
 }
 
 class PlatformEmuSpooler : public ::testing::Test {

@@ -210,6 +210,52 @@ TEST_F(Emulator, ChannelFaults)
     EXPECT_EQ(0u, KvEmuOpenChannels(m_printer.c_str()));
 }
 
+// Off its cable the printer answers no call, on a channel opened before too (its status read
+// included); a reset plugs it in, and plugged back it answers on the channel still open.
+TEST_F(Emulator, APrinterOffItsCableAnswersNoCallUntilPluggedBack)
+{
+    using StatusFn = int32_t(WINAPI*)(uint32_t, void*, uint32_t*);
+    using DeviceIdFn = int32_t(WINAPI*)(uint32_t, void*, void*, void*);
+    const auto status = reinterpret_cast<StatusFn>(GetProcAddress(m_module, "RyxGetStatus"));
+    const auto deviceId = reinterpret_cast<DeviceIdFn>(GetProcAddress(m_module, "RyxGetDeviceID"));
+    ASSERT_TRUE(status && deviceId);
+    const char* printer = m_printer.c_str();
+    EXPECT_EQ(KvEmuConnected(printer), 1) << "a new printer is on its cable";
+    const int32_t open = m_open(1, printer, KVEMU_CHANNEL_PRINTER_INFO);
+    ASSERT_GT(open, 0);
+    const uint32_t channel = static_cast<uint32_t>(open);
+    uint32_t size = 0;
+    EXPECT_EQ(status(channel, nullptr, &size), KVEMU_RYX_BUFFERSIZE);
+
+    ASSERT_EQ(KvEmuSetConnected(printer, 0), 0);
+    EXPECT_EQ(KvEmuConnected(printer), 0);
+    Bytes reply;
+    EXPECT_EQ(Exchange(KVEMU_CHANNEL_D4, St(), reply), KVEMU_RYX_NOT_CONNECTED) << "no new channel";
+    EXPECT_EQ(status(channel, nullptr, &size), KVEMU_RYX_NOT_CONNECTED) << "the open channel reads no status";
+    EXPECT_EQ(m_send(channel, "st", 2), KVEMU_RYX_NOT_CONNECTED);
+    size = 0;
+    EXPECT_EQ(m_receive(channel, nullptr, &size, 0), KVEMU_RYX_NOT_CONNECTED);
+    char id[256] = {};
+    uint32_t idSize = sizeof id;
+    EXPECT_EQ(deviceId(0, const_cast<char*>(printer), id, &idSize), KVEMU_RYX_NOT_CONNECTED);
+    const uint32_t before = KvEmuCommandCount(printer);
+
+    ASSERT_EQ(KvEmuSetConnected(printer, 1), 0);
+    size = 0;
+    EXPECT_EQ(status(channel, nullptr, &size), KVEMU_RYX_BUFFERSIZE) << "plugged back, the open channel answers";
+    EXPECT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);
+    EXPECT_EQ(KvEmuCommandCount(printer), before + 1) << "nothing sent while unplugged reached the printer";
+    EXPECT_EQ(m_close(channel), 0);
+    EXPECT_EQ(KvEmuStatusReads(printer), 3u) << "each status read counted, the one that found no printer too";
+
+    ASSERT_EQ(KvEmuSetConnected(printer, 0), 0);
+    ASSERT_EQ(KvEmuReset(printer), 0);
+    EXPECT_EQ(KvEmuConnected(printer), 1) << "a reset printer is on its cable";
+    EXPECT_EQ(KvEmuStatusReads(printer), 0u);
+    EXPECT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);
+    EXPECT_EQ(KvEmuOpenChannels(printer), 0u);
+}
+
 TEST_F(Emulator, RemoteStreamRecordsAndAnswers)
 {
     Bytes vi = {'V', 'I', 0x02, 0x00, 0x01, 0x00};

@@ -216,6 +216,14 @@ int CMachineProperty::OnStatus(CMCVariant& out)
         ZUL_LOG(2, "OnStatus Result(%d)", nResult);
         return MCERROR_NO_ERROR;
     }
+    // The device may have gone between the look at the USB list and the request: a request that
+    // failed then failed because the printer was unplugged, and says so, whichever call of the
+    // printer's library noticed it first.
+    if (!m_strUSBID.empty() && !m_oHIDInfo.IsActiveUSB(m_strUSBID)) {
+        ZUL_LOG(2, "OnStatus Result(%d), the USB device is gone", nResult);
+        SetLastConnectionError(MCERROR_USB_ABSENT);
+        return MCERROR_USB_ABSENT;
+    }
     return nResult;
 }
 

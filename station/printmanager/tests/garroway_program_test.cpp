@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -345,13 +346,17 @@ TEST_F(GarrowayWithQueue, AMarkerOfAnotherLivePrintManagerEndsTheStartWithMinus1
 
 // What the print manager's process logs while a test runs, read from the debug-log channel (the
 // test owns the channel's reader meanwhile): the SDK's lines of the printer's status-monitor
-// holder count and of its initialisations.
+// holder count and of its initialisations. The reader may be told to take its time over the
+// records that come just before the holder count changes (the program's "STM OFF" and "STM ON"
+// lines), as a reader on a loaded machine does: the program's next record, the count's line,
+// then finds the channel's one buffer still taken and must wait for the reader's turn.
 class PrinterTrace {
 public:
-    explicit PrinterTrace(std::wstring printer) : m_printer(std::move(printer))
+    explicit PrinterTrace(std::wstring printer, DWORD slowTurnMs = 0)
+        : m_printer(std::move(printer)), m_slowTurnMs(slowTurnMs)
     {
         DWORD error = 0;
-        m_started = m_reader.Start(nullptr, &error);
+        m_started = m_reader.Start([this](const kvlayers::LogRecord& r) { Take(r); }, &error);
     }
     bool Started() const { return m_started; }
     // Every record written so far has been taken (the channel holds one record at a time: this
@@ -360,21 +365,23 @@ public:
     {
         const std::string mark = "printer trace mark " + std::to_string(++m_marks);
         CZULLogClient::GetInstance()->WriteA(5, mark.c_str());
-        return m_reader.WaitFor([&](const kvlayers::LogRecord& r) { return r.text.find(mark) != std::string::npos; },
-                                std::chrono::seconds(30));
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::any_of(m_records.begin(), m_records.end(),
+                               [&](const kvlayers::LogRecord& r) { return r.text.find(mark) != std::string::npos; });
+        });
     }
     // The records of the printer holding the text.
     std::vector<std::string> Lines(const std::string& text) const
     {
         const std::string printer = "[" + pmtest::Narrow(m_printer) + "]";
         std::vector<std::string> out;
-        for (const kvlayers::LogRecord& r : m_reader.Records())
+        for (const kvlayers::LogRecord& r : Records())
             if (r.text.find(text) != std::string::npos && r.text.find(printer) != std::string::npos) out.push_back(r.text);
         return out;
     }
-    // The holder count as the SDK changed it, step by step: every raise adds one holder, every
-    // release takes one that was there, the count is never below 0 and ends at 0. The number of
-    // raises (each a holder that kept the monitor off).
+    // The slow turns the reader took (each before the buffer was free again).
+    int SlowTurns() const { return m_slowTurns.load(); }
     int ExpectHolderCountsNeverBelowZero() const
     {
         int count = 0, raises = 0;
@@ -402,16 +409,42 @@ public:
     // Writes every record taken into the file (beside the test, for a failure to be read).
     ~PrinterTrace()
     {
+        m_reader.Stop();
         if (!::testing::Test::HasFailure()) return;
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::wstring name(test.begin(), test.end());
         std::ofstream out(fs::path(BesideThisProgram((name + L".trace.txt").c_str())), std::ios::binary);
-        for (const kvlayers::LogRecord& r : m_reader.Records()) out << r.processId << ' ' << r.text << '\n';
+        for (const kvlayers::LogRecord& r : Records()) out << r.processId << ' ' << r.text << '\n';
     }
 
 private:
+    std::vector<kvlayers::LogRecord> Records() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_records;
+    }
+    // On the reader's thread, before it frees the buffer for the next record.
+    void Take(const kvlayers::LogRecord& r)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_records.push_back(r);
+        }
+        m_changed.notify_all();
+        if (m_slowTurnMs != 0 && (r.text.find("STM OFF hPrinter") != std::string::npos ||
+                                  r.text.find("STM ON hPrinter") != std::string::npos)) {
+            ++m_slowTurns;
+            ::Sleep(m_slowTurnMs);
+        }
+    }
+
     std::wstring m_printer;
-    kvlayers::LogReader m_reader;
+    DWORD m_slowTurnMs;
+    std::atomic<int> m_slowTurns{0};
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<kvlayers::LogRecord> m_records;
+    kvlayers::LogReader m_reader;  // last: its thread ends before the records it fills go
     bool m_started = false;
     int m_marks = 0;
 };
@@ -1092,6 +1125,10 @@ TEST_F(GarrowayPrints, AJobThePrinterLostWhileUnpluggedShowsTheFailureAndKeepsIt
 }
 
 
+// How long the trace's reader takes over the records just before each change of the holder
+// count (a reader on a loaded machine); the program's writes meanwhile wait for its turn.
+constexpr DWORD kSlowReaderTurnMs = 300;
+
 // A printer unplugged between two jobs: the job before it printed; the jobs the driver leaves
 // in the hot folder while the printer is away wait there, listed, and none of their pages goes
 // anywhere; once it is plugged in again each of them prints once. Jobs in = jobs printed, by
@@ -1101,7 +1138,7 @@ TEST_F(GarrowayPrints, APrinterUnpluggedBetweenJobsPrintsTheJobsThatCameMeanwhil
 {
     PrintWhileSpooling();
     ASSERT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "no holder is left from before";
-    PrinterTrace trace(s_std->Name());
+    PrinterTrace trace(s_std->Name(), kSlowReaderTurnMs);
     ASSERT_TRUE(trace.Started()) << "the test owns the debug-log channel";
     DWORD pid = 0;
     const HWND window = StartPrintManager(&pid);
@@ -1143,6 +1180,7 @@ TEST_F(GarrowayPrints, APrinterUnpluggedBetweenJobsPrintsTheJobsThatCameMeanwhil
     EXPECT_EQ(Close(window), 0);
     ASSERT_TRUE(trace.Settle());
     EXPECT_GE(trace.ExpectHolderCountsNeverBelowZero(), 2) << "each run of jobs kept the monitor off";
+    EXPECT_GE(trace.SlowTurns(), 4) << "the reader took its time before each raise and release";
     EXPECT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "nobody holds the monitor off";
     EXPECT_EQ(StatusMonitorSetting(s_std->Name()), 0u);
 }
@@ -1154,7 +1192,7 @@ TEST_F(GarrowayPrints, APrinterUnpluggedDuringAJobPrintsItAndTheJobBehindItOnceI
 {
     PrintWhileSpooling();
     ASSERT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "no holder is left from before";
-    PrinterTrace trace(s_std->Name());
+    PrinterTrace trace(s_std->Name(), kSlowReaderTurnMs);
     ASSERT_TRUE(trace.Started()) << "the test owns the debug-log channel";
     DWORD pid = 0;
     const HWND window = StartPrintManager(&pid);
@@ -1211,7 +1249,7 @@ TEST_F(GarrowayPrints, APrinterUnpluggedDuringItsInitialisationPrintsTheWaitingJ
     const std::string emu = s_std->AnsiName();
     ASSERT_EQ(KvEmuQueueFault(emu.c_str(), KVEMU_FAULT_RESULT, 0, KVEMU_RYX_NOT_CONNECTED, KVEMU_FN_SEND, KVEMU_CHANNEL_REMOTE),
               0);
-    PrinterTrace trace(s_std->Name());
+    PrinterTrace trace(s_std->Name(), kSlowReaderTurnMs);
     ASSERT_TRUE(trace.Started()) << "the test owns the debug-log channel";
     DWORD pid = 0;
     const HWND window = StartPrintManager(&pid);

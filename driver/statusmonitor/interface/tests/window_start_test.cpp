@@ -163,16 +163,19 @@ TEST(TellvaneWindowStart, AnotherPrintersWindowIsRefusedByTheModuleServingTheFir
     EXPECT_EQ(run.status, L"Ready");
 }
 
-// The printer unplugged while its window is open: the window tells the communication error;
-// plugged back, it shows the printer's status again.
+// The printer unplugged while its window is open (its USB device taken off the emulated
+// platform's list, which takes the printer off its cable): the window tells the communication
+// error; plugged back, it shows the printer's status again.
 TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsStatus) {
     TellvanePrinter& printer = Printer();
     ASSERT_TRUE(printer.queue->Ok());
+    const std::wstring serial = L"TVUNPLUG" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_EQ(KvPePlugPrinter(printer.Name(), 0x1A2B, 0x0470, serial.c_str()), KVPE_OK);
     KvPeClearLaunches();
     KvPeAnswerLaunch(LauncherName().c_str(), 0);
     const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
     std::wstring ready, away, back;
-    bool shown = false;
+    bool shown = false, unplugged = false, pluggedBack = false;
     std::thread person([&] {
         Found f;
         f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
@@ -185,11 +188,11 @@ TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsSta
         shown = true;
         WaitFor([&] { return Text(f.window, 384) == L"Ready"; });
         ready = Text(f.window, 384);
-        KvEmuQueueFault(printer.Ansi(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
+        unplugged = KvPeUnplug(printer.Name()) == KVPE_OK;
         WaitFor([&] { return !Text(f.window, 384).empty() && Text(f.window, 384) != L"Ready"; });
         away = Text(f.window, 384);
         stmtest::CaptureScreen(f.window, L"stm_prstartview_unplugged");
-        KvEmuClearFaults(printer.Ansi());
+        pluggedBack = KvPePlugPrinter(printer.Name(), 0x1A2B, 0x0470, serial.c_str()) == KVPE_OK;
         WaitFor([&] { return Text(f.window, 384) == L"Ready"; });
         back = Text(f.window, 384);
         stmtest::CaptureScreen(f.window, L"stm_prstartview_plugged_back");
@@ -211,8 +214,9 @@ TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsSta
     time.join();
     KvPeClockReal();
     person.join();
-    KvEmuClearFaults(printer.Ansi());
+    if (!pluggedBack) KvPePlugPrinter(printer.Name(), 0x1A2B, 0x0470, serial.c_str());  // for the cases after it
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(unplugged && pluggedBack) << "the device was on the list to be taken off and put back";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ready, L"Ready");
     EXPECT_EQ(away, L"Communication Error");

@@ -115,6 +115,48 @@ TEST_F(Printer, AbsentUsbDeviceFailsWithoutAnExchange)
     EXPECT_EQ(MCERROR_USB_ABSENT, m_mc->GetLastConnectionError());
 }
 
+// A USB list whose printer is unplugged just after a look found it: the look answers the device,
+// and then the device and the printer behind it are gone.
+class UnpluggedAfterTheLook : public kv::platform::UsbDeviceList {
+public:
+    UnpluggedAfterTheLook(kv::platform::UsbDeviceInterface device, const char* printer)
+        : m_device(std::move(device)), m_printer(printer) {}
+    bool Enumerate(const GUID&, std::vector<kv::platform::UsbDeviceInterface>& out) override
+    {
+        out.clear();
+        if (m_plugged) out.push_back(m_device);
+        if (m_plugged && m_armed) {
+            m_plugged = false;
+            KvEmuSetConnected(m_printer.c_str(), 0);
+        }
+        return true;
+    }
+    void Arm() { m_armed = true; }
+
+private:
+    kv::platform::UsbDeviceInterface m_device;
+    std::string m_printer;
+    bool m_plugged = true;
+    bool m_armed = false;
+};
+
+// The printer unplugged between the status request's look at the USB list and its exchange: the
+// exchange finds no printer, and the request says the device is absent, as a request made a
+// moment later does; before, it gave the library's "not connected" as the connection's error.
+TEST_F(Printer, AStatusRequestThePrinterWasUnpluggedDuringSaysTheDeviceIsAbsent)
+{
+    UnpluggedAfterTheLook usb(Device(L"KV47000001SERIAL01"), Name());
+    kv::platform::ScopedUsbDeviceList scope(usb);
+    CMCVariant in, out;
+    ASSERT_EQ(0, Request(MC_REQ_ST_STATUS, in, out));  // learns the USB id
+    usb.Arm();
+    CMCVariant none;
+    EXPECT_EQ(MCERROR_USB_ABSENT, Request(MC_REQ_ST_STATUS, in, none));
+    EXPECT_EQ(MCERROR_USB_ABSENT, m_mc->GetLastConnectionError());
+    EXPECT_EQ(KvEmuConnected(Name()), 0) << "the exchange met the unplugged printer";
+    KvEmuSetConnected(Name(), 1);
+}
+
 TEST_F(Printer, AKnownUsbIdIsCheckedWhenItIsGiven)
 {
     // The controller hands the registered printer's USB id over at start; an absent device makes
