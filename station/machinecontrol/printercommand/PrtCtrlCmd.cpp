@@ -5,6 +5,45 @@
 #include <cwctype>
 
 namespace {
+
+// The lowest n for which the list has no element "<key>_<n>": one pass over the list's keys (a
+// reply's array of many elements once probed every lower name over the whole list per element).
+int FirstFreeElementIndex(const CCmdNode& list, const std::wstring& key)
+{
+    std::vector<bool> taken;
+    for (const auto& entry : list.Entries()) {
+        const std::wstring& name = entry.first;
+        if (name.size() <= key.size() + 1 || name.compare(0, key.size(), key) != 0 || name[key.size()] != L'_') {
+            continue;
+        }
+        // The same spelling std::to_wstring gives: decimal digits, no sign, no leading zero.
+        const size_t digits = name.size() - key.size() - 1;
+        if (digits > 9 || (name[key.size() + 1] == L'0' && digits > 1)) {
+            continue;
+        }
+        size_t index = 0;
+        bool number = true;
+        for (size_t i = key.size() + 1; i < name.size(); ++i) {
+            if (name[i] < L'0' || name[i] > L'9') {
+                number = false;
+                break;
+            }
+            index = index * 10 + static_cast<size_t>(name[i] - L'0');
+        }
+        if (!number || index > list.Count()) {
+            continue;
+        }
+        if (taken.size() <= index) {
+            taken.resize(index + 1, false);
+        }
+        taken[index] = true;
+    }
+    size_t n = 0;
+    while (n < taken.size() && taken[n]) {
+        ++n;
+    }
+    return static_cast<int>(n);
+}
 // Keys that the builder and the parser recognise without regard to letter case.
 bool KeyIs(const std::wstring& key, const wchar_t* role)
 {
@@ -170,11 +209,7 @@ CCmdNode* CPrtCtrlCmd::AddField(CCmdNode* node, const std::wstring& key)
     CCmdNode instance(*tmpl);
     Reload(instance, 0);
     if (instance.ValuePtr()->Kind() == MCCmdKind_Array) {
-        int n = 0;
-        while (list->Has(key + L"_" + std::to_wstring(n))) {
-            ++n;
-        }
-        return &list->Add(key + L"_" + std::to_wstring(n), std::move(instance));
+        return &list->Add(key + L"_" + std::to_wstring(FirstFreeElementIndex(*list, key)), std::move(instance));
     }
     *tmpl = std::move(instance);
     return tmpl;
