@@ -5,6 +5,49 @@
 #include <cwctype>
 
 namespace {
+
+// The index of an element name "<key>_<n>" (n spelled as std::to_wstring spells it), or -1.
+long ElementIndex(const std::wstring& name, const std::wstring& key)
+{
+    if (name.size() <= key.size() + 1 || name.size() > key.size() + 10 || name.compare(0, key.size(), key) != 0 ||
+        name[key.size()] != L'_' || (name[key.size() + 1] == L'0' && name.size() > key.size() + 2)) {
+        return -1;
+    }
+    long index = 0;
+    for (size_t i = key.size() + 1; i < name.size(); ++i) {
+        if (name[i] < L'0' || name[i] > L'9') return -1;
+        index = index * 10 + (name[i] - L'0');
+    }
+    return index;
+}
+
+// The lowest n for which the list has no element "<key>_<n>", in one pass over the list's keys
+// (each element of a long array once probed every lower name over the whole list). The elements
+// of a reply's array stand in the list as 0, 1, 2, ... in that order, so the pass counts them;
+// only a list whose elements are out of that order is walked once more into a table of them.
+int FirstFreeElementIndex(const CCmdNode& list, const std::wstring& key)
+{
+    long next = 0;
+    bool inOrder = true;
+    for (const auto& entry : list.Entries()) {
+        const long index = ElementIndex(entry.first, key);
+        if (index < 0) continue;
+        if (index != next) {
+            inOrder = false;
+            break;
+        }
+        ++next;
+    }
+    if (inOrder) return static_cast<int>(next);
+    std::vector<char> taken(list.Count() + 1, 0);
+    for (const auto& entry : list.Entries()) {
+        const long index = ElementIndex(entry.first, key);
+        if (index >= 0 && static_cast<size_t>(index) < taken.size()) taken[static_cast<size_t>(index)] = 1;
+    }
+    size_t n = 0;
+    while (n < taken.size() && taken[n]) ++n;
+    return static_cast<int>(n);
+}
 // Keys that the builder and the parser recognise without regard to letter case.
 bool KeyIs(const std::wstring& key, const wchar_t* role)
 {
@@ -170,11 +213,7 @@ CCmdNode* CPrtCtrlCmd::AddField(CCmdNode* node, const std::wstring& key)
     CCmdNode instance(*tmpl);
     Reload(instance, 0);
     if (instance.ValuePtr()->Kind() == MCCmdKind_Array) {
-        int n = 0;
-        while (list->Has(key + L"_" + std::to_wstring(n))) {
-            ++n;
-        }
-        return &list->Add(key + L"_" + std::to_wstring(n), std::move(instance));
+        return &list->Add(key + L"_" + std::to_wstring(FirstFreeElementIndex(*list, key)), std::move(instance));
     }
     *tmpl = std::move(instance);
     return tmpl;

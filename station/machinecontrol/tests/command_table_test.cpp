@@ -338,6 +338,28 @@ TEST_F(CommandTable, StatusReplyFieldsRepeatedAndOptional)
               fields);
 }
 
+TEST_F(CommandTable, AStatusReplyOfTheLongestWarningListReadsEveryWarningInOrder)
+{
+    // A field's length byte allows 255 elements: each is its own array element, named in turn.
+    Bytes warnings{0x04, 0xFF};
+    for (int i = 0; i < 255; ++i) {
+        warnings.push_back(static_cast<uint8_t>(i));
+    }
+    const Bytes full = Cat({Hex("010104"), warnings});
+    const Bytes reply = Cat({Text("@BDC ST2\r\n"), Bytes{static_cast<uint8_t>(full.size()), static_cast<uint8_t>(full.size() >> 8)}, full, kEnd});
+    std::unique_ptr<CPrtCtrlCmd> st;
+    ASSERT_TRUE(CPrtCtrlCmdDefMgr::CreateReply(0x1020003, st));
+    EXPECT_EQ(reply.size(), st->ParseReply(nullptr, reply.data(), reply.size()));
+    CCmdNode& list = st->GetField(nullptr, L"WarningCode");
+    ASSERT_EQ(255, st->GetArrayCount(&list, L"WarningCodeData"));
+    for (int i = 0; i < 255; ++i) {
+        CPrtCtrlCmdData* code = st->GetFieldParam(&list, L"WarningCodeData", L"m1", i);
+        ASSERT_NE(nullptr, code) << i;
+        EXPECT_EQ(Bytes{static_cast<uint8_t>(i)}, code->Bytes()) << i;
+    }
+    EXPECT_EQ(nullptr, st->GetArrayElement(&list, L"WarningCodeData", 255));
+}
+
 TEST_F(CommandTable, ReplyMatchingRules)
 {
     uint32_t id = 0;
