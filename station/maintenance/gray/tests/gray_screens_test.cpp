@@ -258,14 +258,16 @@ TEST_P(GrayMissingFiles, CloseTheFrameWith533AndKeepTheMenu)
     CloseAll();
 }
 
+std::string MissingName(const ::testing::TestParamInfo<Missing>& info)
+{
+    static const char* const names[] = {"Library", "ResourceModule", "ChartImages", "WritableColorInfoPath"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Each, GrayMissingFiles,
                          ::testing::Values(Missing::Library, Missing::ResourceModule, Missing::ChartImages,
                                            Missing::WritableColorInfoPath),
-                         [](const ::testing::TestParamInfo<Missing>& info) {
-                             static const char* const names[] = {"Library", "ResourceModule", "ChartImages",
-                                                                 "WritableColorInfoPath"};
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         MissingName);
 
 // A colour-info file another program holds without sharing writes: Set says 514 and the file keeps
 // what it had; once it is free, Set stores.
