@@ -8,6 +8,7 @@
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"
 #include "station/stationutil/ZULLengthUtil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -97,6 +98,23 @@ bool CGrayAdjustColorPrint::GetPictureSize(int& width, int& height) const
     return true;
 }
 
+ChartPaper CGrayAdjustColorPrint::FitChartPaper(const UserSizeLimits& limits, int32_t paperWidthMm, int32_t crossDpi,
+                                                int32_t feedDpi, int pictureWidth, int pictureHeight)
+{
+    ChartPaper paper;
+    const int64_t wanted = static_cast<int64_t>(paperWidthMm) * 10;
+    paper.width = wanted >= limits.minWidth ? static_cast<int32_t>(std::min<int64_t>(wanted, limits.maxWidth)) : limits.minWidth;
+    const int32_t cross = crossDpi == 0 ? 360 : crossDpi;
+    const int32_t widthDots = ZULUtilMulRound(static_cast<int64_t>(paper.width) * cross, 1.0 / 254.0);
+    paper.orientation = pictureWidth < widthDots ? 1 : 2;
+    const int32_t extent = paper.orientation == 1 ? pictureHeight : pictureWidth;
+    // ZULUtilDotsToTenthMM counts a resolution of 0 as 360 dpi too.
+    const int64_t length = static_cast<int64_t>(ZULUtilDotsToTenthMM(extent, feedDpi)) + 50;
+    paper.length = length >= limits.minLength ? static_cast<int32_t>(std::min<int64_t>(length, limits.maxLength))
+                                              : limits.minLength;
+    return paper;
+}
+
 bool CGrayAdjustColorPrint::SetPrintSettings(CYotLink& sdk, const CString& queueName, const GrayChartJobInfo& info,
                                              int printKind)
 {
@@ -112,21 +130,16 @@ bool CGrayAdjustColorPrint::SetPrintSettings(CYotLink& sdk, const CString& queue
     const int32_t maxLength = Get32(entry, 16), maxWidth = Get32(entry, 20);
     if (minLength < 0 || minWidth < 0 || maxLength < 0 || maxWidth < 0) return false;
 
-    int32_t width = info.nPaperWidth * 10;
-    width = width >= minWidth ? std::min(width, maxWidth) : minWidth;
+    const UserSizeLimits limits{minLength, minWidth, maxLength, maxWidth};
     std::vector<uint8_t> printInfo(kPrintInfoSize, 0);
     if (sdk.YOT_GetPrintInfo(printInfo.data()) != 0) return false;
     const bool portrait = Get32(printInfo.data(), 0) == 1;
-    int32_t cross = portrait ? Get32(printInfo.data(), 40) : Get32(printInfo.data(), 36);
+    const int32_t cross = portrait ? Get32(printInfo.data(), 40) : Get32(printInfo.data(), 36);
     const int32_t feed = portrait ? Get32(printInfo.data(), 36) : Get32(printInfo.data(), 40);
-    if (cross == 0) cross = 360;
-    const int32_t widthDots = ZULUtilMulRound(static_cast<int64_t>(width) * cross, 1.0 / 254.0);
     int pictureWidth = 0, pictureHeight = 0;
     if (!GetPictureSize(pictureWidth, pictureHeight)) return false;
-    const int32_t orientation = pictureWidth < widthDots ? 1 : 2;
-    const int32_t extent = orientation == 1 ? pictureHeight : pictureWidth;
-    int32_t length = ZULUtilDotsToTenthMM(extent, feed) + 50;
-    length = length >= minLength ? std::min(length, maxLength) : minLength;
+    const ChartPaper paper = FitChartPaper(limits, info.nPaperWidth, cross, feed, pictureWidth, pictureHeight);
+    const int32_t width = paper.width, length = paper.length, orientation = paper.orientation;
 
     struct Item {
         size_t offset;

@@ -271,4 +271,128 @@ TEST_F(GarrowayWindow, TheCloseBoxWithShiftCtrlWQEndsItAndTheSessionEndWritesIts
     EXPECT_GT(r, l);
 }
 
+// Dragging the window larger: the tab widens, the list widens and grows, Cancel and "Display
+// Printer Status" go down with the bottom edge, Close with the bottom right corner; it cannot be
+// made smaller than it started.
+TEST_F(GarrowayWindow, ControlsFollowTheWindowsSizeAndItKeepsItsFirstSizeAsTheLeast)
+{
+    const HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    Poll();
+    ASSERT_TRUE(Writer().WriteAll(2));
+    ASSERT_TRUE(Writer().WriteAll(1));
+    ASSERT_TRUE(RowsUntil(2));
+    m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(Link().c_str()));
+    const int ids[5] = {IDC_GARROWAY_TAB, IDC_GARROWAY_LIST, IDC_GARROWAY_CANCELDOC, IDC_GARROWAY_DISPSTATUS,
+                        IDC_GARROWAY_CLOSE};
+    const auto rects = [&] {
+        std::vector<RECT> out;
+        for (int id : ids) {
+            RECT r{};
+            ::GetWindowRect(::GetDlgItem(hwnd, id), &r);
+            ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+            out.push_back(r);
+        }
+        return out;
+    };
+    const std::vector<RECT> before = rects();
+    RECT window{};
+    ::GetWindowRect(hwnd, &window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    constexpr int dx = 240, dy = 130;
+    m_driver.Ui().Run([&] { ::SetWindowPos(hwnd, nullptr, 0, 0, width + dx, height + dy, SWP_NOMOVE | SWP_NOZORDER); });
+    const std::vector<RECT> after = rects();
+    struct Move {
+        const char* control;
+        int left, top, right, bottom;  // how far each edge moved
+    };
+    const Move expected[5] = {{"tab", 0, 0, dx, 0},
+                              {"list", 0, 0, dx, dy},
+                              {"Cancel", 0, dy, 0, dy},
+                              {"Display Printer Status", 0, dy, 0, dy},
+                              {"Close", dx, dy, dx, dy}};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(expected[i].control);
+        EXPECT_EQ(after[i].left - before[i].left, expected[i].left);
+        EXPECT_EQ(after[i].top - before[i].top, expected[i].top);
+        EXPECT_EQ(after[i].right - before[i].right, expected[i].right);
+        EXPECT_EQ(after[i].bottom - before[i].bottom, expected[i].bottom);
+    }
+    EXPECT_TRUE(m_driver.Capture(hwnd, DialogDriver::CapturePath(L"garroway_larger")));
+
+    // The least tracking size is the first one; shrinking back puts every control where it was.
+    MINMAXINFO limits{};
+    m_driver.Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, width);
+    EXPECT_EQ(limits.ptMinTrackSize.y, height);
+    m_driver.Ui().Run([&] { ::SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER); });
+    const std::vector<RECT> back = rects();
+    for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(::EqualRect(&back[i], &before[i])) << expected[i].control;
+}
+
+// The low-space message after the space came back: none while there is room (10 GiB is room),
+// and the next shortage shows it again, once.
+TEST_F(GarrowayWindow, TheLowSpaceMessageReturnsOnlyAfterTheSpaceCameBack)
+{
+    const HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    Poll();
+    ASSERT_TRUE(Writer().WriteAll(2));
+    ASSERT_TRUE(RowsUntil(1));
+    const auto shortage = [&](const char* when, size_t messages) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(m_driver.FireTimer(hwnd, 3));
+        const auto windows = MessageWindows();
+        ASSERT_EQ(windows.size(), messages);
+        for (const auto& w : windows) {
+            m_driver.Click(w.hwnd, IDCANCEL);
+            ASSERT_TRUE(m_driver.WaitForClosed(w.hwnd));
+        }
+    };
+    m_freeBytes = 1ULL << 30;
+    shortage("the first check short of space", 1);
+    shortage("the same shortage", 0);
+    m_freeBytes = 10ULL << 30;  // exactly 10 GiB is room
+    shortage("space back", 0);
+    m_freeBytes = (10ULL << 30) - 1;
+    shortage("short again", 1);
+    shortage("still short", 0);
+}
+
+// Twenty-five selected jobs: the question names the first twenty and ". . ."; Yes cancels all.
+TEST_F(GarrowayWindow, CancellingTwentyFiveJobsNamesTwentyAndCancelsEveryOne)
+{
+    const HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    Poll();
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(Writer().WriteAll(1));
+    ASSERT_TRUE(RowsUntil(25)) << m_driver.ListRows(hwnd, IDC_GARROWAY_LIST).size();
+    m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(Link().c_str()));
+    const auto rows = m_driver.ListRows(hwnd, IDC_GARROWAY_LIST);
+    LVITEMW all{};
+    all.stateMask = LVIS_SELECTED;
+    all.state = LVIS_SELECTED;
+    m_driver.Ui().Run([&] {
+        ::SendMessageW(::GetDlgItem(hwnd, IDC_GARROWAY_LIST), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>(&all));
+    });
+    m_driver.Click(hwnd, IDC_GARROWAY_CANCELDOC);
+    const auto box = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    std::wstring expected = L"Do you want to cancel the following job?\n";
+    for (size_t i = 0; i < 20; ++i) expected += std::wstring(rows[i][0]) + L"\n";
+    expected += L". . .";
+    EXPECT_EQ(std::wstring(box.text), expected);
+    EXPECT_EQ(std::wstring(box.caption), L"KV470 Print Manager");
+    EXPECT_TRUE(m_driver.Capture(box.hwnd, DialogDriver::CapturePath(L"garroway_cancel_25")));
+    m_driver.AnswerMessageBox(box, IDYES);
+    EXPECT_TRUE(m_sdk.WaitFor([&] {
+        m_driver.FireTimer(hwnd, 2);
+        m_driver.Send(hwnd, WM_GARROWAY_JOB_UPDATE, reinterpret_cast<WPARAM>(m_sdk.OpenPrinters().front()));
+        for (const auto& row : m_driver.ListRows(hwnd, IDC_GARROWAY_LIST))
+            if (row[1] != L"Deleting") return false;
+        return true;
+    })) << "all twenty-five cancelled, the five unnamed ones too";
+}
+
 }  // namespace

@@ -236,6 +236,71 @@ TEST_F(GrayCharts, WithoutANotificationTheChartFailsAfterTheWaitAndIsDeleted)
     CloseAll();
 }
 
+// The queue passes the frame's check, and the worker then finds it unusable (the queue no longer
+// to be opened; another program's job there takes the same road): the chart fails with 519 before anything is
+// printed, its file goes, and nothing is deleted from the printer (none of it was spooled).
+TEST_F(GrayCharts, AQueueTakenAfterTheChecksFailsTheChartBeforeItIsPrinted)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1090, 147));
+    KvPeClearSpoolerFailures();
+    const int specifiesBefore = CountStarting(Calls(), "YOT_PrinterSpecifiesW");
+    // The frame's check opens the queue once; the worker's open is the next.
+    ASSERT_EQ(KvPeFailSpoolerCallAfter(L"OpenPrinter", 1, ERROR_ACCESS_DENIED, 1), KVPE_OK);
+    const DWORD opensBefore = KvPeSpoolerCallCount(L"OpenPrinter");
+    m_driver.Click(m_frame, 1111);
+    const MessageBoxInfo box = WaitForOutcome(10);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(std::wstring(box.text), L"Printing failed.");
+    EXPECT_EQ(std::wstring(box.caption), L"Color Balance");
+    EXPECT_EQ(KvPeSpoolerCallCount(L"OpenPrinter") - opensBefore, 2u) << "the frame's check and the worker's";
+    EXPECT_EQ(KvPeDcPageCount(), m_pagesBefore) << "nothing printed";
+    EXPECT_EQ(CountStarting(Calls(), "YOT_PrinterSpecifiesW"), specifiesBefore) << "the chart printer never started";
+    EXPECT_FALSE(fs::exists(m_temp / L"GrayChartPrint_KV47000000.bin"));
+    EXPECT_FALSE(m_driver.WaitForMessageBox(300)) << "one message for the chart";
+    EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
+    KvPeClearSpoolerFailures();
+    // The frame takes the next chart.
+    m_driver.Click(m_frame, 1111);
+    ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
+    ASSERT_TRUE(WaitForPage()) << CallLog();
+    EXPECT_EQ(std::wstring(WaitForOutcome().text), L"Check pattern printing is complete.");
+    CloseAll();
+}
+
+// The user-defined size a chart gets: the loaded paper's width within the size's limits, the
+// orientation that fits the chart across it, and the chart's extent along the feed plus 5 mm
+// within the limits; a resolution the page reports as 0 counts as 360 dpi.
+TEST(GrayChartPaper, WidthOrientationAndLengthWithinTheUserSizesLimits)
+{
+    const ZULGray::UserSizeLimits limits{1270, 1000, 20000, 11180};
+    struct Case {
+        const char* what;
+        int32_t paperMm, cross, feed;
+        int pictureWidth, pictureHeight;
+        int32_t width, length, orientation;
+    };
+    const Case cases[] = {
+        {"a chart wider than the paper's 1998 dots turns", 141, 360, 360, 2220, 300, 1410, 1566 + 50, 2},
+        {"no paper width: the least width", 0, 360, 360, 700, 500, 1000, 1270, 1},
+        {"a short chart: the least length", 210, 360, 360, 700, 500, 2100, 1270, 1},
+        {"a narrower paper than the least width", 50, 360, 360, 700, 500, 1000, 1270, 1},
+        {"a wider paper than the largest width", 1200, 360, 360, 700, 500, 11180, 1270, 1},
+        {"a chart longer than the largest length", 210, 360, 360, 100, 40000, 2100, 20000, 1},
+        {"both resolutions 360", 210, 360, 360, 3000, 2000, 2100, 2117 + 50, 2},
+        {"both resolutions 0: as 360", 210, 0, 0, 3000, 2000, 2100, 2117 + 50, 2},
+        {"cross 0 with feed 720", 210, 0, 720, 6000, 100, 2100, 2117 + 50, 2},
+        {"cross 720: a chart as wide fits across", 210, 720, 720, 3000, 4000, 2100, 1411 + 50, 1},
+    };
+    for (const Case& c : cases) {
+        const ZULGray::ChartPaper paper = ZULGray::CGrayAdjustColorPrint::FitChartPaper(
+            limits, c.paperMm, c.cross, c.feed, c.pictureWidth, c.pictureHeight);
+        EXPECT_EQ(paper.width, c.width) << c.what;
+        EXPECT_EQ(paper.length, c.length) << c.what;
+        EXPECT_EQ(paper.orientation, c.orientation) << c.what;
+    }
+}
+
 TEST_F(GrayCharts, ABitmapPathTooLongFailsBeforeTheSdkIsAskedAnything)
 {
     Register(kOnePrinter);

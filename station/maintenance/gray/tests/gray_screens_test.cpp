@@ -216,6 +216,89 @@ TEST_F(GrayScreens, TheGradationPaneTakesPatchesTypedLevelsAndBrightness)
 }
 
 
+// What the frame needs and cannot find: each closes it with 533 before the pane is used.
+enum class Missing { Library, ResourceModule, ChartImages, WritableColorInfoPath };
+
+class GrayMissingFiles : public GrayScreens, public ::testing::WithParamInterface<Missing> {};
+
+TEST_P(GrayMissingFiles, CloseTheFrameWith533AndKeepTheMenu)
+{
+    const fs::path suiteX86 = fs::path(Folder(CSIDL_PROGRAM_FILESX86)) / L"Quintara" / L"KV470" / L"x86";
+    std::error_code ignored;
+    switch (GetParam()) {
+    case Missing::Library: fs::remove(suiteX86 / L"Fairholt.dll", ignored); break;
+    case Missing::ResourceModule: fs::remove(suiteX86 / L"GrayAdjustRes.dll", ignored); break;
+    case Missing::ChartImages:  // a module that holds no images
+        Install(suiteX86 / L"GrayAdjustRes.dll", ReadAll(ProgramFolder() / L"Fairholt.dll"));
+        break;
+    case Missing::WritableColorInfoPath: fs::create_directories(ColorInfoFile(2)); break;
+    }
+    StartWithPaper(0);
+    m_menu = OpenMenu();
+    ASSERT_NE(m_menu, nullptr);
+    m_driver.Click(m_menu, 1090);
+    const MessageBoxInfo box = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(std::wstring(box.text), L"Cannot find the necessary files.");
+    EXPECT_EQ(std::wstring(box.caption), L"Color Balance");
+    if (GetParam() == Missing::Library) Screen(box.hwnd, L"gray_missing_files");
+    m_driver.AnswerMessageBox(box, IDOK);
+    EXPECT_FALSE(m_driver.WaitForMessageBox(300)) << "one message for the frame";
+    const HWND frame = m_driver.WaitForDialog(166, 1000);
+    if (frame) {
+        EXPECT_TRUE(m_driver.WaitForClosed(frame));
+    }
+    EXPECT_TRUE(IsWindow(m_menu)) << "the menu stays for another choice";
+    if (GetParam() == Missing::WritableColorInfoPath) {
+        EXPECT_TRUE(fs::is_directory(ColorInfoFile(2)));
+        fs::remove(ColorInfoFile(2), ignored);
+    } else {
+        EXPECT_TRUE(StoredFiles().empty()) << "no colour-info file before the files are there";
+    }
+    CloseAll();
+}
+
+std::string MissingName(const ::testing::TestParamInfo<Missing>& info)
+{
+    static const char* const names[] = {"Library", "ResourceModule", "ChartImages", "WritableColorInfoPath"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, GrayMissingFiles,
+                         ::testing::Values(Missing::Library, Missing::ResourceModule, Missing::ChartImages,
+                                           Missing::WritableColorInfoPath),
+                         MissingName);
+
+// A colour-info file another program holds without sharing writes: Set says 514 and the file keeps
+// what it had; once it is free, Set stores.
+TEST_F(GrayScreens, AColorInfoFileThatCannotBeWrittenFailsSetWith514)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1090, 147));
+    const std::string before = ReadAll(ColorInfoFile(2));
+    ASSERT_EQ(before.size(), 26u);
+    m_driver.SelectCombo(m_pane, 1101, 1);  // "R"
+    m_driver.SelectCombo(m_pane, 1102, 3);
+    {
+        const HANDLE held = CreateFileW(ColorInfoFile(2).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        m_driver.Click(m_pane, 1196);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(std::wstring(box.text), L"Setup failed.");
+        EXPECT_EQ(std::wstring(box.caption), L"Color Balance");
+        Screen(box.hwnd, L"gray_setup_failed");
+        m_driver.AnswerMessageBox(box, IDOK);
+        CloseHandle(held);
+    }
+    EXPECT_EQ(ReadAll(ColorInfoFile(2)), before);
+    EXPECT_TRUE(IsWindow(m_frame)) << "the operator can try again";
+    ASSERT_EQ(std::wstring(ClickAndAnswer(m_pane, 1196).text), L"Applying settings is complete.");
+    EXPECT_NE(ReadAll(ColorInfoFile(2)), before);
+    CloseAll();
+}
+
 }  // namespace
 }  // namespace graytest
 }  // namespace mainte
