@@ -15,6 +15,14 @@ Text Trim(const Text& s) {
     return s.substr(a, b - a);
 }
 
+// A section and key as one name, both in upper case (as EqualNoCase compares them).
+Text LookupName(const Text& section, const Text& key) {
+    Text name = section + u'\n' + key;
+    for (char16_t& c : name)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    return name;
+}
+
 bool EqualNoCase(const Text& a, const Text& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -98,12 +106,13 @@ bool MemoryModelHost::WriteProfileValue(const Text& file, const Text& section, c
 // The profile file as the system reads it: ASCII or UTF-8 text, "[section]" lines and
 // "key=value" lines, names compared without regard to case, surrounding blanks and one pair of
 // quotes removed from values.
-const std::vector<MemoryModelHost::ProfileLine>& MemoryModelHost::ProfileLines(const Text& file,
-                                                                              const std::vector<std::uint8_t>& bytes) {
+const MemoryModelHost::ParsedProfile& MemoryModelHost::ProfileLines(const Text& file,
+                                                                    const std::vector<std::uint8_t>& bytes) {
     ParsedProfile& parsed = parsedProfiles[file];
-    if (!parsed.lines.empty() && parsed.bytes == bytes) return parsed.lines;
+    if (!parsed.lines.empty() && parsed.bytes == bytes) return parsed;
     parsed.bytes = bytes;
     parsed.lines.clear();
+    parsed.first.clear();
     bool wide = false;
     const Text text = Decode(bytes, wide);
     Text current;
@@ -124,20 +133,19 @@ const std::vector<MemoryModelHost::ProfileLine>& MemoryModelHost::ProfileLines(c
         Text v = Trim(line.substr(eq + 1));
         if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.substr(1, v.size() - 2);
         parsed.lines.push_back({current, Trim(line.substr(0, eq)), v});
+        parsed.first.emplace(LookupName(current, parsed.lines.back().key), parsed.lines.size() - 1);
     }
-    return parsed.lines;
+    return parsed;
 }
 
 bool MemoryModelHost::ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) {
     auto it = files.find(file);
     if (it == files.end() || key.empty()) return false;
-    for (const ProfileLine& line : ProfileLines(file, it->second)) {
-        if (EqualNoCase(line.section, section) && EqualNoCase(line.key, key)) {
-            value = line.value;
-            return true;
-        }
-    }
-    return false;
+    const ParsedProfile& parsed = ProfileLines(file, it->second);
+    const auto found = parsed.first.find(LookupName(section, key));
+    if (found == parsed.first.end()) return false;
+    value = parsed.lines[found->second].value;
+    return true;
 }
 
 namespace {

@@ -96,8 +96,11 @@ public:
     struct ParsedProfile {
         std::vector<std::uint8_t> bytes;
         std::vector<ProfileLine> lines;
+        // The first line of each section and key, by both in upper case joined by a line feed
+        // (which no name holds): a lookup is one search, not a walk over every line.
+        std::map<Text, std::size_t> first;
     };
-    const std::vector<ProfileLine>& ProfileLines(const Text& file, const std::vector<std::uint8_t>& bytes);
+    const ParsedProfile& ProfileLines(const Text& file, const std::vector<std::uint8_t>& bytes);
     std::map<Text, ParsedProfile> parsedProfiles;
     bool RemoveFile(const Text& path) override { return files.erase(path) != 0; }
     long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
