@@ -10,8 +10,18 @@ namespace {
 
 const std::int32_t* R = ac_tables::kReciprocal;
 
+// The window evaluation below runs millions of times a picture and its comparisons are of the
+// picture's sums against the cascade's thresholds, nothing an input's bytes can steer towards: a
+// coverage-guided fuzzer's comparison instrumentation made it most of the cost of one scene
+// analysis, so clang's coverage is left out of these two functions.
+#if defined(__clang__)
+#define AC_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define AC_NO_COVERAGE
+#endif
+
 // The rectangle sum of view v of a scaled rectangle at the window's top-left cell.
-inline std::int32_t RectSum(const std::int32_t* s, std::int32_t stride, const AcScaledRect& r, int v) {
+AC_NO_COVERAGE inline std::int32_t RectSum(const std::int32_t* s, std::int32_t stride, const AcScaledRect& r, int v) {
   int r0, r1, q0, q1;
   switch (v) {
     case 0: r0 = r.c[0]; r1 = r.c[3]; q0 = r.c[2]; q1 = r.c[1]; break;
@@ -69,7 +79,7 @@ void ScaleStage(AcCascadeScratch* s, int stage) {
 // final threshold. With one view the evaluation stops as soon as the sum reaches the accept
 // threshold of the record just added, which by the thresholds' construction gives the same
 // answer.
-std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t* sum, std::int32_t stride,
+AC_NO_COVERAGE std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t* sum, std::int32_t stride,
                        std::int32_t views, std::int64_t sigma) {
   const AcCascadeData* cd = s->cascade;
   const int first = s->stageFirst[stage], count = cd->stageSizes[stage];
