@@ -10,6 +10,16 @@ namespace {
 
 const std::int32_t* R = ac_tables::kReciprocal;
 
+// The window evaluation below runs millions of times a picture and its comparisons are of the
+// picture's sums against the cascade's thresholds, nothing an input's bytes can steer towards: a
+// coverage-guided fuzzer's comparison instrumentation made it most of the cost of one scene
+// analysis, so clang's coverage is left out of these functions.
+#if defined(__clang__)
+#define AC_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define AC_NO_COVERAGE
+#endif
+
 // The corner rows and columns of view v of a scaled rectangle, as cells from the window's
 // top-left cell: rows r0, r1 and columns q0, q1.
 inline void ViewCorners(const AcScaledRect& r, int v, int* r0, int* r1, int* q0, int* q1) {
@@ -24,7 +34,7 @@ inline void ViewCorners(const AcScaledRect& r, int v, int* r0, int* r1, int* q0,
 // The feature value of a weak classifier in view v: the weighted rectangle sums in 32 bits
 // (products and sum modulo 2^32, the value's 32-bit form). Always three rectangles: one a
 // feature does not have weighs 0 at offset 0.
-inline std::int32_t Feature(const std::int32_t* s, const AcScaledWeak& w, int v) {
+AC_NO_COVERAGE inline std::int32_t Feature(const std::int32_t* s, const AcScaledWeak& w, int v) {
   std::uint32_t f = 0;
   for (int j = 0; j < 3; ++j) {
     const std::int32_t* at = w.rect[j].at[v];
@@ -92,7 +102,7 @@ void ScaleStage(AcCascadeScratch* s, int stage, std::int32_t stride) {
 // final threshold. With one view the evaluation stops as soon as the sum reaches the accept
 // threshold of the record just added, which by the thresholds' construction gives the same
 // answer.
-std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t* sum, std::int32_t views,
+AC_NO_COVERAGE std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t* sum, std::int32_t views,
                        std::int64_t sigma) {
   const AcCascadeData* cd = s->cascade;
   const int first = s->stageFirst[stage], count = cd->stageSizes[stage];

@@ -14,6 +14,10 @@ void ResetCounts(ZamhDecoderState* state) {
     for (auto& c : state->counts) c = 1;
 }
 
+// Every stream starts from the code of equal counts: it is built once and copied into each
+// state (the tables it builds are a few kilobytes; the build sorts and walks a tree).
+void StartCode(ZamhDecoderState* state);
+
 }  // namespace
 
 void ZamhBuildDecodeTable(ZamhDecoderState* state) {
@@ -116,6 +120,23 @@ void ZamhBuildDecodeTable(ZamhDecoderState* state) {
 
 namespace {
 
+void StartCode(ZamhDecoderState* state) {
+    static const std::unique_ptr<const ZamhDecoderState> first = [] {
+        auto s = std::make_unique<ZamhDecoderState>();
+        std::memset(s.get(), 0, sizeof(ZamhDecoderState));
+        ResetCounts(s.get());
+        ZamhBuildDecodeTable(s.get());
+        return std::unique_ptr<const ZamhDecoderState>(std::move(s));
+    }();
+    std::memcpy(state->decode_table, first->decode_table, sizeof state->decode_table);
+    std::memcpy(state->code_lengths, first->code_lengths, sizeof state->code_lengths);
+    std::memcpy(state->counts, first->counts, sizeof state->counts);
+    std::memcpy(state->sorted, first->sorted, sizeof state->sorted);
+    std::memcpy(state->tree, first->tree, sizeof state->tree);
+    std::memcpy(state->codes, first->codes, sizeof state->codes);
+    state->total = first->total;
+}
+
 class BitReader {
 public:
     BitReader(const std::uint8_t* data, std::size_t size, std::size_t pos) : data_(data), size_(size), pos_(pos) {}
@@ -166,8 +187,7 @@ std::uint32_t ZamhDecompress(const std::uint8_t* input, std::size_t input_length
     if (n == 0) return static_cast<std::uint32_t>(input_length);
     if (!output) return 0;
 
-    ResetCounts(state);
-    ZamhBuildDecodeTable(state);
+    StartCode(state);
     state->total = kZamhFirstRebuildTotal;
 
     BitReader bits(input, input_length, 4);
@@ -272,8 +292,7 @@ std::vector<std::uint8_t> ZamhCompress(const std::uint8_t* data, std::size_t siz
 
     auto state = std::make_unique<ZamhDecoderState>();
     std::memset(state.get(), 0, sizeof(ZamhDecoderState));
-    ResetCounts(state.get());
-    ZamhBuildDecodeTable(state.get());
+    StartCode(state.get());
     state->total = kZamhFirstRebuildTotal;
 
     BitWriter bits(&out);

@@ -10,18 +10,22 @@ namespace {
 constexpr size_t kLengthOffset = 8;
 constexpr size_t kChecksumOffset = 12;
 
-const std::array<uint32_t, 256>& CrcTable()
+// The CRC's tables, slicing by eight: table[0] is the byte-wise table; table[k][b] is the CRC of
+// byte b followed by k zero bytes, so that eight bytes advance the CRC in one step.
+const std::array<std::array<uint32_t, 256>, 8>& CrcTables()
 {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+    static const std::array<std::array<uint32_t, 256>, 8> tables = [] {
+        std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k) t[k][i] = t[0][t[k - 1][i] & 0xFF] ^ (t[k - 1][i] >> 8);
         return t;
     }();
-    return table;
+    return tables;
 }
 
 // The CRC's loop holds no decision worth a coverage-guided fuzzer's attention, and its
@@ -32,8 +36,17 @@ __attribute__((no_sanitize("coverage")))
 #endif
 uint32_t CrcUpdate(uint32_t crc, const uint8_t* data, size_t size)
 {
-    const auto& table = CrcTable();
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    const auto& t = CrcTables();
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint8_t b[8];
+        std::memcpy(b, data + i, 8);
+        const uint32_t lo = crc ^ (static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                   static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][b[4]] ^
+              t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]];
+    }
+    for (; i < size; ++i) crc = t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 

@@ -36,6 +36,23 @@ TEST(FirmwareImage, TheGeneratorWritesTheLayout) {
     EXPECT_THROW(MakeImage("KV10.01", kMinimumLength - 1), std::invalid_argument);
 }
 
+// The checksum field holds the CRC-32 (reflected, 0xEDB88320) of every byte but the field itself,
+// here worked out bit by bit; streamed pieces of every length that does not divide the eight-byte
+// steps of the check still pass.
+TEST(FirmwareImage, TheChecksumIsTheCrc32OfTheOtherBytes) {
+    const auto image = MakeImage("KV10.05", kMinimumLength + 13, 3);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < image.size(); ++i) {
+        if (i >= 12 && i < kHeaderSize) continue;
+        crc ^= image[i];
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    EXPECT_EQ(static_cast<uint32_t>(image[12] | image[13] << 8 | image[14] << 16 | uint32_t(image[15]) << 24), crc);
+    for (size_t piece : {1u, 3u, 7u, 9u, 4095u})
+        EXPECT_EQ(Streamed(image, piece), ImageCheck::Good) << "pieces of " << piece;
+}
+
 TEST(FirmwareImage, StreamedPiecesGiveTheSameVerdict) {
     const auto image = MakeImage("KV12.34", kMinimumLength + 1000, 5);
     // Pieces that split the header, the checksum field and the version field.

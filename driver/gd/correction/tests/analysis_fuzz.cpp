@@ -1,5 +1,6 @@
 // The analysis on small random pictures with statistics and detector settings in and just
-// outside their ranges (the face step in a cheaper configuration than the defaults).
+// outside their ranges (the face step in a cheaper configuration than the defaults: fewer views
+// and passes, larger faces).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,11 @@ void Tune(AcEngineSettings* s, void* arg) {
   r.regionMask = static_cast<std::uint8_t>(1u << (face & 3));
   r.regionModeB = 1 + (face >> 2) % 3;
   r.regionModeA = r.regionModeB == 1 ? (face >> 4) % 3 : 0;
+  // The smallest face looked for: the small windows are most of a scan's cost (a scale's windows
+  // grow with the square of the picture over the window), so the default 20 pixels comes for one
+  // input in eight, the others look for faces of 40 to 180 pixels.
+  const std::uint8_t size = in.Byte();
+  r.minRegionSize = size % 8 == 0 ? 20 : 40 + (size >> 3) % 16 * 9;
   // Up to eight settings bytes of the first 1004 replaced, each by a value near an edge.
   const int n = in.Byte() % 9;
   static const std::uint8_t kValues[] = {0, 1, 2, 19, 20, 35, 36, 127, 128, 240, 241, 254, 255};

@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // correction_analysis_fuzz searches it. Here it runs for one input in eight (the last byte a
   // multiple of 8; the other bytes keep their meaning).
   if (size == 0 || data[size - 1] % 8 != 0) engine->settings.engine.reference.detectRegions = 0;
+  // When it runs, it looks for faces of the default smallest size (20 pixels) one time in four and
+  // for larger ones otherwise (the small windows are most of a scan's cost).
+  else if ((data[size - 1] >> 3) % 4 != 0) engine->settings.engine.reference.minRegionSize = 40 + (data[size - 1] >> 5) * 20;
   AcContext* ctx = nullptr;
   if (AcOpenContext(engine, nullptr, &ctx) == 0) {
     const std::int32_t layout = kLayouts[in.Next(5)];

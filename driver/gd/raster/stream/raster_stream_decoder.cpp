@@ -1,5 +1,7 @@
 #include "driver/gd/raster/stream/raster_stream_decoder.h"
 
+#include <algorithm>
+
 #include "driver/gd/raster/packbits.h"
 
 namespace kv::raster {
@@ -32,17 +34,29 @@ void RasterStreamDecoder::PutDots(uint8_t colour, int32_t line, int32_t position
     DecodedPlane& p = planes[colour];
     std::vector<uint8_t>& dots = p.dots[line];
     std::vector<uint8_t>& hits = p.hits[line];
-    for (int i = 0; i < count; ++i) {
+    // The line grows once, to the furthest column a dot is set in (not a dot at a time): the
+    // columns follow the dots' order one way or the other, so it is the first or the last dot's.
+    const auto dot = [&](int i, int q) { return (bytes[i] >> (8 - bits * (q + 1))) & ((1 << bits) - 1); };
+    int first = 0, last = count - 1;
+    while (first < count && !bytes[first]) ++first;
+    if (first == count) return;
+    while (!bytes[last]) --last;
+    int firstDot = 0, lastDot = perByte - 1;
+    while (!dot(first, firstDot)) ++firstDot;
+    while (!dot(last, lastDot)) --lastDot;
+    const int64_t end = std::max(position + static_cast<int64_t>(first * perByte + firstDot) * step,
+                                 position + static_cast<int64_t>(last * perByte + lastDot) * step) + 1;
+    if (end > 0 && dots.size() < static_cast<size_t>(end)) {
+        dots.resize(static_cast<size_t>(end), 0);
+        hits.resize(static_cast<size_t>(end), 0);
+    }
+    for (int i = first; i <= last; ++i) {
         if (!bytes[i]) continue;
         for (int q = 0; q < perByte; ++q) {
             const uint8_t v = static_cast<uint8_t>((bytes[i] >> (8 - bits * (q + 1))) & ((1 << bits) - 1));
             if (!v) continue;
             const int64_t col = position + static_cast<int64_t>(i * perByte + q) * step;
             if (col < 0) continue;
-            if (dots.size() <= static_cast<size_t>(col)) {
-                dots.resize(col + 1, 0);
-                hits.resize(col + 1, 0);
-            }
             dots[col] |= v;
             ++hits[col];
         }

@@ -25,6 +25,12 @@ const MemoryModelHost& BaseModel() {
     static const MemoryModelHost host = [] {
         MemoryModelHost h;
         InstallDataSet(h, "TAV470.INI", {"TAV470.DAT"});
+        // Each input's copy of the model starts with its profile files already read (a copy keeps
+        // what the host has parsed), not with a parse of every file per input.
+        for (const auto& [name, bytes] : h.files) {
+            Text value;
+            h.ReadProfileString(name, u"", u"-", value);
+        }
         return h;
     }();
     return host;

@@ -159,6 +159,33 @@ TEST_F(DriverInfo, DataFilesFolderIsMadeOnceThenRead) {
     EXPECT_TRUE(path == u"C:\\ProgramData\\Norda\\KV470\\TAVWM.USER.DAT");
 }
 
+// The memory host reads a profile as the profile functions do: names in any case, the first of a
+// repeated key, a section's keys only, quotes taken off, and a file changed in place read anew.
+TEST(MemoryProfile, ReadsAsTheProfileFunctions) {
+    MemoryModelHost host;
+    host.PutText(u"a.ini", "[Main]\r\nName = \"first\"\r\nname=second\r\n; Gone=1\r\n[Other]\r\nOnly=3\r\n");
+    const struct {
+        const char16_t *section, *key;
+        bool found;
+        const char16_t* value;
+    } cases[] = {
+        {u"Main", u"Name", true, u"first"}, {u"MAIN", u"nAmE", true, u"first"}, {u"other", u"ONLY", true, u"3"},
+        {u"Main", u"Only", false, u""},     {u"Main", u"Gone", false, u""},      {u"Main", u"", false, u""},
+        {u"Missing", u"Name", false, u""},
+    };
+    for (const auto& c : cases) {
+        Text value = u"untouched";
+        EXPECT_EQ(host.ReadProfileString(u"a.ini", c.section, c.key, value), c.found)
+            << std::string(c.section, c.section + std::char_traits<char16_t>::length(c.section));
+        if (c.found) EXPECT_EQ(value, c.value);
+    }
+    Text value;
+    EXPECT_FALSE(host.ReadProfileString(u"b.ini", u"Main", u"Name", value));
+    host.PutText(u"a.ini", "[Main]\r\nName=changed\r\n");
+    ASSERT_TRUE(host.ReadProfileString(u"a.ini", u"Main", u"Name", value));
+    EXPECT_EQ(value, u"changed");
+}
+
 TEST(Registry, ItemsLandInBothViews) {
     MemoryModelHost host;
     CReg reg(host);
