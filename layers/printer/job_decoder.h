@@ -32,8 +32,9 @@ struct HeadFacts {
 bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts);
 
 // Where a page's ink lies: columns in dots of the print mode's horizontal resolution from the
-// page's left edge (position 0), lines in raster lines of its vertical resolution from the top
-// of the page, over every colour. A run is a stretch of columns (or lines) each holding at least
+// print area's left edge (position 0: the paper's edge on a borderless page, the left margin on
+// a page with margins), lines in raster lines of its vertical resolution from the print area's
+// first line, over every colour. A run is a stretch of columns (or lines) each holding at least
 // one dot, between blank ones; two images side by side make two column runs, one above the other
 // two line runs. Right and bottom lie one past the last dot; a page without dots is empty.
 struct PrintedArea {

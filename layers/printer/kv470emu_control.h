@@ -223,7 +223,8 @@ int KvEmuClearCommands(const char* printer);
 // Hands bytes of a raw spooler job to the printer.
 int KvEmuFeedJob(const char* printer, const uint8_t* data, uint32_t size);
 // Where a page's ink lies: columns in dots of its print mode's horizontal resolution from the
-// page's left edge, lines in raster lines of its vertical resolution from the page's top; right
+// print area's left edge (the paper's on a borderless page, the left margin's on a page with
+// margins), lines in raster lines of its vertical resolution from its first line; right
 // and bottom one past the last dot (all 0 for a page without dots). The runs are the stretches of
 // columns and of lines holding dots between blank ones (the first four of each; the counts say
 // how many there are): two images side by side make two column runs.
