@@ -147,6 +147,30 @@ int KvEmuGetDecodedJob(const char* printer, KvEmuDecodedJob* out)
     out->rasterBytes = d.rasterBytes;
     out->dotsFired = d.dotsFired;
     out->previews = static_cast<int32_t>(job.previews.size());
+    out->pageUnit = d.pageUnit;
+    out->paperWidth = d.paperWidth;
+    out->paperLength = d.paperLength;
+    out->printedPages = static_cast<int32_t>(d.printedAreas.size());
+    for (size_t i = 0; i < d.printedAreas.size() && i < 4; ++i) {
+        const PrintedArea& a = d.printedAreas[i];
+        KvEmuPrintedArea& o = out->printed[i];
+        o.horizontalResolution = a.horizontalResolution;
+        o.verticalResolution = a.verticalResolution;
+        o.left = a.left;
+        o.top = a.top;
+        o.right = a.right;
+        o.bottom = a.bottom;
+        o.columnRuns = static_cast<int32_t>(a.columnRuns.size());
+        o.lineRuns = static_cast<int32_t>(a.lineRuns.size());
+        for (size_t r = 0; r < a.columnRuns.size() && r < 4; ++r) {
+            o.columnRun[r][0] = a.columnRuns[r].first;
+            o.columnRun[r][1] = a.columnRuns[r].second;
+        }
+        for (size_t r = 0; r < a.lineRuns.size() && r < 4; ++r) {
+            o.lineRun[r][0] = a.lineRuns[r].first;
+            o.lineRun[r][1] = a.lineRuns[r].second;
+        }
+    }
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #include "layers/printer/job_decoder.h"
 
+#include <algorithm>
 #include <cstring>
-
 
 namespace kv470emu {
 
@@ -34,6 +34,47 @@ bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts)
     }
     facts->rowOffsets = {{0x11, -offset}, {0x04, -offset}, {0x12, -offset}, {0x02, 0}, {0x01, 0}, {0x00, 0}};
     return true;
+}
+
+PrintedArea MeasurePrintedArea(const kv::raster::RasterStreamDecoder& raster, int horizontalResolution,
+                               int verticalResolution)
+{
+    PrintedArea area;
+    area.horizontalResolution = horizontalResolution;
+    area.verticalResolution = verticalResolution;
+    // The lines holding a dot (sorted by the planes' maps) and a mark per column holding one.
+    std::vector<int32_t> lines;
+    std::vector<bool> columns;
+    for (const auto& [colour, plane] : raster.planes)
+        for (const auto& [line, dots] : plane.dots) {
+            bool any = false;
+            for (size_t c = 0; c < dots.size(); ++c) {
+                if (!dots[c]) continue;
+                any = true;
+                if (columns.size() <= c) columns.resize(c + 1, false);
+                columns[c] = true;
+            }
+            if (any) lines.push_back(line);
+        }
+    if (lines.empty()) return area;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    for (int32_t line : lines) {
+        if (area.lineRuns.empty() || area.lineRuns.back().second != line) area.lineRuns.emplace_back(line, line + 1);
+        else ++area.lineRuns.back().second;
+    }
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (!columns[c]) continue;
+        const auto column = static_cast<int32_t>(c);
+        if (area.columnRuns.empty() || area.columnRuns.back().second != column)
+            area.columnRuns.emplace_back(column, column + 1);
+        else ++area.columnRuns.back().second;
+    }
+    area.top = area.lineRuns.front().first;
+    area.bottom = area.lineRuns.back().second;
+    area.left = area.columnRuns.front().first;
+    area.right = area.columnRuns.back().second;
+    return area;
 }
 
 JobDecoder::JobDecoder(FactsFn facts, PageFn page) : facts_(std::move(facts)), page_(std::move(page)) {}
@@ -157,6 +198,7 @@ bool JobDecoder::Raster(const uint8_t* d, size_t n)
         HeadFacts facts;
         if (!facts_ || !facts_(mode, &facts)) return Fail("unknown print mode " + std::to_string(mode));
         current_->modeCode = mode;
+        currentFacts_ = facts;
         current_->raster = std::make_unique<kv::raster::RasterStreamDecoder>(facts.verticalResolution,
                                                                              facts.horizontalResolution, facts.startLine);
         current_->raster->rowOffsets = facts.rowOffsets;
@@ -179,7 +221,15 @@ void JobDecoder::EndPage()
             for (const auto& [line, hits] : plane.hits)
                 for (uint8_t h : hits) job_.dotsFired += h;
     }
-    if (current_ && page_) page_(*current_);
+    if (current_) {
+        if (current_->raster)
+            current_->printed = MeasurePrintedArea(*current_->raster, currentFacts_.horizontalResolution,
+                                                   currentFacts_.verticalResolution);
+        job_.printedAreas.push_back(current_->printed);
+        if (page_) page_(*current_);
+    } else {
+        job_.printedAreas.emplace_back();   // a form feed alone: an empty page
+    }
     current_.reset();
     pending_.clear();
 }
@@ -263,6 +313,9 @@ bool JobDecoder::Take(const uint8_t* d, size_t n)
     case 'U':
         if (length != 1 && length != 5) return Fail("bad ESC ( U");
         job_.unit.assign(p, p + length);
+        // One byte: the unit in 1/3600 inch; five: the page unit's divisor of the base (bytes 3, 4).
+        if (length == 1) job_.pageUnit = p[0] ? 3600 / p[0] : 0;
+        else job_.pageUnit = p[0] ? (p[3] | (p[4] << 8)) / p[0] : 0;
         header("ESC ( U");
         return true;
     case 'S':

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/gd/raster/stream/raster_stream_decoder.h"
@@ -30,13 +31,38 @@ struct HeadFacts {
 // The head facts of the KV470's print modes (mode codes 64, 80 and 112).
 bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts);
 
-// One page as it left the head: its raster decoder (dots per colour) and what ended it.
+// Where a page's ink lies: columns in dots of the print mode's horizontal resolution from the
+// print area's left edge (position 0: the paper's edge on a borderless page, the left margin on
+// a page with margins), lines in raster lines of its vertical resolution from the print area's
+// first line, over every colour. A run is a stretch of columns (or lines) each holding at least
+// one dot, between blank ones; two images side by side make two column runs, one above the other
+// two line runs. Right and bottom lie one past the last dot; a page without dots is empty.
+struct PrintedArea {
+    using Run = std::pair<int32_t, int32_t>;   // first, one past the last
+    int horizontalResolution = 0;
+    int verticalResolution = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::vector<Run> columnRuns;
+    std::vector<Run> lineRuns;
+
+    bool Empty() const { return right <= left || bottom <= top; }
+    int32_t Width() const { return Empty() ? 0 : right - left; }
+    int32_t Height() const { return Empty() ? 0 : bottom - top; }
+};
+
+// The printed area of a page's planes, at the resolutions of its print mode.
+PrintedArea MeasurePrintedArea(const kv::raster::RasterStreamDecoder& raster, int horizontalResolution,
+                               int verticalResolution);
+
+// One page as it left the head: its raster decoder (dots per colour), where its dots lie and what
+// ended it.
 struct DecodedPage {
     int index = 0;
     std::unique_ptr<kv::raster::RasterStreamDecoder> raster;   // null for a page without raster
     uint8_t modeCode = 0;
     int lineFeeds = 0;
     int32_t cutLength = -1;      // ESC ( g of the page, -1 without
+    PrintedArea printed;         // filled when the page ends
 };
 
 struct DecodedJob {
@@ -48,7 +74,8 @@ struct DecodedJob {
     int inkFlag = -1;                                   // ESC ( i (one byte form)
     int dotSize = -1;                                   // ESC ( e of the job header
     std::vector<uint8_t> unit;                          // ESC ( U parameter
-    int32_t paperWidth = -1, paperLength = -1;          // ESC ( S
+    int pageUnit = 0;                                   // units per inch of ESC ( U (0 without)
+    int32_t paperWidth = -1, paperLength = -1;          // ESC ( S, in the page unit
     bool microWeave = false;                            // ESC ( s
     int colourSelect = -1;                              // ESC r
     std::vector<std::vector<RemoteCommand>> remoteBlocks;
@@ -58,6 +85,7 @@ struct DecodedJob {
     int pages = 0;                                      // pages ended by a form feed
     int64_t rasterBytes = 0;
     int64_t dotsFired = 0;
+    std::vector<PrintedArea> printedAreas;              // one per page ended, in order
 };
 
 class JobDecoder {
@@ -93,6 +121,7 @@ private:
     PageFn page_;
     DecodedJob job_;
     std::unique_ptr<DecodedPage> current_;
+    HeadFacts currentFacts_;                // the head facts of the current page's mode
     std::vector<uint8_t> pending_;          // raster commands before the mode is known
     std::vector<uint8_t> pendingCommand_;   // a command cut by the end of a piece
     // How far the coded lines of the pending ESC i were read: the next control byte, its line and

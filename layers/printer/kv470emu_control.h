@@ -222,8 +222,24 @@ int KvEmuGetCommand(const char* printer, uint32_t index, KvEmuCommand* out);
 int KvEmuClearCommands(const char* printer);
 // Hands bytes of a raw spooler job to the printer.
 int KvEmuFeedJob(const char* printer, const uint8_t* data, uint32_t size);
+// Where a page's ink lies: columns in dots of its print mode's horizontal resolution from the
+// print area's left edge (the paper's on a borderless page, the left margin's on a page with
+// margins), lines in raster lines of its vertical resolution from its first line; right
+// and bottom one past the last dot (all 0 for a page without dots). The runs are the stretches of
+// columns and of lines holding dots between blank ones (the first four of each; the counts say
+// how many there are): two images side by side make two column runs.
+typedef struct KvEmuPrintedArea {
+    int32_t horizontalResolution;
+    int32_t verticalResolution;
+    int32_t left, top, right, bottom;
+    int32_t columnRuns;
+    int32_t lineRuns;
+    int32_t columnRun[4][2];    // first column, one past the last
+    int32_t lineRun[4][2];
+} KvEmuPrintedArea;
 // What the printer made of the job bytes it received (decoded as they arrive): the header, the
-// remote-mode blocks, the pages and their dots. size must be set by the caller.
+// remote-mode blocks, the pages, their dots and where they lie on the paper. size must be set by
+// the caller.
 typedef struct KvEmuDecodedJob {
     uint32_t size;              // sizeof(KvEmuDecodedJob)
     int32_t ok;                 // 1 while the stream decodes
@@ -240,6 +256,11 @@ typedef struct KvEmuDecodedJob {
     int64_t rasterBytes;
     int64_t dotsFired;
     int32_t previews;           // preview PNGs written
+    int32_t pageUnit;           // units per inch of the paper's size (ESC ( U), 0 without
+    int32_t paperWidth;         // ESC ( S in the page unit, -1 without
+    int32_t paperLength;
+    int32_t printedPages;       // pages ended so far (printed holds the first four)
+    KvEmuPrintedArea printed[4];
 } KvEmuDecodedJob;
 int KvEmuGetDecodedJob(const char* printer, KvEmuDecodedJob* out);
 // Each page ends in a preview "<prefix>_page<N>.png" (and one per ink), scaled down by `scale`;

@@ -238,7 +238,7 @@ struct QRMPrintSettingEX {
     int32_t* pnColorManagementEx; // x64 16, x86 12
     int32_t* pnQualityType;       // x64 24, x86 16: the quality to ask for (inside the recommended range)
     int32_t* pnMargins;           // x64 32, x86 20
-    void* pstPaperSize;           // x64 40, x86 24: two 32-bit values (length, width; tenths of a millimetre)
+    void* pstPaperSize;           // x64 40, x86 24: two 32-bit values (width, length; tenths of a millimetre)
     uint8_t* pIsGrayAdjust;       // x64 48, x86 28: 1 gray adjustment on
 };
 

@@ -1,7 +1,9 @@
 // The printer's whole-job decoder on any bytes, fed in pieces: it fails with an offset or
-// decodes, never reads outside its input.
+// decodes, never reads outside its input, and the printed area of every page it ended holds
+// together.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "layers/printer/job_decoder.h"
 
@@ -18,5 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < size; at += piece)
         if (!decoder.Feed(data + at, piece < size - at ? piece : size - at)) return 0;
     decoder.Finish();
+    // Every page's printed area is consistent: its runs ascend, apart, between its edges.
+    const auto apart = [](const std::vector<kv470emu::PrintedArea::Run>& runs, std::int32_t first, std::int32_t end) {
+        std::int32_t at = first;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].first >= runs[i].second || runs[i].first < at || (i > 0 && runs[i].first == at)) return false;
+            at = runs[i].second;
+        }
+        return runs.empty() || (runs.front().first == first && at == end);
+    };
+    for (const kv470emu::PrintedArea& a : decoder.Job().printedAreas) {
+        if (a.Empty() != a.columnRuns.empty() || a.columnRuns.empty() != a.lineRuns.empty()) __builtin_trap();
+        if (!apart(a.columnRuns, a.left, a.right) || !apart(a.lineRuns, a.top, a.bottom)) __builtin_trap();
+    }
     return 0;
 }

@@ -133,4 +133,77 @@ TEST(JobDecoder, CodedRasterLinesInPiecesOfAnySize)
     }
 }
 
+// A mode-64 page of two images side by side (black at columns 8..15, cyan at 40..55, lines 0..2)
+// and a third below the first after a feed of 10 lines (columns 12..15, lines 10..11), then a form
+// feed alone; the paper's unit (ESC ( U) in one form or the other.
+Bytes TwoImagePage(const Bytes& unit)
+{
+    Bytes b = {0x1B, 0x40};
+    b.insert(b.end(), unit.begin(), unit.end());
+    const Bytes rest = {
+        0x1B, 0x28, 'S', 0x08, 0x00, 100, 0x00, 0x00, 0x00, 200, 0x00, 0x00, 0x00,   // 100 x 200 units
+        0x1B, 0x28, 'D', 0x04, 0x00, 0xA0, 0x05, 0x04, 0x02,                         // one line, one column
+        0x1B, 0x28, 'm', 0x01, 0x00, 64,
+        0x1B, 0x28, '$', 0x04, 0x00, 8, 0x00, 0x00, 0x00,
+        0x1B, 'i', 0x00, 0x00, 0x01, 0x01, 0x00, 0x03, 0x00, 0xFF, 0xFF, 0xFF,     // black, raw, 1 byte, 3 lines
+        0x0D,
+        0x1B, 0x28, '$', 0x04, 0x00, 40, 0x00, 0x00, 0x00,
+        0x1B, 'i', 0x02, 0x00, 0x01, 0x02, 0x00, 0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,   // cyan, 2 bytes, 2 lines
+        0x1B, 0x28, 'v', 0x04, 0x00, 10, 0x00, 0x00, 0x00,
+        0x0D,
+        0x1B, 0x28, '$', 0x04, 0x00, 8, 0x00, 0x00, 0x00,
+        0x1B, 'i', 0x00, 0x00, 0x01, 0x01, 0x00, 0x02, 0x00, 0x0F, 0x0F,            // black, right half
+        0x0C, 0x0C, 0x1B, 0x40};
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+}
+
+TEST(JobDecoder, RecordsWhereEachPagesInkLies)
+{
+    using Run = kv470emu::PrintedArea::Run;
+    const struct {
+        const char* what;
+        Bytes unit;
+        int pageUnit;
+    } cases[] = {
+        {"the one-byte unit (1/360 in)", {0x1B, 0x28, 'U', 0x01, 0x00, 0x0A}, 360},
+        {"the five-byte unit (1440 / 2)", {0x1B, 0x28, 'U', 0x05, 0x00, 0x02, 0x02, 0x01, 0xA0, 0x05}, 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes job = TwoImagePage(c.unit);
+        std::vector<kv470emu::PrintedArea> seen;
+        kv470emu::JobDecoder d(
+            [](std::uint8_t code, kv470emu::HeadFacts* facts) {
+                if (code != 64) return false;
+                *facts = kv470emu::HeadFacts{360, 720, 0, {}};
+                return true;
+            },
+            [&seen](kv470emu::DecodedPage& page) { seen.push_back(page.printed); });
+        // In pieces that cut the raster headers, the same record.
+        for (std::size_t at = 0; at < job.size(); at += 5)
+            ASSERT_TRUE(d.Feed(job.data() + at, std::min<std::size_t>(5, job.size() - at))) << d.Error();
+        ASSERT_TRUE(d.Finish()) << d.Error();
+        EXPECT_EQ(d.Job().pageUnit, c.pageUnit);
+        EXPECT_EQ(d.Job().paperWidth, 100);
+        ASSERT_EQ(d.Job().pages, 2);
+        ASSERT_EQ(d.Job().printedAreas.size(), 2u) << "one record per page, the empty one too";
+        const kv470emu::PrintedArea& a = d.Job().printedAreas[0];
+        EXPECT_EQ(a.horizontalResolution, 720);
+        EXPECT_EQ(a.verticalResolution, 360);
+        EXPECT_EQ(a.left, 8);
+        EXPECT_EQ(a.right, 56);
+        EXPECT_EQ(a.top, 0);
+        EXPECT_EQ(a.bottom, 12);
+        EXPECT_EQ(a.Width(), 48);
+        EXPECT_EQ(a.Height(), 12);
+        EXPECT_EQ(a.columnRuns, (std::vector<Run>{{8, 16}, {40, 56}})) << "two images side by side";
+        EXPECT_EQ(a.lineRuns, (std::vector<Run>{{0, 3}, {10, 12}})) << "and one below";
+        EXPECT_TRUE(d.Job().printedAreas[1].Empty()) << "the form feed alone";
+        EXPECT_EQ(d.Job().printedAreas[1].Width(), 0);
+        ASSERT_EQ(seen.size(), 1u) << "the page handed out has its record";
+        EXPECT_EQ(seen[0].columnRuns, a.columnRuns);
+    }
+}
+
 }  // namespace

@@ -1065,6 +1065,23 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     EXPECT_EQ(bytes, direct.payload) << "the printer received band output's job byte for byte";
     EXPECT_EQ(road.rasterBytes, same.rasterBytes);
     EXPECT_EQ(road.dotsFired, same.dotsFired);
+    // Where the printer put the ink: the two boxes side by side at their columns (720 dots per
+    // inch, the page image's), one stretch of lines from the first box's top to the second's
+    // bottom (360 lines per inch).
+    ASSERT_EQ(road.printedPages, 1);
+    const KvEmuPrintedArea& area = road.printed[0];
+    EXPECT_EQ(area.horizontalResolution, 720);
+    EXPECT_EQ(area.verticalResolution, 360);
+    ASSERT_EQ(area.columnRuns, 2) << "two boxes side by side";
+    ASSERT_EQ(area.lineRuns, 1);
+    for (int box = 0; box < 2; ++box) {
+        EXPECT_NEAR(area.columnRun[box][0], boxes[box][0], 1) << "box " << box;
+        EXPECT_NEAR(area.columnRun[box][1], boxes[box][2], 1) << "box " << box;
+    }
+    EXPECT_NEAR(area.lineRun[0][0], boxes[0][1], 1);
+    EXPECT_NEAR(area.lineRun[0][1], boxes[1][3], 1);
+    EXPECT_EQ(area.left, area.columnRun[0][0]);
+    EXPECT_EQ(area.right, area.columnRun[1][1]);
 
     // The job folder: the queue's name and DEVMODE, as edition B's module wrote it; the sheet of a
     // printed job stays white.

@@ -75,6 +75,20 @@ kvrender::PpmImage TestPage() {
     return image;
 }
 
+// A page image of the whole print area in one mid colour, so that every pixel fires dots.
+kvrender::PpmImage FullPage(int width, int height) {
+    kvrender::PpmImage image;
+    image.width = width;
+    image.height = height;
+    image.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    for (std::size_t i = 0; i < image.rgb.size(); i += 3) {
+        image.rgb[i] = 70;
+        image.rgb[i + 1] = 110;
+        image.rgb[i + 2] = 150;
+    }
+    return image;
+}
+
 class InstalledPrintRoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -205,8 +219,10 @@ protected:
     // The settings interface's last answer (1000 + the binding's when the binding failed).
     std::int32_t lastResult_ = 0;
 
+    // fullPage: the page image fills the whole print area the blocks give (every pixel a mid
+    // colour that fires dots), in place of the small test page.
     void PrintsTheBuildersJob(const std::vector<std::uint8_t>& devMode, int mode, bool compare = true,
-                              kvrender::RenderedJob* printed = nullptr) {
+                              kvrender::RenderedJob* printed = nullptr, bool fullPage = false) {
         auto create = Export<CreateMabelInfoFn>(module_, "CreateMabelInfo");
         auto destroy = Export<DestroyMabelInfoFn>(module_, "DestroyMabelInfo");
         auto createStruct = Export<CreateStructFn>(module_, "CreateStruct");
@@ -215,7 +231,6 @@ protected:
         ASSERT_GE(devMode.size(), sizeof(DEVMODEW));
         kvrender::SelbyHarness selby(Narrow(install_->DriverFolder()));
         ASSERT_TRUE(selby.Loaded()) << "band output in " << selby.Folder();
-        const kvrender::PpmImage page = TestPage();
         const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
         const int colourMode = dm->dmColor == DMCOLOR_MONOCHROME ? 0 : 3;  // black alone, or the six inks
 
@@ -226,6 +241,7 @@ protected:
         auto* ht = static_cast<HTSTRUCT*>(createStruct(0, info, nullptr, nullptr));
         auto* modules = static_cast<OUTMODSTRUCT*>(createStruct(2, info, nullptr, nullptr));
         ASSERT_TRUE(prt && ht && modules);
+        const kvrender::PpmImage page = fullPage ? FullPage(prt->areaWidth, prt->areaHeight) : TestPage();
         EXPECT_EQ(prt->mediaType, BandMedia(static_cast<int>(dm->dmMediaType)))
             << "band output's media of the print-mode definition file";
         EXPECT_EQ(prt->colourMode, colourMode);
@@ -330,6 +346,50 @@ struct PrinterDecoded {
     out->job = decoder.Job();
     return ::testing::AssertionSuccess();
 }
+
+// The KV470's overspray on a borderless page: how far past the paper's edges its ink may run,
+// 1/360 inch (the data set's borderless expansion: none, the head prints to the edges).
+constexpr int kOverspray360 = 0;
+// The paper's margins on a page with margins (the data set's trim), 1/360 inch.
+constexpr int kMargin360 = 43;
+// What a user-defined paper whose width no paper of the model has keeps on its right edge on the
+// roll (the user-paper width rule of the job blocks), 1/360 inch.
+constexpr int kUserWidthKept360 = 42;
+
+// One page decoded, its ink within the paper (width and length in 0.1 mm) as one block: its print
+// area starts at the head's position 0 and the paper's first line. Borderless, the ink covers the
+// paper from edge to edge (less `kept` dots on the right) and runs past no edge by more than the
+// overspray; with margins, it covers the paper less its margins on every side.
+void ExpectPrintedArea(const kv470emu::DecodedJob& job, int width, int length, bool borderless, int kept360 = 0) {
+    ASSERT_EQ(job.printedAreas.size(), 1u) << "one page";
+    const kv470emu::PrintedArea& a = job.printedAreas[0];
+    ASSERT_FALSE(a.Empty()) << "ink on the page";
+    ASSERT_GT(job.pageUnit, 0) << "the job names its page unit";
+    // The paper in the page's dots, from the job's own paper width and from the DEVMODE's length.
+    const int h = a.horizontalResolution, v = a.verticalResolution;
+    const int paperWidth = static_cast<int>(static_cast<long long>(job.paperWidth) * h / job.pageUnit);
+    EXPECT_NEAR(paperWidth, width * h / 254, 2) << "the job's paper width (ESC ( S)";
+    const int paperLength = length * v / 254;
+    const int overspray = kOverspray360 * h / 360, oversprayLines = kOverspray360 * v / 360;
+    const int margin = kMargin360 * h / 360, marginLines = kMargin360 * v / 360, kept = kept360 * h / 360;
+    ::testing::Message where;
+    where << "ink at columns " << a.left << ".." << a.right << " of a paper " << paperWidth << " dots wide, lines "
+          << a.top << ".." << a.bottom << " of " << paperLength;
+    EXPECT_EQ(a.columnRuns.size(), 1u) << where;
+    EXPECT_EQ(a.lineRuns.size(), 1u) << where;
+    EXPECT_EQ(a.left, 0) << where;
+    EXPECT_EQ(a.top, 0) << where;
+    if (borderless) {
+        EXPECT_GE(a.Width(), paperWidth - kept - 1) << "to the right edge: " << where;
+        EXPECT_LE(a.Width(), paperWidth - kept + 2 * overspray + 1) << where;
+        EXPECT_GE(a.Height(), paperLength - 1) << "to the bottom edge: " << where;
+        EXPECT_LE(a.Height(), paperLength + 2 * oversprayLines + 1) << where;
+    } else {
+        EXPECT_NEAR(a.Width(), paperWidth - 2 * margin, 2) << where;
+        EXPECT_NEAR(a.Height(), paperLength - 2 * marginLines, 2) << where;
+    }
+}
+
 HMODULE InstalledPrintRoad::emulator_ = nullptr;
 HMODULE InstalledPrintRoad::module_ = nullptr;
 HMODULE InstalledPrintRoad::settings_ = nullptr;
@@ -482,8 +542,12 @@ TEST_F(InstalledPrintRoad, EveryPresetOfTheListPrintsAndThePrinterDecodesIt) {
 
 // The DEVMODE the print-job SDK makes of a job at QRM_BeginJob: the application's DEVMODE (the
 // queue's own, from the driver's settings module) with the job's extended print settings (another
-// media and the finest quality of the recommended range), as the SDK's binding to the installed
-// settings module makes the request's inner DEVMODE. Its blocks print the builder's job.
+// media, a quality of the recommended range, the margins and a user-defined paper), as the SDK's
+// binding to the installed settings module makes the request's inner DEVMODE. Its blocks print
+// the builder's job on the queue's own paper; on the user-defined paper a page image filling the
+// print area prints and the emulated printer decodes it: borderless, the ink reaches the paper's
+// four edges (and runs past them by no more than the printer's overspray); with margins it keeps
+// the paper's 3 mm margins on every side.
 TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
     const std::vector<std::uint8_t> application = SettingsDevMode({});
     ASSERT_FALSE(application.empty());
@@ -491,23 +555,38 @@ TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
         << "the SDK binds the installed settings module";
     CQRMYotAccessor accessor;
     ASSERT_EQ(accessor.Initialize(install_->Queue().c_str()), 0);
+    constexpr std::int32_t kBorderless = 2, kWithMargins = 1;   // the margins item's values
     const struct {
         const char* what;
-        std::int32_t media, quality;  // -1: not asked
+        std::int32_t media, quality, margins;  // -1: not asked
+        std::int32_t width, length;            // the paper (0.1 mm), 0: not looked at
         int mode;
+        int kept360;                           // 1/360 inch the right edge keeps
+        bool userPaper;                        // the paper asked as a user-defined size
     } cases[] = {
-        {"the application's DEVMODE as it is", -1, -1, 80},
-        {"media 701 at quality 3 (Fine)", 701, 3, 112},
-        {"media 702 at quality 1 (Speed)", 702, 1, 64},
+        {"the application's DEVMODE as it is", -1, -1, -1, 0, 0, 80, 0, false},
+        {"media 701 at quality 3 (Fine)", 701, 3, -1, 0, 0, 112, 0, false},
+        {"media 702 at quality 1 (Speed)", 702, 1, -1, 0, 0, 64, 0, false},
+        // The queue's own paper, A4 on the roll: edge to edge, or within its margins.
+        {"borderless on the queue's A4 at Speed", -1, 1, kBorderless, 2100, 2970, 64, 0, false},
+        {"with margins on the queue's A4 at Speed", -1, 1, kWithMargins, 2100, 2970, 64, 0, false},
+        // A user-defined 4 x 5 in paper, a width no paper of the model has: borderless, its right
+        // edge keeps 42/360 in.
+        {"borderless on a 4 x 5 in paper at Speed", -1, 1, kBorderless, 1016, 1270, 64, kUserWidthKept360, true},
+        {"with margins on a 4 x 5 in paper at Speed", -1, 1, kWithMargins, 1016, 1270, 64, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::int32_t media = c.media, quality = c.quality;
+        std::int32_t media = c.media, quality = c.quality, margins = c.margins;
+        std::int32_t paper[2] = {c.width, c.length};   // the SDK's paper size: width, then length
         QRMPrintSettingEX settings{};
         if (c.media != -1) settings.pnMedia = &media;
         if (c.quality != -1) settings.pnQualityType = &quality;
+        if (c.margins != -1) settings.pnMargins = &margins;
+        if (c.userPaper) settings.pstPaperSize = paper;
         DEVMODEW* inner = accessor.CreateInnerDevmode(reinterpret_cast<const DEVMODEW*>(application.data()), &settings);
         ASSERT_NE(inner, nullptr) << "the SDK made the job's DEVMODE";
+
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(inner);
         const std::vector<std::uint8_t> job(bytes, bytes + inner->dmSize + inner->dmDriverExtra);
         accessor.ReleaseInnerDevmode(inner);
@@ -515,7 +594,18 @@ TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
         if (c.media != -1) {
             EXPECT_EQ(dm->dmMediaType, static_cast<DWORD>(c.media));
         }
-        PrintsTheBuildersJob(job, c.mode);
+        if (c.margins == -1) {
+            PrintsTheBuildersJob(job, c.mode);
+            continue;
+        }
+        EXPECT_EQ(dm->dmDefaultSource, c.margins == kBorderless ? 257 : 256) << "the roll or its bordered twin";
+        EXPECT_EQ(dm->dmPaperWidth, c.width);
+        EXPECT_EQ(dm->dmPaperLength, c.length);
+        kvrender::RenderedJob printed;
+        PrintsTheBuildersJob(job, c.mode, false, &printed, true);
+        PrinterDecoded decoded;
+        ASSERT_TRUE(DecodeAsThePrinter(printed.payload, &decoded));
+        ExpectPrintedArea(decoded.job, c.width, c.length, c.margins == kBorderless, c.kept360);
     }
 }
 
