@@ -571,7 +571,9 @@ TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
         {"borderless on the queue's A4 at Speed", -1, 1, kBorderless, 2100, 2970, 64, 0, false},
         {"with margins on the queue's A4 at Speed", -1, 1, kWithMargins, 2100, 2970, 64, 0, false},
         // A user-defined 4 x 5 in paper, a width no paper of the model has: borderless, its right
-        // edge keeps 42/360 in.
+        // edge keeps 42/360 in. That is a shortfall, not a choice: the user-paper width rule adds
+        // each paper's first margin set, which in the KV470's data is the bordered 3 mm trim, so
+        // no model width ever matches; pinned here until the data's margin sets are settled.
         {"borderless on a 4 x 5 in paper at Speed", -1, 1, kBorderless, 1016, 1270, 64, kUserWidthKept360, true},
         {"with margins on a 4 x 5 in paper at Speed", -1, 1, kWithMargins, 1016, 1270, 64, 0, true},
     };
