@@ -343,9 +343,10 @@ TEST_F(SettingsApiExports, TextsPrintingInformationAndExtendedCommands) {
     EXPECT_EQ(std::wstring(text), L"Roll Paper");
     ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 1, 256), 0);
     EXPECT_EQ(std::wstring(text), L"Roll Paper") << "its bordered twin, the same roll";
-    // This install holds no driver-side utility library: media names cannot be asked, 10.
+    // This install holds no driver-side utility library, so no custom media name is asked of
+    // it; a source id is no media of the list: 5.
     ASSERT_EQ(GetFileAttributesW((install_->DriverFolder() + L"Oakridge.dll").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 3, 257), 10);
+    EXPECT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 3, 257), 5);
     char ansi[256] = {};
     ASSERT_EQ(Fn<GetStringAFn>("YOT_GetString")(&h, ansi, 7, 1), 0);
     EXPECT_EQ(std::string(ansi), "Color");

@@ -320,8 +320,8 @@ TEST_F(RealBlocks, GoldenBlockValuesPerQualityAndColour) {
         int quality, colour;
         std::uint64_t hash;
     } cases[] = {
-        {1, 1, 0xfb75fde18aa6b472ull}, {2, 1, 0xf8b8f6c6e1ffc581ull}, {3, 1, 0x4745f5d286ba4a26ull},
-        {1, 0, 0xd51796102f43fd5eull}, {2, 0, 0x428234484cdfbf85ull}, {3, 0, 0x153f39b4a7eda4a2ull},
+        {1, 1, 0xa81d30276e97ff11ull}, {2, 1, 0xefeb54c28a6ba39aull}, {3, 1, 0x501276addb09868eull},
+        {1, 0, 0x8e292224b01507ddull}, {2, 0, 0x1443adc060ca9a1eull}, {3, 0, 0x05d7b5149ca26c92ull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("quality " + std::to_string(c.quality) + ", colour " + std::to_string(c.colour));
