@@ -5,7 +5,8 @@
 #                 registry template of the driver key, the start-up module
 #   KV470STM.VIF  the driver-information file: the driver data file and the model name
 #   KV470STM.DAT  the driver data file: the registry template the status monitor reads its
-#                 driver key from (section "Install"), with the tray menu's Menu key
+#                 driver key from (section "Install"), with the tray menu's Menu key, one
+#                 driver key for each edition's driver
 #   KV470STM.INI  the model profile: the table module, the status module, the UI resource
 #                 module per language
 # Values are written as the readers take them: a text in double quotes, a number bare,
@@ -14,10 +15,15 @@
 # The name the KV470 driver is installed under: the driver key is named after it, and the
 # driver's own driver-information file (TAV470.INI) names this data set's model data file.
 DRIVER = "Quintara KV470"
+# Edition B's driver (the hot-folder queue's driver, driver-information file TAV470EX.INI), which
+# names the same model data file: the template gives it a driver key of its own with the same
+# values.
+DRIVER_EX = "Quintara KV470 EX"
 MODEL = "KV470"
 BASE = "KV470STM"
 
 DRIVER_KEY = "HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + DRIVER
+DRIVER_EX_KEY = "HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + DRIVER_EX
 PROFILE_KEY = "HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Profile"
 
 # A value: ("text", s), ("number", n), ("folder", file) = DRIVERDIR + "\" + file, ("folder", "")

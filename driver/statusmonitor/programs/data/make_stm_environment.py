@@ -86,6 +86,7 @@ def dat():
     t = Text("KV470 status-monitor data (registry template)")
     t.begin("Install")
     template(t, "DRV", env.DRIVER_KEY, "MNU")
+    template(t, "DRVEX", env.DRIVER_EX_KEY, "MNUEX")
     t.key("REGPATH", ["PRF", token(("text", env.PROFILE_KEY))])
     t.key("REGENTER", ["PRF", token(("text", env.MODEL)), token(("folder", env.BASE + ".INI"))])
     return t
@@ -142,6 +143,7 @@ def c_string(text):
 def header(files):
     lines = ["// Written by make_stm_environment.py from kv470_environment.py: do not edit.", "#pragma once", ""]
     lines.append('inline const char kStmEnvironmentDriver[] = "' + env.DRIVER + '";')
+    lines.append('inline const char kStmEnvironmentDriverEx[] = "' + env.DRIVER_EX + '";')
     lines.append('inline const char kStmEnvironmentModel[] = "' + env.MODEL + '";')
     lines.append("")
     lines.append("struct StmEnvironmentEntry {")

@@ -430,6 +430,47 @@ TEST_F(StmSettingsModule, TheDriversOwnFilesGiveTheStatusModuleItsLibraryAndMode
     EXPECT_EQ(GetRyxApiVersion(nullptr, printer), 7u) << "the queue's driver";
 }
 
+// Edition B's driver (TAV470EX.INI, the same status-monitor data file) installed under its own
+// name: the template gives its queue the same library, model, profile and modules.
+TEST_F(StmSettingsModule, EditionBsOwnFilesGiveTheStatusModuleItsLibraryAndModel) {
+#ifdef _WIN64
+    const std::wstring statusModule = L"Tellvane.dll", tableModule = L"Fennick.dll", editionB = L"Taviskex64.dll";
+#else
+    const std::wstring statusModule = L"Tellvane32.dll", tableModule = L"Fennick32.dll", editionB = L"Taviskex32.dll";
+#endif
+    const wchar_t* const driver = L"Quintara KV470 EX";
+    std::wstring queue;
+    {
+        kv::layers::DriverInstall ex(L"KV470 stm EX " + kPid, driver, DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + editionB,
+                                     L"TAV470EX.INI",
+                                     std::vector<std::wstring>{L"TAV470.DAT", L"TAV470P.TXT", L"KV470STM.DAT", L"KV470STM.INI"});
+        ASSERT_TRUE(ex.Ok()) << stmtest::Narrow(ex.Error());
+        const std::wstring folder = ex.DriverFolder();
+        queue = ex.QueueName();
+        CDatReader reader;
+        CStmString vif, dat;
+        ASSERT_TRUE(reader.GetVifPathByPrinter(queue.c_str(), vif));
+        EXPECT_EQ(std::wstring(vif.c_str()), folder + L"TAV470EX.INI");
+        ASSERT_TRUE(reader.GetDatFilePath(queue.c_str(), dat));
+        EXPECT_EQ(std::wstring(dat.c_str()), folder + L"KV470STM.DAT");
+        wchar_t out[kStmPathChars];
+        ASSERT_TRUE(GetDriverKeyString(out, L"RYXAPI32", driver, kModel, queue.c_str())) << "the edition's driver key";
+        EXPECT_STREQ(out, L"KV470RYX.dll");
+        ASSERT_TRUE(GetDriverKeyString(out, L"ModelID", driver, kModel, queue.c_str()));
+        EXPECT_STREQ(out, L"KV470");
+        ASSERT_TRUE(GetInstallPath(out, driver, kModel, queue.c_str()));
+        EXPECT_EQ(std::wstring(out), folder);
+        ASSERT_TRUE(GetProfilePath(out, driver, kModel, queue.c_str()));
+        EXPECT_EQ(std::wstring(out), folder + L"KV470STM.INI");
+        ASSERT_TRUE(GetPrnDllPath(out, kStmPathChars, driver, kModel, queue.c_str()));
+        EXPECT_EQ(std::wstring(out), folder + statusModule);
+        ASSERT_TRUE(GetBmpDllPath(out, kStmPathChars, driver, kModel, queue.c_str()));
+        EXPECT_EQ(std::wstring(out), folder + tableModule);
+        EXPECT_EQ(GetRyxApiVersion(nullptr, queue.c_str()), 7u) << "the queue's driver";
+    }
+    DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver));
+}
+
 TEST_F(StmSettingsModule, TheHelpFileIsFoundBesideTheDriversSettingsModule) {
     // The install folder holds the driver's settings module, which offers the settings API and
     // the driver-data commands but none of the twelve driver-settings functions: it is loaded and

@@ -1,5 +1,6 @@
 #include "driver/ui/system/tests/InstalledDriverKit.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +40,14 @@ SuiteFiles::SuiteFiles(bool writePrintMode) {
                           ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
     printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
     if (writePrintMode) kvtest::WriteTestFile(kPrintModeFile, printMode_);
+}
+
+bool SuiteFiles::InstallMachineControl() const {
+    const std::wstring folder = kvtest::TestFolder() + L"\\suite\\ProgramFiles\\Quintara\\KV470\\x64";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return CopyFileW((modeldata::test::ModuleFolder() + L"Dunmere.dll").c_str(), (folder + L"\\Dunmere.dll").c_str(), FALSE) !=
+           FALSE;
 }
 
 SuiteFiles::~SuiteFiles() {

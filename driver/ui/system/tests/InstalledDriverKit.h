@@ -58,6 +58,11 @@ public:
     SuiteFiles(const SuiteFiles&) = delete;
     SuiteFiles& operator=(const SuiteFiles&) = delete;
 
+    // Machine control (Dunmere) of the build copied where the module list names it (the suite's
+    // x64 folder), so that the utility library reaches the queues' printers; false when the copy
+    // fails.
+    bool InstallMachineControl() const;
+
     HMODULE Emulator() const { return emulator_; }
     // The data set's print-mode definition file (empty when it cannot be read).
     const std::string& PrintMode() const { return printMode_; }

@@ -2,9 +2,10 @@
 // expands our compressed form): the size query, a destination too small raised to the output
 // size, the module's failure, a module without the ordinal; and the expanded file written by a
 // temporary file and a rename, so that readers on other threads never see it short while eight
-// jobs write it at once; and the exports of a queue whose utility library and "BRSModule" are the
-// stand-ins: a job expands the file, the next job reuses it (the KV470's settings refuse it for
-// the block), an empty compressed file is deleted and its entry disabled.
+// jobs write it at once; and the exports of a queue with the driver's own utility library
+// (Oakridge) and the calibration stand-in as "BRSModule": a job expands the BRS file the library
+// names, the next job reuses it (the KV470's settings refuse it for the block), an empty
+// compressed file is deleted and its entry disabled.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,8 +21,10 @@
 
 #include "driver/gd/bandout/job_blocks.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
+#include "common/tests/test_files.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/system/BrsFileHost.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/driverinstall/driver_install.h"
 #include "layers/rendering/standins/standin_control.h"
@@ -190,9 +193,11 @@ TEST(BrsExpandedFile, UnwritableFolderFailsAndLeavesNothing) {
 }  // namespace
 }  // namespace kv::driversystem
 
-// The exports on a queue whose driver information names the path stand-in as the utility
-// library and the calibration stand-in as "BRSModule": a job expands the BRS file, the next one
-// reuses it, and an empty compressed file is deleted and its entry disabled.
+// The exports on a queue whose driver information names the driver's utility library and the
+// calibration stand-in as "BRSModule" (it expands our compressed form): the library names the
+// printer's BRS files in the suite's correction folder by the serial the registered-printer
+// database gives; a job expands the file, the next one reuses it, and an empty compressed file is
+// deleted and its entry disabled.
 namespace kv::driversystem {
 namespace {
 
@@ -228,7 +233,26 @@ protected:
         const std::wstring id = std::to_wstring(GetCurrentProcessId());
         queue_ = L"KV470 BRS " + id;
         driver_ = queue_ + L" Driver";
-        // A data folder of our own: the KV470 driver information with the two stand-ins named.
+        // The suite's files: the module list, the data set's print-mode file with a BRS table for
+        // every media and quality, and the queue registered with its serial.
+        std::string printMode = test::ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+        const std::size_t end = printMode.find("</printmode>");
+        ASSERT_NE(end, std::string::npos);
+        std::string apply = "  <setting>\r\n    <print_correct>\r\n";
+        for (int media = 1; media <= 3; ++media)
+            for (int quality = 1; quality <= 3; ++quality)
+                apply += "      <apply media_sys_id=\"" + std::to_string(media) + "\" quality_sys_id=\"" +
+                         std::to_string(quality) + "\" data_index=\"1\"/>\r\n";
+        printMode.insert(end, apply + "    </print_correct>\r\n  </setting>\r\n");
+        suite_ = std::make_unique<test::SuiteFiles>(false);
+        kvtest::WriteTestFile(test::SuiteFiles::kPrintModeFile, printMode);
+        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\maintenance\\ZUL_PrinterIdInfo.dat",
+                              "[base]\r\nversion=2\r\ncount=1\r\n[printer0]\r\nSerialNo=KV47024680\r\nUSBID=\r\nQueueName=" +
+                                  test::Narrow(queue_) + "\r\n");
+        correction_ = kvtest::TestFolder() + L"\\suite\\ProgramData\\Quintara\\KV470\\correction";
+        CreateDirectoryW(correction_.c_str(), nullptr);
+        // A data folder of our own: the KV470 driver information with the calibration stand-in
+        // named as the expansion module.
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         source_ = std::wstring(temp) + L"kv_brs_driver_" + id;
@@ -240,7 +264,7 @@ protected:
         const std::size_t at = ini.find(utility);
         ASSERT_NE(at, std::string::npos);
         ini.replace(at, utility.size(),
-                    std::string("ZULCommonUtility=KvSystemTestUtility.dll\r\nBRSModule=") +
+                    std::string("ZULCommonUtility=Oakridge.dll\r\nBRSModule=") +
                         (x64 ? "KvCalibration.dll" : "KvCalibration32.dll"));
         iniName_ = L"TAVBRS" + id + L".INI";
         WriteBytes(source_ + L"\\" + iniName_, std::vector<std::uint8_t>(ini.begin(), ini.end()));
@@ -248,7 +272,7 @@ protected:
         install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, source_, ModuleFolder() + test::kConfigModule,
                                                           iniName_, std::vector<std::wstring>{L"TAV470.DAT"});
         ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end());
-        for (const std::wstring& f : {std::wstring(L"KvSystemTestUtility.dll"),
+        for (const std::wstring& f : {std::wstring(L"Oakridge.dll"),
                                       std::wstring(x64 ? L"KvCalibration.dll" : L"KvCalibration32.dll")})
             ASSERT_TRUE(CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE));
         // Band output and the modules it loads: the printer block names band output, and a
@@ -271,13 +295,9 @@ protected:
         devMode_.assign(1016, 0);
         ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(devMode_.data()), nullptr, DM_OUT_BUFFER),
                   IDOK);
-        CreateDirectoryW(L"C:\\brs", nullptr);
-        SetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr);
-        SetEnvironmentVariableW(L"KV_TESTUTIL_EXPANDED", nullptr);
     }
     void TearDown() override {
         for (const std::wstring& f : made_) DeleteFileW(f.c_str());
-        RemoveDirectoryW(L"C:\\brs");   // when no other test keeps files there
         module_.reset();
         install_.reset();
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
@@ -285,16 +305,11 @@ protected:
         DeleteFileW((source_ + L"\\" + iniName_).c_str());
         DeleteFileW((source_ + L"\\TAV470.DAT").c_str());
         RemoveDirectoryW(source_.c_str());
+        suite_.reset();
     }
     template <typename Fn>
     Fn Export(const char* name) {
         return reinterpret_cast<Fn>(GetProcAddress(module_.get(), name));
-    }
-    // The files the stand-in names for this queue: any media and range it is asked for.
-    std::wstring Find(const wchar_t* extension) {
-        WIN32_FIND_DATAW found{};
-        platform::UniqueFind find(FindFirstFileW((L"C:\\brs\\" + queue_ + L"_*" + extension).c_str(), &found));
-        return find ? L"C:\\brs\\" + std::wstring(found.cFileName) : std::wstring();
     }
     // The printer block of one job, its calibration file (empty: none), then everything released.
     std::string JobCalibrationFile(std::string* module) {
@@ -312,7 +327,8 @@ protected:
         return file;
     }
 
-    std::wstring queue_, driver_, source_, iniName_;
+    std::wstring queue_, driver_, source_, iniName_, correction_;
+    std::unique_ptr<test::SuiteFiles> suite_;
     std::unique_ptr<layers::DriverInstall> install_;
     platform::UniqueModule module_;
     CreateMabelInfoFn create_ = nullptr;
@@ -324,49 +340,43 @@ protected:
 };
 
 TEST_F(BrsJob, ExpandedAppliedReusedAndDroppedWhenEmpty) {
-    // A first job: the list learns the stand-in's names; no compressed file yet, so nothing
-    // applies and the entry is disabled.
-    // The stand-in kept loaded across the jobs (each job's builder loads and frees it).
-    platform::UniqueModule keep(LoadLibraryW((install_->DriverFolder() + L"KvSystemTestUtility.dll").c_str()));
-    ASSERT_TRUE(keep);
-    HMODULE utility = keep.get();
+    // The printer's table 1 as the library caches it for the registered serial.
+    const std::wstring compressed = correction_ + L"\\PrintCorrect_KV47024680_1.brz";
+    const std::wstring expanded = correction_ + L"\\PrintCorrect_KV47024680_1.brs";
+    made_ = {compressed, expanded};
+    DeleteFileW(expanded.c_str());
+
+    // With the compressed file (our form) a job expands it. The KV470's media-quality records
+    // name no media mode for a BRS file (the settings' mode synchronisation answers 0), so the
+    // settings refuse it: the block carries no calibration sub-block.
+    WriteBytes(compressed, Compressed({{200, 0x11}, {56, 0x22}}));
     std::string module;
     EXPECT_EQ(JobCalibrationFile(&module), "");
-    auto last = reinterpret_cast<const wchar_t* (*)()>(GetProcAddress(utility, "TestUtilityLastBRS"));
-    ASSERT_NE(last, nullptr);
-    const std::wstring compressed = last();
-    ASSERT_FALSE(compressed.empty()) << "the job asked the utility library";
-    ASSERT_EQ(compressed.substr(0, 7 + queue_.size()), L"C:\\brs\\" + queue_);
-    const std::wstring expanded = compressed.substr(0, compressed.size() - 4) + L".brs";
-    made_ = {compressed, expanded};
-    EXPECT_EQ(GetFileAttributesW(expanded.c_str()), INVALID_FILE_ATTRIBUTES);
-
-    // With the compressed file (our form) the next job expands it. The KV470's media-quality
-    // records name no media mode for a BRS file (the settings' mode synchronisation answers 0), so
-    // the settings refuse it: the block carries no calibration sub-block.
-    WriteBytes(compressed, Compressed({{200, 0x11}, {56, 0x22}}));
-    EXPECT_EQ(JobCalibrationFile(&module), "");
     std::vector<std::uint8_t> bytes = ReadBytes(expanded);
-    ASSERT_EQ(bytes.size(), 256u);
+    ASSERT_EQ(bytes.size(), 256u) << "the job expanded the file the library named";
     EXPECT_EQ(bytes[199], 0x11);
     EXPECT_EQ(bytes[200], 0x22);
 
-    // A third job finds the list entry valid and the file there: it is not expanded again.
+    // A second job finds the list entry valid and the file there: it is not expanded again.
     WriteBytes(compressed, Compressed({{9, 0x33}}));   // would give another file if expanded again
     EXPECT_EQ(JobCalibrationFile(nullptr), "");
     EXPECT_EQ(ReadBytes(expanded).size(), 256u);
 
     // The expanded file gone and the compressed one empty: no calibration, the compressed file
-    // deleted, and the entry disabled (the next job asks the library again).
+    // deleted, and the entry disabled.
     DeleteFileW(expanded.c_str());
     WriteBytes(compressed, {});
-    auto calls = reinterpret_cast<LONG (*)()>(GetProcAddress(utility, "TestUtilityCalls"));
-    ASSERT_NE(calls, nullptr);
     EXPECT_EQ(JobCalibrationFile(nullptr), "");
     EXPECT_EQ(GetFileAttributesW(compressed.c_str()), INVALID_FILE_ATTRIBUTES);
-    const LONG asked = calls();
+    EXPECT_EQ(GetFileAttributesW(expanded.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // The disabled entry is asked again: the library names the table cached anew, and the next
+    // job expands it.
+    WriteBytes(compressed, Compressed({{9, 0x33}}));
     EXPECT_EQ(JobCalibrationFile(nullptr), "");
-    EXPECT_GT(calls(), asked) << "the disabled entry is asked again";
+    bytes = ReadBytes(expanded);
+    ASSERT_EQ(bytes.size(), 9u) << "the library was asked again";
+    EXPECT_EQ(bytes[8], 0x33);
 }
 
 }  // namespace
