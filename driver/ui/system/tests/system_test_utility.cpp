@@ -1,10 +1,13 @@
 // A counting stand-in of the driver-side utility library's path functions and print-setting
-// check, for the process list's tests where the real library (Oakridge) cannot serve: they count
-// calls (a valid list entry answers without one) and script failures. Paths are made of the
-// arguments, every call counted (TestUtilityCalls). Test control: KV_TESTUTIL_FAIL set makes every
-// function answer 7, and KV_TESTUTIL_EXPANDED=1 reports the expanded BRS file as existing.
+// check, for the tests where the real library (Oakridge) cannot serve: they count calls (a valid
+// list entry answers without one) or script answers and failures (the process list's, the
+// edition-B status refresh's). Paths are made of the arguments, every call counted. Test control:
+// KV_TESTUTIL_FAIL set makes every function answer 7, and KV_TESTUTIL_EXPANDED=1 reports the
+// expanded BRS file as existing; TestUtilityLastBRS gives the compressed path it named last.
 // KV_TESTUTIL_CHECK="result media width" scripts the print-setting check's answer (default
-// "0 1 1"); TestUtilityLastCheck gives the printer and values it was asked.
+// "0 1 1"); TestUtilityLastCheck gives the printer and values it was asked, TestUtilityCheckCalls
+// how many checks were asked. ConvertID (not counted) converts the KV470's driver media 700, 701
+// and 702 into band output's media 1, 2 and 3, as the data set's print-mode file does.
 #include <windows.h>
 
 #include <cstdint>
@@ -12,6 +15,8 @@
 
 namespace {
 LONG g_calls = 0;
+LONG g_checkCalls = 0;
+wchar_t g_lastCompressed[1024] = {};
 wchar_t g_lastCheck[1024] = {};
 bool Failing() { return GetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr, 0) > 0; }
 }  // namespace
@@ -23,6 +28,7 @@ int GetBRSFile(const wchar_t* printer, int media, int quality, wchar_t* compress
     if (Failing() || !printer || !compressed || !expanded || !exist) return 7;
     std::swprintf(compressed, 1024, L"C:\\brs\\%ls_%d_%d.brz", printer, media, quality);
     std::swprintf(expanded, 1024, L"C:\\brs\\%ls_%d_%d.brs", printer, media, quality);
+    std::swprintf(g_lastCompressed, 1024, L"%ls", compressed);
     wchar_t flag[4] = {};
     *exist = GetEnvironmentVariableW(L"KV_TESTUTIL_EXPANDED", flag, 4) > 0 && flag[0] == L'1' ? 1 : 0;
     return 0;
@@ -43,9 +49,16 @@ int GetGrayAdjustFilePath(const wchar_t* printer, int media, int quality, wchar_
     return 0;
 }
 
+int ConvertID(int kind, int from, int id, int to, int* out) {
+    if (!out || kind != 1 || from != 2 || to != 3 || id < 700 || id > 702) return -1004;
+    *out = id - 699;
+    return 0;
+}
+
 int CheckPrintSetting(const wchar_t* printer, int mediaType, int paperWidth, std::uint8_t* mediaMatches,
                       std::uint8_t* widthMatches) {
     InterlockedIncrement(&g_calls);
+    InterlockedIncrement(&g_checkCalls);
     if (!printer || !mediaMatches || !widthMatches) return 7;
     *mediaMatches = *widthMatches = 0;
     std::swprintf(g_lastCheck, 1024, L"%ls|%d|%d", printer, mediaType, paperWidth);
@@ -61,6 +74,12 @@ int CheckPrintSetting(const wchar_t* printer, int mediaType, int paperWidth, std
 const wchar_t* TestUtilityLastCheck() { return g_lastCheck; }
 
 LONG TestUtilityCalls() { return g_calls; }
+
+// The print-setting checks asked so far.
+LONG TestUtilityCheckCalls() { return g_checkCalls; }
+
+// The compressed path of the last BRS answer (empty before the first).
+const wchar_t* TestUtilityLastBRS() { return g_lastCompressed; }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
