@@ -204,11 +204,10 @@ bool WriteErrorHistory(const CString& path, const std::vector<ErrorHistoryRow>* 
         ZUL_LOG_W(3, L"FileOpen Error : %s", static_cast<LPCWSTR>(path));
         return false;
     }
-    // The framework's file reports a failed write by its result; the cause is the system's error.
-    if (!file.Write(bytes.data(), static_cast<UINT>(bytes.size())) || !file.Flush()) {
-        const DWORD error = ::GetLastError();
-        ZUL_LOG_W(3, L"FileWrite Error cause:%d error:0x%lx file:%s", 0, static_cast<unsigned long>(error),
-                  static_cast<LPCWSTR>(path));
+    CFileException error;
+    if (!file.Write(bytes.data(), static_cast<UINT>(bytes.size()), &error) || !file.Flush(&error)) {
+        ZUL_LOG_W(3, L"FileWrite Error cause:%d error:0x%lx file:%s", error.m_cause,
+                  static_cast<unsigned long>(error.m_lOsError), static_cast<LPCWSTR>(error.m_strFileName));
         file.Close();
         return false;
     }

@@ -219,4 +219,120 @@ TEST(AfxFile, WritesReadsSeeksAndReportsFailure) {
     EXPECT_TRUE(CFile::Remove(path));
 }
 
+TEST(AfxFileException, SystemErrorsMapToTheirCauses) {
+    struct Case {
+        LONG error;
+        int cause;
+    } cases[] = {
+        {NO_ERROR, CFileException::none},
+        {ERROR_FILE_NOT_FOUND, CFileException::fileNotFound},
+        {ERROR_PATH_NOT_FOUND, CFileException::badPath},
+        {ERROR_INVALID_NAME, CFileException::badPath},
+        {ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles},
+        {ERROR_ACCESS_DENIED, CFileException::accessDenied},
+        {ERROR_WRITE_PROTECT, CFileException::accessDenied},
+        {ERROR_INVALID_HANDLE, CFileException::invalidFile},
+        {ERROR_CURRENT_DIRECTORY, CFileException::removeCurrentDir},
+        {ERROR_NO_MORE_FILES, CFileException::directoryFull},
+        {ERROR_NEGATIVE_SEEK, CFileException::badSeek},
+        {ERROR_CRC, CFileException::hardIO},
+        {ERROR_SHARING_VIOLATION, CFileException::sharingViolation},
+        {ERROR_LOCK_VIOLATION, CFileException::lockViolation},
+        {ERROR_DISK_FULL, CFileException::diskFull},
+        {ERROR_HANDLE_DISK_FULL, CFileException::diskFull},
+        {ERROR_HANDLE_EOF, CFileException::endOfFile},
+        {ERROR_NO_DATA, CFileException::genericException},
+        {12345, CFileException::genericException},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CFileException::OsErrorToException(c.error), c.cause) << c.error;
+
+    // Thrown by value, caught by reference, with its run-time class and its text.
+    try {
+        CFileException::ThrowOsError(ERROR_SHARING_VIOLATION, L"C:\\rolls\\a.bin");
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const CException& e) {
+        ASSERT_TRUE(e.IsKindOf(RUNTIME_CLASS(CFileException)));
+        const auto& file = static_cast<const CFileException&>(e);
+        EXPECT_EQ(file.m_cause, CFileException::sharingViolation);
+        EXPECT_EQ(file.m_lOsError, ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(file.m_strFileName, L"C:\\rolls\\a.bin");
+        wchar_t text[256] = {};
+        EXPECT_TRUE(e.GetErrorMessage(text, 256));
+        EXPECT_NE(std::wstring(text).find(L"(C:\\rolls\\a.bin)"), std::wstring::npos) << text;
+        wchar_t small[8] = {L'x'};
+        EXPECT_TRUE(e.GetErrorMessage(small, 8));
+        EXPECT_EQ(std::wstring(small).size(), 7u) << "cut to the buffer";
+    }
+    CFileException none;
+    wchar_t text[16] = {L'x'};
+    EXPECT_FALSE(none.GetErrorMessage(text, 16));
+    EXPECT_EQ(text[0], L'\0');
+}
+
+TEST(AfxFileException, FailedOpensAndWritesTellTheirCauseErrorAndFile) {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    const CString path = CString(folder) + Own(L"kv_afx_exception_test_") + L".bin";
+    {
+        CFile f;
+        ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
+        ASSERT_TRUE(f.Write("abc", 3));
+    }
+    struct Open {
+        const char* what;
+        CString path;
+        UINT flags;
+        int cause;
+        LONG error;
+    } opens[] = {
+        {"a missing file", CString(folder) + Own(L"kv_afx_missing_") + L".bin", CFile::modeRead,
+         CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
+        {"a missing folder", CString(folder) + Own(L"kv_afx_missing_") + L"\\x.bin", CFile::modeRead,
+         CFileException::badPath, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& o : opens) {
+        CFile f;
+        CFileException e;
+        EXPECT_FALSE(f.Open(o.path, o.flags, &e)) << o.what;
+        EXPECT_EQ(e.m_cause, o.cause) << o.what;
+        EXPECT_EQ(e.m_lOsError, o.error) << o.what;
+        EXPECT_EQ(e.m_strFileName, o.path) << o.what;
+    }
+    {
+        // Held by another handle that shares nothing.
+        CFile holder;
+        ASSERT_TRUE(holder.Open(path, CFile::modeRead | CFile::shareExclusive));
+        CFile f;
+        CFileException e;
+        EXPECT_FALSE(f.Open(path, CFile::modeRead | CFile::shareDenyNone, &e));
+        EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
+        EXPECT_EQ(e.m_lOsError, ERROR_SHARING_VIOLATION);
+    }
+    {
+        // Written through a handle opened for reading.
+        CFile f;
+        ASSERT_TRUE(f.Open(path, CFile::modeRead));
+        CFileException e;
+        EXPECT_FALSE(f.Write("d", 1, &e));
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+        EXPECT_EQ(e.m_lOsError, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(e.m_strFileName, path);
+    }
+    {
+        // A pipe whose other end has gone: the write fails with a system error of no own cause.
+        const CString pipe = L"\\\\.\\pipe\\" + Own(L"kv_afx_exception_pipe_");
+        HANDLE server = ::CreateNamedPipeW(pipe, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0, nullptr);
+        ASSERT_NE(server, INVALID_HANDLE_VALUE);
+        CFile f;
+        ASSERT_TRUE(f.Open(pipe, CFile::modeWrite));
+        ::CloseHandle(server);
+        CFileException e;
+        EXPECT_FALSE(f.Write("roll", 4, &e));
+        EXPECT_EQ(e.m_cause, CFileException::genericException);
+        EXPECT_NE(e.m_lOsError, 0);
+        EXPECT_EQ(e.m_strFileName, pipe);
+    }
+    EXPECT_TRUE(CFile::Remove(path));
+}
+
 }  // namespace
