@@ -23,19 +23,32 @@ void Put32(uint8_t* p, uint32_t v)
 }
 }  // namespace
 
+namespace {
+// 1/360 inch to whole millimetres as the width classes are turned into millimetres.
+int32_t Millimetres(int32_t width)
+{
+    int32_t t = static_cast<int32_t>(width * 10 * 0.7055555555555555);
+    t += t < 0 ? -5 : 5;
+    const int32_t u = static_cast<int32_t>(t * 0.1);
+    return static_cast<int32_t>(std::lround(u / 10.0));
+}
+}  // namespace
+
 int32_t PaperWidthMillimetres(int32_t width)
 {
     if (width == 0) return 0;
+    // A roll wider than the widest class by more than half a class step is none of the photo
+    // widths: it reads as its own width (a 44 in roll as 1118 mm, not 210).
+    if (width > kWidestWidthClass + (kWidestWidthClass - 2877) / 2 &&
+        width <= kWidestRollWidth)
+        return Millimetres(width);
     int32_t widthClass;
     if (width < 1623) widthClass = 1446;
     else if (width < 1977) widthClass = 1800;
     else if (width < 2516) widthClass = 2154;
     else if (width < 2927) widthClass = 2877;
-    else widthClass = 2976;
-    int32_t t = static_cast<int32_t>(widthClass * 10 * 0.7055555555555555);
-    t += t < 0 ? -5 : 5;
-    const int32_t u = static_cast<int32_t>(t * 0.1);
-    return static_cast<int32_t>(std::lround(u / 10.0));
+    else widthClass = kWidestWidthClass;
+    return Millimetres(widthClass);
 }
 
 QRMInkInfo InkRemaining(const QRMPrinterStatusRecord& status)

@@ -10,7 +10,14 @@
 
 namespace qrminfo {
 
-// Paper width in millimetres from the record's width in 1/360 inch (0 stays 0).
+// The widest of the photo roll width classes (210 mm) and the widest roll the printer takes
+// (44 in), in 1/360 inch.
+constexpr int32_t kWidestWidthClass = 2976;
+constexpr int32_t kWidestRollWidth = 44 * 360;
+
+// Paper width in millimetres from the record's width in 1/360 inch (0 stays 0): the nearest
+// photo roll class (102, 127, 152, 203 or 210 mm); a roll more than half a class step wider than
+// 210 mm, up to 44 in, by its own width (610, 914, 1118 mm); a width beyond 44 in as 210 mm.
 int32_t PaperWidthMillimetres(int32_t widthIn360th);
 // Ink slot values (cartridge without a state letter: as received, else -1); two trailing -1.
 QRMInkInfo InkRemaining(const QRMPrinterStatusRecord& status);

@@ -199,5 +199,39 @@ TEST_F(PaperSettings, TheMaximumLengthOfAStandardAndAnUnknownPaper)
     EXPECT_FALSE(GetPaperMaxLength(700, 152, nullptr));
 }
 
+TEST_F(PaperSettings, AFortyFourInchRollShowsItsOwnWidthInBothUnitsAndSetWritesIt)
+{
+    constexpr uint16_t kWidth44in = 44 * 360;  // 1/360 inch: 1118 mm
+    Register(kOnePrinter);
+    KvEmuSetPaper(Emu(0).c_str(), kWidth44in, 0, 3048);
+    ASSERT_NE(StartTool(L"/u meter"), nullptr);
+    HWND screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(std::wstring(m_driver.GetText(screen, 1122)), L"1118");
+    EXPECT_EQ(std::wstring(m_driver.GetText(screen, 1123)), L"[mm]");
+    EXPECT_EQ(std::wstring(m_driver.GetText(screen, 1036)), L"30") << "3048 cm";
+    m_driver.Click(screen, 1204);
+    EXPECT_TRUE(m_driver.WaitForClosed(screen));
+    EXPECT_TRUE(CloseTool());
+
+    ASSERT_NE(StartTool(L"/u inch"), nullptr);
+    screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(std::wstring(m_driver.GetText(screen, 1122)), L"44.0");
+    EXPECT_EQ(std::wstring(m_driver.GetText(screen, 1123)), L"[inch]");
+    EXPECT_EQ(std::wstring(m_driver.GetText(screen, 1036)), L"100") << "3048 cm";
+    Screen(screen, L"paper_settings_wide_roll");
+    // The width read again at Set is the same: no 517, the type and length are written.
+    KvEmuClearCommands(Emu(0).c_str());
+    m_driver.SetText(screen, 1036, L"50");
+    EXPECT_EQ(std::wstring(ClickAndAnswer(screen, 1085).text), L"Applying settings is complete.");
+    const auto writes = PaperWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(std::get<2>(writes[0]), 1524) << "50 ft in cm";
+    m_driver.Click(screen, 1204);
+    EXPECT_TRUE(m_driver.WaitForClosed(screen));
+    EXPECT_TRUE(CloseTool());
+}
+
 }  // namespace
 }  // namespace mainte

@@ -14,7 +14,10 @@ TEST(InfoRules, PaperWidthClasses) {
         int32_t mm;
     };
     for (const Row& r : {Row{0, 0}, Row{1, 102}, Row{1622, 102}, Row{1623, 127}, Row{1976, 127}, Row{1977, 152},
-                         Row{2515, 152}, Row{2516, 203}, Row{2926, 203}, Row{2927, 210}, Row{9000, 210}}) {
+                         Row{2515, 152}, Row{2516, 203}, Row{2926, 203}, Row{2927, 210}, Row{3025, 210},
+                         // Wider rolls by their own width: 24, 36 and 44 in; beyond 44 in no roll.
+                         Row{3026, 214}, Row{8640, 610}, Row{12960, 914}, Row{15840, 1118}, Row{15841, 210},
+                         Row{-1, 102}}) {
         EXPECT_EQ(qrminfo::PaperWidthMillimetres(r.width), r.mm) << r.width;
     }
 }
