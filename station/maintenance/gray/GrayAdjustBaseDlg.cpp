@@ -66,11 +66,22 @@ CGrayAdjustBaseDlg::CGrayAdjustBaseDlg()
       m_pBalanceDlg(std::make_unique<CGrayAdjustColorBalanceDlg>(this)),
       m_pDensityDlg(std::make_unique<CGrayAdjustColorDensityDlg>(this)),
       m_pGradateDlg(std::make_unique<CGrayAdjustColorGradateDlg>(this)),
-      m_pGraph(std::make_unique<CGrayAdjustColorGraph>())
+      m_pGraph(std::make_unique<CGrayAdjustColorGraph>()),
+      m_jobStop(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
 }
 
-CGrayAdjustBaseDlg::~CGrayAdjustBaseDlg() { ZUL_LOG(3, "ZULGray::CGrayAdjustBaseDlg::~CGrayAdjustBaseDlg"); }
+CGrayAdjustBaseDlg::~CGrayAdjustBaseDlg()
+{
+    ZUL_LOG(3, "ZULGray::CGrayAdjustBaseDlg::~CGrayAdjustBaseDlg");
+    {
+        // A worker still waiting has no dialog to report to any more.
+        std::lock_guard<std::mutex> lock(m_jobLock);
+        if (m_jobPhase == JobPhase::Waiting) g_hCurrentScreenWnd.store(nullptr);
+        m_jobPhase = JobPhase::Idle;
+    }
+    JoinWorker();
+}
 
 CColorAdjust* CGrayAdjustBaseDlg::Model() const
 {

@@ -5,6 +5,8 @@
 // into the engine model, stores it again on the panes' "Set", and runs the chart print job.
 #pragma once
 
+#include "platform/handles.h"
+
 #include "station/maintenance/ProgressDlg.h"
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/maintenance/gray/RgbImage.h"
@@ -130,6 +132,12 @@ private:
     int m_nPrintKind = 0;
     CRgbImage m_imageToPrint;
     wchar_t m_wszJobName[64] = {};
+    // The worker of the last chart, owned: the dialog never ends while it runs. The stop event
+    // ends the worker's wait as soon as a notification has taken the outcome.
+    std::unique_ptr<CWinThread> m_pWorker;
+    kv::platform::UniqueHandle m_jobStop;
+    // Waits until the last chart's worker has ended (after telling it to stop waiting).
+    void JoinWorker();
 
 public:
     // For tests and the chart printer's caller: the job name made for the last chart.

@@ -145,6 +145,8 @@ void CGrayAdjustBaseDlg::GoPrintJob(int printKind, const CRgbImage& image)
             return;
         }
     }
+    // The last chart's worker has ended or ends at once (its outcome was taken and it was told).
+    JoinWorker();
     {
         std::lock_guard<std::mutex> lock(m_jobLock);
         m_imageToPrint = image;
@@ -154,13 +156,31 @@ void CGrayAdjustBaseDlg::GoPrintJob(int printKind, const CRgbImage& image)
         m_wszJobName[0] = L'\0';
         m_jobPhase = JobPhase::Preparing;
     }
-    if (AfxBeginThread(&CGrayAdjustBaseDlg::PrintJobThreadProc, this, THREAD_PRIORITY_NORMAL) == nullptr) {
+    CWinThread* worker = nullptr;
+    if (m_jobStop && ::ResetEvent(m_jobStop.get()))
+        worker = AfxBeginThread(&CGrayAdjustBaseDlg::PrintJobThreadProc, this, THREAD_PRIORITY_NORMAL, 0,
+                                CREATE_SUSPENDED);
+    if (worker == nullptr) {
         {
             std::lock_guard<std::mutex> lock(m_jobLock);
             m_jobPhase = JobPhase::Idle;
         }
         refuse(519, "Mainte CGrayAdjustBaseDlg::GrayChartPrint Error : Thread");
+        return;
     }
+    worker->m_bAutoDelete = FALSE;
+    m_pWorker.reset(worker);
+    worker->ResumeThread();
+}
+
+void CGrayAdjustBaseDlg::JoinWorker()
+{
+    if (!m_pWorker) return;
+    if (m_jobStop) ::SetEvent(m_jobStop.get());
+    // The worker touches the dialog only while its job is being prepared or waited for; once the
+    // phase is no longer its own it returns at its next look, which the stop event brings at once.
+    ::WaitForSingleObject(m_pWorker->m_hThread, INFINITE);
+    m_pWorker.reset();
 }
 
 UINT CGrayAdjustBaseDlg::PrintJobThreadProc(LPVOID param)
@@ -252,7 +272,8 @@ void CGrayAdjustBaseDlg::DoPrintJob()
         return;
     }
     for (int i = 0; i < kWaitRounds; ++i) {
-        kv::platform::SleepMs(kWaitRoundMs);
+        // A round of the wait; the handler that takes the outcome ends it at once.
+        kv::platform::WaitForObject(m_jobStop.get(), kWaitRoundMs);
         std::lock_guard<std::mutex> lock(m_jobLock);
         if (m_jobPhase != JobPhase::Waiting) return;
     }
@@ -292,6 +313,8 @@ LRESULT CGrayAdjustBaseDlg::OnCallBackEvent(WPARAM kind, LPARAM record)
         m_jobPhase = JobPhase::Idle;
         g_hCurrentScreenWnd.store(nullptr);
     }
+    // A worker still waiting stops now.
+    if (m_jobStop) ::SetEvent(m_jobStop.get());
     if (remove) RemoveJob();
     ShowProgress(false, false);
     DeleteChartBitmap();
