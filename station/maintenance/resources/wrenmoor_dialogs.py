@@ -247,5 +247,6 @@ DIALOGS += PRINTER_DIALOGS
 # a test sees the module's resources in place of the program's.
 JAPANESE = {
     'dialogs': {101: 'KV470 プリンターメンテナンスツール [M0000]'},
-    'strings': {215: 'KV470 プリンターメンテナンスツール', 400: '選択したプリンターと通信できません。'},
+    'strings': {215: 'KV470 プリンターメンテナンスツール', 400: '選択したプリンターと通信できません。',
+                315: '高速', 316: '標準', 317: '高画質'},
 }

@@ -316,6 +316,154 @@ TEST_F(GrayCharts, ABitmapPathTooLongFailsBeforeTheSdkIsAskedAnything)
     EXPECT_FALSE(printer.DocumentStarted());
 }
 
+// The check pattern names its print mode in the program's own English, whatever language module
+// serves the screens: printed under the Japanese module (whose menu names the mode in Japanese) it
+// is the same chart, byte for byte, as printed in English; the chart of another mode differs.
+TEST_F(GrayCharts, TheCheckPatternNamesItsModeInEnglishUnderTheJapaneseModule)
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path program(self);
+    const fs::path module = program.parent_path() / (program.stem().wstring() + L"JPN.dll");
+    ASSERT_TRUE(CopyFileW((program.parent_path() / L"WrenmoorJPN.dll").c_str(), module.c_str(), FALSE));
+    Register(kOnePrinter);
+    KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);  // 210 mm, media 700: qualities 1, 2, 3
+    const fs::path bitmap = m_temp / L"GrayChartPrint_KV47000000.bin";
+    // Prints the check pattern of the menu's quality at `index`; the chart file as printed.
+    const auto printChart = [&](const std::wstring& commandLine, int index, const wchar_t* modeName,
+                                const wchar_t* pictures = nullptr) {
+        std::string chart;
+        if (StartTool(commandLine) == nullptr) {
+            ADD_FAILURE() << "no tool";
+            return chart;
+        }
+        m_menu = OpenMenu();
+        if (!m_menu) {
+            ADD_FAILURE() << "no menu";
+            return chart;
+        }
+        EXPECT_EQ(std::wstring(m_driver.ComboItems(m_menu, 1046)[static_cast<size_t>(index)]), modeName);
+        m_driver.SelectCombo(m_menu, 1046, index);
+        m_driver.Click(m_menu, 1090);
+        m_frame = m_driver.WaitForDialog(166);
+        if (!m_frame || !m_driver.WaitForDialog(147)) {
+            ADD_FAILURE() << "no frame";
+            return chart;
+        }
+        m_pagesBefore = KvPeDcPageCount();
+        m_driver.Click(m_frame, 1111);
+        const HWND progress = m_driver.WaitForDialog(150, 5000);
+        if (!progress) {
+            const MessageBoxInfo refused = m_driver.WaitForMessageBox(0);
+            std::wstring jobs;
+            for (DWORD i = 0, n = KvPeJobCount(Queue(0).c_str()); i < n; ++i) {
+                KvPeJob job{};
+                KvPeGetJob(Queue(0).c_str(), i, &job);
+                jobs += std::wstring(job.document) + L" status " + std::to_wstring(job.status) + L" ended " +
+                        std::to_wstring(job.ended) + L"; ";
+            }
+            ADD_FAILURE() << "no progress; the frame showed: " << std::wstring(refused.text) << "; jobs: " << jobs;
+            if (refused) m_driver.AnswerMessageBox(refused, IDOK);
+            CloseAll();
+            return chart;
+        }
+        EXPECT_TRUE(WaitForPage()) << CallLog();
+        chart = ReadAll(bitmap);
+        if (pictures) {
+            std::vector<BYTE> pixels;
+            const KvPeDcPage page = LastPage(pixels);
+            PagePicture(page, pixels, std::wstring(L"gray_check_pattern_page_") + pictures);
+        }
+        const MessageBoxInfo box = WaitForOutcome();
+        EXPECT_EQ(std::wstring(box.text), L"Check pattern printing is complete.") << commandLine;
+        CloseAll();
+        m_menu = m_frame = m_adjust = nullptr;
+        // The emulated spooler keeps a recording device context's printed document listed until
+        // it is deleted; a spooler lets it go once printed. Left, the next chart's check would
+        // find the queue not empty.
+        for (DWORD i = KvPeJobCount(Queue(0).c_str()); i-- > 0;) {
+            KvPeJob job{};
+            if (KvPeGetJob(Queue(0).c_str(), i, &job) == KVPE_OK && job.ended) {
+                EXPECT_TRUE(job.status & JOB_STATUS_PRINTED) << commandLine;
+                KvPeRemoveJob(job.id);
+            }
+        }
+        EXPECT_EQ(KvPeJobCount(Queue(0).c_str()), 0u) << commandLine;
+        return chart;
+    };
+    const std::string japanese = printChart(L"/L 411", 0, L"\x9AD8\x901F", L"jpn");  // "High Speed" in the module
+    AfxSetResourceHandle(GetModuleHandleW(nullptr));
+    if (HMODULE loaded = GetModuleHandleW(module.c_str())) FreeLibrary(loaded);
+    DeleteFileW(module.c_str());
+    const std::string english = printChart(L"", 0, L"High Speed");
+    const std::string standard = printChart(L"", 1, L"Standard");
+    ASSERT_GT(japanese.size(), 54u);
+    EXPECT_EQ(japanese.size(), english.size());
+    EXPECT_TRUE(japanese == english) << "the label reads the same under both languages";
+    EXPECT_EQ(standard.size(), english.size());
+    EXPECT_FALSE(standard == english) << "another mode's name changes the label";
+}
+
+// The printer's report that the chart was printed racing the end of the worker's wait: the SDK's
+// status thread delivers the print-finished notification of the chart (its job name, which the
+// test reads off the recorded page, as the printer's spooler has it) on the same steps of the
+// clock on which the worker's last rounds run out. Whichever takes the chart first reports it:
+// one outcome a chart, and the job is deleted only when the wait won.
+TEST_F(GrayCharts, APrintFinishedRacingTheEndOfTheWaitGivesTheChartOneOutcome)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1090, 147));
+    KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // the printer itself never reports the chart
+    std::vector<std::wstring> outcomes;
+    for (int round = 0; round < 3; ++round) {
+        m_pagesBefore = KvPeDcPageCount();
+        m_driver.Click(m_frame, 1111);
+        ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr) << "round " << round;
+        ASSERT_TRUE(WaitForPage()) << CallLog();
+        std::vector<BYTE> pixels;
+        const std::wstring chart = LastPage(pixels).document;
+        ASSERT_EQ(chart.size(), 32u);
+        // The wait runs to 295 seconds (the print comes well before its end), to 299 (the two end
+        // on the same steps, either may win) and to 303 (the wait has run out).
+        const int waited[3] = {295, 299, 303};
+        for (int s = 0; s < waited[round]; ++s) {
+            KvPeClockAdvance(1000);
+            KvPeClockWaitIdle(500);
+        }
+        const MessageBoxInfo early = m_driver.WaitForMessageBox(0);
+        if (early) m_driver.AnswerMessageBox(early, IDOK);
+        // The printer says the chart was printed; the next steps bring both ends.
+        KvEmuSetPrinted(Emu(0).c_str(), std::string(chart.begin(), chart.end()).c_str(), 8 + round);
+        const MessageBoxInfo box = early ? early : WaitForOutcome(10);
+        ASSERT_TRUE(box) << "round " << round << ": no outcome";
+        const std::wstring text(box.text);
+        outcomes.push_back(text);
+        EXPECT_TRUE(text == L"Check pattern printing is complete." || text == L"Printing failed.") << text;
+        // Nothing more comes for this chart.
+        for (int s = 0; s < 5; ++s) {
+            KvPeClockAdvance(1000);
+            KvPeClockWaitIdle(500);
+        }
+        const MessageBoxInfo second = m_driver.WaitForMessageBox(300);
+        EXPECT_FALSE(second) << "round " << round << ": a second outcome: " << std::wstring(second.text);
+        if (second) m_driver.AnswerMessageBox(second, IDOK);
+        EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
+        EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindowEnabled(m_frame) != FALSE; }));
+        // The chart job is deleted exactly when the wait ran out first.
+        bool listed = false;
+        for (DWORD i = KvPeJobCount(Queue(0).c_str()); i-- > 0;) {
+            KvPeJob job{};
+            if (KvPeGetJob(Queue(0).c_str(), i, &job) != KVPE_OK) continue;
+            if (chart == job.document) listed = true;
+            KvPeRemoveJob(job.id);  // as the spooler lets a printed document go
+        }
+        EXPECT_EQ(listed, text == L"Check pattern printing is complete.") << "round " << round;
+    }
+    EXPECT_EQ(outcomes.front(), L"Check pattern printing is complete.") << "well before the wait's end the print wins";
+    EXPECT_EQ(outcomes.back(), L"Printing failed.") << "after the wait's end the chart has failed";
+    CloseAll();
+}
+
 }  // namespace
 }  // namespace graytest
 }  // namespace mainte
