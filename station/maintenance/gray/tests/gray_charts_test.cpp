@@ -464,6 +464,44 @@ TEST_F(GrayCharts, APrintFinishedRacingTheEndOfTheWaitGivesTheChartOneOutcome)
     CloseAll();
 }
 
+// A chart started right after the last one's outcome, before the clock moved on, waits its own
+// full time: the last chart's worker has ended by then and never takes the new chart's wait for
+// its own (it did, and failed the new chart early, when the last one's worker still slept).
+TEST_F(GrayCharts, AChartStartedRightAfterTheLastOnesOutcomeWaitsItsOwnFullTime)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1090, 147));
+    KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // the printer itself never reports a chart
+    m_driver.Click(m_frame, 1111);
+    ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
+    ASSERT_TRUE(WaitForPage()) << CallLog();
+    std::vector<BYTE> pixels;
+    const std::wstring first = LastPage(pixels).document;
+    for (int s = 0; s < 100; ++s) {
+        KvPeClockAdvance(1000);
+        KvPeClockWaitIdle(500);
+    }
+    KvEmuSetPrinted(Emu(0).c_str(), std::string(first.begin(), first.end()).c_str(), 9);
+    const MessageBoxInfo printed = WaitForOutcome(10);
+    ASSERT_EQ(std::wstring(printed.text), L"Check pattern printing is complete.");
+    for (DWORD i = KvPeJobCount(Queue(0).c_str()); i-- > 0;) {
+        KvPeJob job{};
+        if (KvPeGetJob(Queue(0).c_str(), i, &job) == KVPE_OK) KvPeRemoveJob(job.id);  // printed, let go
+    }
+
+    // At once the next chart; no notification comes for it.
+    m_pagesBefore = KvPeDcPageCount();
+    m_driver.Click(m_frame, 1111);
+    ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
+    ASSERT_TRUE(WaitForPage()) << CallLog();
+    const MessageBoxInfo early = WaitForOutcome(250);
+    EXPECT_FALSE(early) << "an outcome within 250 s of the second chart: " << std::wstring(early.text);
+    if (early) return CloseAll();
+    const MessageBoxInfo box = WaitForOutcome(100);
+    EXPECT_EQ(std::wstring(box.text), L"Printing failed.");
+    CloseAll();
+}
+
 }  // namespace
 }  // namespace graytest
 }  // namespace mainte
