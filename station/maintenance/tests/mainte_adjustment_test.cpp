@@ -104,6 +104,24 @@ protected:
     HWND m_menu = nullptr;
 };
 
+TEST_F(Adjustment, ThePaperFeedShowsAFortyFourInchRollByItsOwnWidth)
+{
+    Register(kOnePrinter);
+    KvEmuSetPaper(Emu(0).c_str(), 44 * 360, 0, 500);  // 1/360 inch: 1118 mm
+    const struct { const wchar_t* command; const wchar_t* width; } units[] = {{L"/u inch", L"44.0"}, {L"/u meter", L"1118"}};
+    for (const auto& u : units) {
+        ASSERT_NE(StartTool(u.command), nullptr);
+        const HWND feed = OpenScreen(1278, 178);
+        ASSERT_NE(feed, nullptr);
+        EXPECT_EQ(std::wstring(m_driver.GetText(feed, 1271)), u.width) << u.command;
+        if (std::wstring(u.command) == L"/u inch") Screen(feed, L"paper_feed_wide_roll");
+        m_driver.Click(feed, 1276);
+        EXPECT_TRUE(m_driver.WaitForClosed(feed));
+        m_driver.Click(m_menu, 1213);
+        EXPECT_TRUE(CloseTool());
+    }
+}
+
 // The paper list's cases over the driver's settings module through the settings-API tap: the
 // language item the list sets and a failed read of the range.
 class AdjustmentPaperList : public Adjustment {
