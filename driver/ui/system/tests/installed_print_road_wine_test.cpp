@@ -352,8 +352,9 @@ struct PrinterDecoded {
 constexpr int kOverspray360 = 0;
 // The paper's margins on a page with margins (the data set's trim), 1/360 inch.
 constexpr int kMargin360 = 43;
-// What a user-defined paper whose width no paper of the model has keeps on its right edge on the
-// roll (the user-paper width rule of the job blocks), 1/360 inch.
+// What a borderless user-defined paper whose width no paper of the model has (within 42/360 in)
+// keeps on its right edge on the roll (the user-paper width rule of the job blocks: 42/360 in and
+// half the trim margins, none on the borderless roll), 1/360 inch.
 constexpr int kUserWidthKept360 = 42;
 
 // One page decoded, its ink within the paper (width and length in 0.1 mm) as one block: its print
@@ -546,8 +547,9 @@ TEST_F(InstalledPrintRoad, EveryPresetOfTheListPrintsAndThePrinterDecodesIt) {
 // binding to the installed settings module makes the request's inner DEVMODE. Its blocks print
 // the builder's job on the queue's own paper; on the user-defined paper a page image filling the
 // print area prints and the emulated printer decodes it: borderless, the ink reaches the paper's
-// four edges (and runs past them by no more than the printer's overspray); with margins it keeps
-// the paper's 3 mm margins on every side.
+// four edges (and runs past them by no more than the printer's overspray), but for the right edge
+// of a user-defined width that no paper of the model has; with margins it keeps the paper's 3 mm
+// margins on every side.
 TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
     const std::vector<std::uint8_t> application = SettingsDevMode({});
     ASSERT_FALSE(application.empty());
@@ -570,12 +572,18 @@ TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
         // The queue's own paper, A4 on the roll: edge to edge, or within its margins.
         {"borderless on the queue's A4 at Speed", -1, 1, kBorderless, 2100, 2970, 64, 0, false},
         {"with margins on the queue's A4 at Speed", -1, 1, kWithMargins, 2100, 2970, 64, 0, false},
-        // A user-defined 4 x 5 in paper, a width no paper of the model has: borderless, its right
-        // edge keeps 42/360 in. That is a shortfall, not a choice: the user-paper width rule adds
-        // each paper's first margin set, which in the KV470's data is the bordered 3 mm trim, so
-        // no model width ever matches; pinned here until the data's margin sets are settled.
+        // Borderless user-defined papers on the roll: the user-paper width rule of the job blocks
+        // compares the width with the widths of the papers the roll takes (the trim margins added,
+        // none on the borderless roll). A width within 42/360 in of one (Letter's 8.5 in, or 2 mm
+        // more) prints to the right edge; a width no paper of the model has (4 mm more than
+        // Letter's, 4 in) keeps 42/360 in there.
+        {"borderless on an 8.5 x 13 in paper (Letter's width) at Speed", -1, 1, kBorderless, 2159, 3302, 64, 0, true},
+        {"borderless on a paper 2 mm wider than Letter at Speed", -1, 1, kBorderless, 2179, 3302, 64, 0, true},
+        {"borderless on a paper 4 mm wider than Letter at Speed", -1, 1, kBorderless, 2199, 3302, 64, kUserWidthKept360,
+         true},
         {"borderless on a 4 x 5 in paper at Speed", -1, 1, kBorderless, 1016, 1270, 64, kUserWidthKept360, true},
         {"with margins on a 4 x 5 in paper at Speed", -1, 1, kWithMargins, 1016, 1270, 64, 0, true},
+        {"with margins on an 8.5 x 13 in paper at Speed", -1, 1, kWithMargins, 2159, 3302, 64, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
