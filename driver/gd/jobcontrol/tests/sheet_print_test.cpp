@@ -1064,6 +1064,7 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     EXPECT_EQ(lstrcmpiW(UiModuleOf(edition.DataFile()).c_str(), edition.Module().c_str()), 0)
         << Narrow(UiModuleOf(edition.DataFile())) << ": the queue's driver information names edition B's module";
     const std::vector<std::uint8_t> queueDevmode = edition.DevMode();
+    ASSERT_EQ(queueDevmode.size(), sizeof devmode) << "the driver's DEVMODE fills the job's";
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(queueDevmode.data())->dmSize, sizeof(DEVMODEW));
     SpoolFolder folder;
     const std::vector<std::array<std::int32_t, 5>> boxes = {{20, 10, 140, 70, 0x0000FF}, {160, 50, 280, 180, 0xFF8000}};
