@@ -619,6 +619,59 @@ TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
     }
 }
 
+// A borderless user-defined paper as wide as each roll of the KV470 (24 in and 36 in, the widths of
+// Arch D and Arch E) keeps its whole width in the installed driver's printer block: the print
+// area reaches the roll's right edge. A width no paper of the model has loses 42/360 in there.
+TEST_F(InstalledPrintRoad, ABorderlessUserPaperAsWideAsARollKeepsItsWholeWidth) {
+    auto create = Export<CreateMabelInfoFn>(module_, "CreateMabelInfo");
+    auto destroy = Export<DestroyMabelInfoFn>(module_, "DestroyMabelInfo");
+    auto createStruct = Export<CreateStructFn>(module_, "CreateStruct");
+    auto destroyStruct = Export<DestroyStructFn>(module_, "DestroyStruct");
+    ASSERT_TRUE(create && destroy && createStruct && destroyStruct);
+    const std::vector<std::uint8_t> application = SettingsDevMode({});
+    ASSERT_FALSE(application.empty());
+    CQRMYotAccessor accessor;
+    ASSERT_EQ(accessor.Initialize(install_->Queue().c_str()), 0);
+    const struct {
+        const char* what;
+        std::int32_t width;   // 0.1 mm
+        int kept360;          // 1/360 inch the right edge keeps
+    } cases[] = {
+        {"the 24 in roll's width", 6096, 0},
+        {"the 36 in roll's width", 9144, 0},
+        {"30 in, no paper's width", 7620, kUserWidthKept360},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t quality = 1, margins = 2;   // Speed (720 x 360), borderless
+        std::int32_t paper[2] = {c.width, 1270};
+        QRMPrintSettingEX settings{};
+        settings.pnQualityType = &quality;
+        settings.pnMargins = &margins;
+        settings.pstPaperSize = paper;
+        DEVMODEW* inner = accessor.CreateInnerDevmode(reinterpret_cast<const DEVMODEW*>(application.data()), &settings);
+        ASSERT_NE(inner, nullptr) << "the SDK made the job's DEVMODE";
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(inner);
+        const std::vector<std::uint8_t> job(bytes, bytes + inner->dmSize + inner->dmDriverExtra);
+        accessor.ReleaseInnerDevmode(inner);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(job.data());
+        ASSERT_EQ(dm->dmDefaultSource, 257) << "the borderless roll";
+        ASSERT_EQ(dm->dmPaperWidth, c.width);
+
+        const MabelRequest request{job.data(), nullptr, L"user", L"page", &Writer, install_->Queue().c_str()};
+        MabelInfo* info = create(&request);
+        ASSERT_NE(info, nullptr);
+        auto* prt = static_cast<PRTSTRUCT*>(createStruct(1, info, nullptr, nullptr));
+        ASSERT_NE(prt, nullptr);
+        ASSERT_EQ(prt->printResolutionX, 720);
+        const int paperDots = c.width * 720 / 254, kept = c.kept360 * 720 / 360;
+        EXPECT_NEAR(prt->areaWidth, paperDots - kept, 2) << "the print area, of a paper " << paperDots << " dots wide";
+        EXPECT_EQ(prt->areaExWidth, prt->areaWidth);
+        EXPECT_EQ(destroyStruct(1, prt, info), reinterpret_cast<void*>(1));
+        EXPECT_EQ(destroy(info), 1);
+    }
+}
+
 // A print ticket converted by the installed driver's provider (through the print-ticket service)
 // over the queue's DEVMODE: grayscale and two copies. Its blocks print the builder's job.
 TEST_F(InstalledPrintRoad, APrintTicketsDevModePrintsTheBuildersJob) {
