@@ -1202,6 +1202,71 @@ TEST_F(SheetPrint, TwoPagesPerSheetPrintInTheirCellsOfOneSheet)
     }
 }
 
+// A 4-up job on the printer road: four recorded pages of 300 x 200 pixels, each with the same box
+// in a colour of its own, go into the four 300 x 200 cells of one 600 x 400 sheet (four pages per
+// sheet: the sheet keeps its orientation). The printer decodes one page whose ink lies in two
+// column runs and two line runs: the box at its place in each cell.
+TEST_F(SheetPrint, FourPagesPerSheetPrintInTheFourCellsOfOneSheet)
+{
+    RoadQueue edition('B');
+    ASSERT_TRUE(edition.Ok()) << edition.Error();
+    SpoolFolder folder;
+    constexpr std::int32_t kPageWidth = 300, kPageHeight = 200;
+    const std::array<std::int32_t, 4> box = {40, 30, 200, 150};   // left, top, right, bottom
+    std::vector<std::vector<std::uint8_t>> pages;
+    for (std::int32_t colour : {0x0000FF, 0x00C000, 0xFF0000, 0x000000})
+        pages.push_back(BoxPage({{box[0], box[1], box[2], box[3], colour}}));
+    Printed printed;
+    PrintOnThePrinterRoad(edition, 2 * kPageWidth, 2 * kPageHeight, pages,
+                          [&](JCJobBlock& b) {
+                              b.m_nPageWidth = kPageWidth;
+                              b.m_nPageHeight = kPageHeight;
+                              b.m_wLayoutFlags = kLayoutSeveral;
+                              b.m_wLayoutKind = 3;   // four pages per sheet
+                          },
+                          &printed);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(printed.ended, 1u);
+    const KvEmuDecodedJob& road = printed.decoded;
+    ASSERT_EQ(road.pages, 1) << "the four pages on one sheet";
+    ASSERT_EQ(road.printedPages, 1);
+    const KvEmuPrintedArea& area = road.printed[0];
+    ASSERT_EQ(area.columnRuns, 2) << "two cells side by side";
+    ASSERT_EQ(area.lineRuns, 2) << "two rows of cells";
+    for (int cell = 0; cell < 2; ++cell) {
+        EXPECT_NEAR(area.columnRun[cell][0], cell * kPageWidth + box[0], 1) << "column " << cell;
+        EXPECT_NEAR(area.columnRun[cell][1], cell * kPageWidth + box[2], 1) << "column " << cell;
+        EXPECT_NEAR(area.lineRun[cell][0], cell * kPageHeight + box[1], 1) << "row " << cell;
+        EXPECT_NEAR(area.lineRun[cell][1], cell * kPageHeight + box[3], 1) << "row " << cell;
+    }
+    // Each page in its cell: the job is band output's of the sheet with the four pages' boxes in
+    // their colours at their cells.
+    kvrender::SelbyHarness harness(Narrow(Beside(L"").wstring()));
+    ASSERT_TRUE(harness.Loaded());
+    kvrender::PpmImage image;
+    image.width = 2 * kPageWidth;
+    image.height = 2 * kPageHeight;
+    image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3, 0xFF);
+    // The cells left to right, top to bottom: the pages in their order (page order 0 puts page k
+    // into cell 0, 2, 1, 3 of the four-up table, whose cells 0 to 3 are top left, bottom left, top
+    // right, bottom right).
+    const std::int32_t colours[4] = {0x0000FF, 0x00C000, 0xFF0000, 0x000000};
+    for (int cell = 0; cell < 4; ++cell)
+        for (int y = box[1]; y < box[3]; ++y)
+            for (int x = box[0]; x < box[2]; ++x)
+                for (int c = 0; c < 3; ++c)
+                    image.rgb[(((cell / 2) * kPageHeight + y) * image.width + (cell % 2) * kPageWidth + x) * 3 + c] =
+                        static_cast<std::uint8_t>(colours[cell] >> (8 * c));
+    kvrender::RenderedJob direct;
+    std::string error;
+    ASSERT_TRUE(harness.Render(kvtest::Kv470Job{64, 1, 3}, image, 64, &direct, &error)) << error;
+    const KvEmuDecodedJob same = Decode("KV470 4-up direct " + std::to_string(GetCurrentProcessId()), direct.payload);
+    EXPECT_EQ(road.dotsFired, same.dotsFired) << "the sheet as band output prints the four pages in their cells";
+    EXPECT_EQ(printed.bytes, direct.payload) << "the printer received band output's job of that sheet byte for byte";
+    std::error_code ec;
+    for (const fs::path& p : folder.New()) fs::remove_all(p, ec);
+}
+
 // The band sink a test installs through the rendering module: what the output context passes.
 struct SinkSeen {
     int bands = 0, withPosition = 0;
