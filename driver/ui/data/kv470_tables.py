@@ -16,7 +16,10 @@ media rows and three print modes.
 The two roll sources are twins of one feed kind (capability word 2 bit 0x2): the roll's borderless
 choice switches between them. The papers are the ISO A and JIS B sizes, the North American sizes
 and two panoramic sizes up to the widest roll, and the user-defined size within the sources'
-limits; papers wider than the sheet feed's 24 in are the rolls' only. Paper codes are those of
+limits; papers wider than the sheet feed's 24 in are the rolls' only. Each roll's width is the
+width of a paper (Arch D 24 x 36 in, Arch E 36 x 48 in), so a borderless user-defined size as wide
+as the roll prints to its right edge (the job blocks' user-paper width rule takes the right edge
+only at the widths of the model's papers). Paper codes are those of
 the print-ticket provider's paper-size table (Print Schema names), so each paper has its name.
 The generator checks that papers, sources, trims, media and roll widths agree with each other.
 
@@ -173,6 +176,7 @@ PAPERS = [
     dict(code=611, size=inch360(22, 34), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # 22 x 34 in (D)
     dict(code=627, size=inch360(24, 36), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # 24 x 36 in (Arch D)
     dict(code=610, size=inch360(34, 44), avail=ROLLS, trim=(1, 0, 0), **BORDERLESS_TOO),      # 34 x 44 in (E): rolls only
+    dict(code=628, size=inch360(36, 48), avail=ROLLS, trim=(1, 0, 0), **BORDERLESS_TOO),      # 36 x 48 in (Arch E): rolls only
     dict(code=270, size=size360(210, 594), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),      # panoramic 210 x 594 mm
     dict(code=470, size=inch360(17, 44), avail=ROLLS, trim=(1, 0, 0), **BORDERLESS_TOO),      # panoramic 17 x 44 in
     dict(code=256, size=(0, 0), avail=ALL, trim=(1, 0, 0), caps=0x400, bclass=1, **{'class': 2}),  # user-defined
@@ -387,6 +391,7 @@ PAPER_NAMES = {
     611: 'US D 22 x 34 in',
     627: 'Arch D 24 x 36 in',
     610: 'US E 34 x 44 in',
+    628: 'Arch E 36 x 48 in',
     270: 'Panoramic 210 x 594 mm',
     470: 'Panoramic 17 x 44 in',
     256: 'User Defined',

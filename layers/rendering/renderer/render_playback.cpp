@@ -283,9 +283,13 @@ struct Player {
         PathPainted();
     }
 
+    // The path becomes the clip of the current level: within the clip the level had before its
+    // first clip-to-path, so a later clip-to-path of the same level replaces the earlier one (job
+    // control sets each page's area, and each pass's, this way without a level of its own).
     void ClipToPath(std::uint32_t rule)
     {
         if (!pending) pending = CurrentClip();
+        else SetClip(pending.get());
         SetPolyFillMode(dc, rule == 1 ? WINDING : ALTERNATE);
         if (BuildPath()) SelectClipPath(dc, RGN_AND);
         PathPainted();

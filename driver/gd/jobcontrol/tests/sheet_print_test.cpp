@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -378,13 +379,17 @@ protected:
     DWORD RunJob(const JCJobBlock& block, int pages, const std::vector<std::uint8_t>& recorded = MemoryPage(),
                  JCMonitorBlock* monitor = nullptr)
     {
+        return RunPages(block, std::vector<std::vector<std::uint8_t>>(static_cast<std::size_t>(pages), recorded), monitor);
+    }
+    // Runs a job of the recorded pages given, in their order.
+    DWORD RunPages(const JCJobBlock& block, std::vector<std::vector<std::uint8_t>> pages, JCMonitorBlock* monitor = nullptr)
+    {
         DWORD result = 0xFFFFFFFF;
         clock.Run([&] {
             JCJobBlock copy = block;
             void* job = start(&copy, devmode, &writer, monitor, 0);
             if (job == nullptr) return;
-            std::vector<std::uint8_t> page = recorded;
-            for (int i = 0; i < pages; ++i)
+            for (std::vector<std::uint8_t>& page : pages)
                 if (send(job, page.data(), static_cast<DWORD>(page.size()), nullptr, 0, 0, nullptr) == 0) {
                     end(job);
                     result = 0;
@@ -393,6 +398,86 @@ protected:
             result = end(job);
         });
         return result;
+    }
+
+    // What the emulated printer received of a job and decoded.
+    struct Printed {
+        DWORD ended = 0;
+        std::vector<std::uint8_t> bytes;
+        KvEmuDecodedJob decoded{};
+    };
+    // The printer road on an installed edition-B queue: the job block names the queue's driver
+    // information and the queue, the job's DEVMODE is the queue's; the rendering stand-in of the
+    // driver folder prints through band output (720 x 360, colour) into the print processor's
+    // writer, which job control flushes in packet mode through WritePrinter to an emulated
+    // KV470's queue. The block's output flags send packets; `adjust` sets the rest of the block.
+    void PrintOnThePrinterRoad(const RoadQueue& edition, std::uint32_t width, std::uint32_t height,
+                               const std::vector<std::vector<std::uint8_t>>& pages,
+                               const std::function<void(JCJobBlock&)>& adjust, Printed* out)
+    {
+        const std::vector<std::uint8_t> queueDevmode = edition.DevMode();
+        ASSERT_EQ(queueDevmode.size(), sizeof devmode) << "the driver's DEVMODE fills the job's";
+        std::memcpy(devmode, queueDevmode.data(), sizeof devmode);
+        kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 job control"));
+        ASSERT_TRUE(queue.Ok()) << Narrow(queue.Error());
+        const std::string printer = queue.AnsiName();
+        ASSERT_EQ(KvEmuReset(printer.c_str()), 0);
+        KvEmuResetDecoding(printer.c_str());
+        auto& spooler = kv::platform::CurrentSpooler();
+        HANDLE h = nullptr;
+        std::wstring name = queue.Name();
+        ASSERT_TRUE(spooler.OpenPrinter(name.data(), &h, nullptr));
+        wchar_t document[] = L"job control printer road", datatype[] = L"RAW";
+        DOC_INFO_1W doc{document, nullptr, datatype};
+        const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
+        ASSERT_NE(id, 0u);
+        std::vector<std::uint8_t> buffer(8 << 20);
+        writer.hPrinter.value = h;
+        writer.pBuffer.value = buffer.data();
+        writer.dwFlags = kWriterToPrinter;
+        writer.dwJobId = id;
+
+        // The rendering stand-in of the driver folder, the one the job loads.
+        kv::platform::UniqueModule render(LoadLibraryW(edition.RenderModule().c_str()));
+        using PrintingFn = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, JCOutputWriter*, std::uint32_t);
+        auto printing =
+            reinterpret_cast<PrintingFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetPrinting")));
+        auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+        ASSERT_TRUE(printing && reset);
+        const std::string bin = Narrow(Beside(L"").wstring());
+        printing(bin.c_str(), 720, 360, 3, &writer, static_cast<std::uint32_t>(buffer.size()));
+
+        auto block = HotBlock(edition.DataFile(), width, height);
+        std::fill(std::begin(block->m_szPrinterName), std::end(block->m_szPrinterName), u'\0');
+        std::copy(edition.Queue().begin(), edition.Queue().end(), block->m_szPrinterName);
+        block->m_dwOutputFlags = kOutputPackets;
+        if (adjust) adjust(*block);
+        JCMonitorBlock monitor{};
+        out->ended = RunPages(*block, pages, &monitor);
+        reset();
+        EXPECT_TRUE(spooler.EndDocPrinter(h));
+        spooler.ClosePrinter(h);
+        EXPECT_EQ(writer.nPending, 0u) << "everything was flushed";
+
+        // What the printer received, decoded by the emulator's job decoder.
+        const std::uint64_t received = KvEmuJobBytes(printer.c_str(), nullptr, 0);
+        ASSERT_GT(received, 0u);
+        out->bytes.resize(static_cast<std::size_t>(received));
+        ASSERT_EQ(KvEmuJobBytes(printer.c_str(), out->bytes.data(), static_cast<std::uint32_t>(out->bytes.size())),
+                  received);
+        out->decoded = Decode(printer + " road", out->bytes);
+        EXPECT_EQ(out->decoded.ok, 1) << out->decoded.error;
+        EXPECT_EQ(out->decoded.offset, received) << "the whole job decodes";
+    }
+    // A job's bytes decoded afresh by the emulated printer of that name.
+    static KvEmuDecodedJob Decode(const std::string& name, const std::vector<std::uint8_t>& job)
+    {
+        KvEmuDecodedJob d{};
+        d.size = sizeof d;
+        KvEmuResetDecoding(name.c_str());
+        KvEmuFeedJob(name.c_str(), job.data(), static_cast<std::uint32_t>(job.size()));
+        KvEmuGetDecodedJob(name.c_str(), &d);
+        return d;
     }
 };
 
@@ -981,71 +1066,20 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     const std::vector<std::uint8_t> queueDevmode = edition.DevMode();
     ASSERT_EQ(queueDevmode.size(), sizeof devmode) << "the driver's DEVMODE fills the job's";
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(queueDevmode.data())->dmSize, sizeof(DEVMODEW));
-    std::memcpy(devmode, queueDevmode.data(), sizeof devmode);
     SpoolFolder folder;
-    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 job control"));
-    ASSERT_TRUE(queue.Ok()) << Narrow(queue.Error());
-    const std::string printer = queue.AnsiName();
-    ASSERT_EQ(KvEmuReset(printer.c_str()), 0);
-    KvEmuResetDecoding(printer.c_str());
-    auto& spooler = kv::platform::CurrentSpooler();
-    HANDLE h = nullptr;
-    std::wstring name = queue.Name();
-    ASSERT_TRUE(spooler.OpenPrinter(name.data(), &h, nullptr));
-    wchar_t document[] = L"job control printer road", datatype[] = L"RAW";
-    DOC_INFO_1W doc{document, nullptr, datatype};
-    const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
-    ASSERT_NE(id, 0u);
-    std::vector<std::uint8_t> buffer(8 << 20);
-    writer.hPrinter.value = h;
-    writer.pBuffer.value = buffer.data();
-    writer.dwFlags = kWriterToPrinter;
-    writer.dwJobId = id;
-
-    // The rendering stand-in of the driver folder, the one the job loads.
-    kv::platform::UniqueModule render(LoadLibraryW(edition.RenderModule().c_str()));
-    using PrintingFn = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, JCOutputWriter*, std::uint32_t);
-    auto printing = reinterpret_cast<PrintingFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetPrinting")));
-    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
-    ASSERT_TRUE(printing && reset);
-    const std::string bin = Narrow(Beside(L"").wstring());
-    printing(bin.c_str(), 720, 360, 3, &writer, static_cast<std::uint32_t>(buffer.size()));
-
     const std::vector<std::array<std::int32_t, 5>> boxes = {{20, 10, 140, 70, 0x0000FF}, {160, 50, 280, 180, 0xFF8000}};
-    auto block = HotBlock(edition.DataFile(), 300, 200);
-    std::fill(std::begin(block->m_szPrinterName), std::end(block->m_szPrinterName), u'\0');
-    std::copy(edition.Queue().begin(), edition.Queue().end(), block->m_szPrinterName);
-    block->m_dwOutputFlags = kOutputPackets;
-    JCMonitorBlock monitor{};
-    const DWORD ended = RunJob(*block, 1, BoxPage(boxes), &monitor);
-    reset();
-    EXPECT_TRUE(spooler.EndDocPrinter(h));
-    spooler.ClosePrinter(h);
-    ASSERT_EQ(ended, 1u);
-    EXPECT_EQ(writer.nPending, 0u) << "everything was flushed";
-
-    // What the printer received, decoded by the emulator's job decoder.
-    const std::uint64_t received = KvEmuJobBytes(printer.c_str(), nullptr, 0);
-    ASSERT_GT(received, 0u);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(received));
-    ASSERT_EQ(KvEmuJobBytes(printer.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size())), received);
-    auto decode = [](const std::string& name, const std::vector<std::uint8_t>& job) {
-        KvEmuDecodedJob d{};
-        d.size = sizeof d;
-        KvEmuResetDecoding(name.c_str());
-        KvEmuFeedJob(name.c_str(), job.data(), static_cast<std::uint32_t>(job.size()));
-        KvEmuGetDecodedJob(name.c_str(), &d);
-        return d;
-    };
-    const KvEmuDecodedJob road = decode(printer + " road", bytes);
-    EXPECT_EQ(road.ok, 1) << road.error;
-    EXPECT_EQ(road.offset, received) << "the whole job decodes";
+    Printed printed;
+    PrintOnThePrinterRoad(edition, 300, 200, {BoxPage(boxes)}, nullptr, &printed);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(printed.ended, 1u);
+    const std::vector<std::uint8_t>& bytes = printed.bytes;
+    const KvEmuDecodedJob& road = printed.decoded;
     EXPECT_EQ(road.exitedPacketMode, 1);
     EXPECT_EQ(road.pages, 1);
     EXPECT_GT(road.dotsFired, 0);
 
     // Band output fed the same sheet directly, to a second emulated printer.
-    kvrender::SelbyHarness harness(bin);
+    kvrender::SelbyHarness harness(Narrow(Beside(L"").wstring()));
     ASSERT_TRUE(harness.Loaded());
     // The KV470's 720 x 360 mode in colour on the first media, as the road prints it.
     const kvtest::Kv470Job d{64, 1, 3};
@@ -1060,7 +1094,7 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     kvrender::RenderedJob direct;
     std::string error;
     ASSERT_TRUE(harness.Render(d, image, 64, &direct, &error)) << error;
-    const KvEmuDecodedJob same = decode(printer + " direct", direct.payload);
+    const KvEmuDecodedJob same = Decode("KV470 job control direct " + std::to_string(GetCurrentProcessId()), direct.payload);
     EXPECT_EQ(same.ok, 1) << same.error;
     EXPECT_EQ(bytes, direct.payload) << "the printer received band output's job byte for byte";
     EXPECT_EQ(road.rasterBytes, same.rasterBytes);
@@ -1095,6 +1129,142 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     const auto sheet = ReadAll(jobs[0] / "page0001.bmp");
     ASSERT_EQ(sheet.size(), 54u + 200u * 900u);
     EXPECT_TRUE(std::all_of(sheet.begin() + 54, sheet.end(), [](std::uint8_t b) { return b == 0xFF; }));
+}
+
+// A 2-up job on the printer road: two recorded pages of 300 x 400 pixels, each with a box of its
+// own, on a sheet whose printable area is 400 x 600 (portrait). Job control turns the sheet for two
+// pages per sheet: the pages go into the two 300 x 400 cells side by side across the landscape
+// sheet (600 x 400), which band output prints down the portrait paper, the landscape sheet's left
+// edge at the paper's end (sheet x becomes line 600 - x, sheet y the column). The printer decodes
+// one page whose ink lies in two line runs, each page's box at its place in its cell: the first
+// page in the first cell, or, in the reversed page order, in the second.
+TEST_F(SheetPrint, TwoPagesPerSheetPrintInTheirCellsOfOneSheet)
+{
+    RoadQueue edition('B');
+    ASSERT_TRUE(edition.Ok()) << edition.Error();
+    SpoolFolder folder;
+    constexpr std::int32_t kSheetWidth = 400, kSheetLength = 600, kPageWidth = 300, kPageHeight = 400;
+    // Each page's box: left, top, right, bottom (page pixels), colour.
+    const std::array<std::int32_t, 5> first = {20, 10, 140, 70, 0x0000FF}, second = {160, 50, 280, 180, 0xFF8000};
+    const struct {
+        const char* what;
+        std::int16_t order;          // the job block's page order
+        std::int32_t firstCell;      // the cell the first page lands in
+    } cases[] = {
+        {"pages in their order", 0, 0},
+        {"pages in the reversed order (page order 5)", 5, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Printed printed;
+        PrintOnThePrinterRoad(edition, kSheetWidth, kSheetLength, {BoxPage({first}), BoxPage({second})},
+                              [&](JCJobBlock& b) {
+                                  b.m_nPageWidth = kPageWidth;   // a recorded page fills one cell
+                                  b.m_nPageHeight = kPageHeight;
+                                  b.m_wLayoutFlags = kLayoutSeveral;
+                                  b.m_wLayoutKind = 1;     // two pages per sheet
+                                  b.m_wPageOrder = c.order;
+                              },
+                              &printed);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(printed.ended, 1u);
+        const KvEmuDecodedJob& road = printed.decoded;
+        EXPECT_EQ(road.exitedPacketMode, 1);
+        ASSERT_EQ(road.pages, 1) << "both pages on one sheet";
+        ASSERT_EQ(road.printedPages, 1);
+        const KvEmuPrintedArea& area = road.printed[0];
+        EXPECT_EQ(area.horizontalResolution, 720);
+        EXPECT_EQ(area.verticalResolution, 360);
+        ASSERT_EQ(area.lineRuns, 2) << "two pages, one above the other on the paper";
+        ASSERT_EQ(area.columnRuns, 1) << "the boxes' columns overlap";
+        // Each box on the landscape sheet: its cell's origin (0 or the cell width) plus its place on
+        // its page; on the paper its sheet columns become lines from the end, its rows columns.
+        auto lines = [&](const std::array<std::int32_t, 5>& box, std::int32_t cell) {
+            return std::array<std::int32_t, 2>{kSheetLength - (cell * kPageWidth + box[2]),
+                                               kSheetLength - (cell * kPageWidth + box[0])};
+        };
+        std::array<std::array<std::int32_t, 2>, 2> expected = {lines(first, c.firstCell), lines(second, 1 - c.firstCell)};
+        std::sort(expected.begin(), expected.end());
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_NEAR(area.lineRun[run][0], expected[run][0], 1) << "run " << run;
+            EXPECT_NEAR(area.lineRun[run][1], expected[run][1], 1) << "run " << run;
+        }
+        EXPECT_NEAR(area.columnRun[0][0], first[1], 1) << "the first page's box's top";
+        EXPECT_NEAR(area.columnRun[0][1], second[3], 1) << "the second page's box's bottom";
+        // The hot folder gets the one sheet.
+        const auto jobs = folder.New();
+        ASSERT_EQ(jobs.size(), 1u);
+        hf::JobFolderView view;
+        ASSERT_TRUE(hf::ReadJobFolder(jobs[0], view));
+        EXPECT_EQ(view.pages, 1) << "one bitmap for the sheet";
+        std::error_code ec;
+        for (const fs::path& p : jobs) fs::remove_all(p, ec);
+    }
+}
+
+// A 4-up job on the printer road: four recorded pages of 300 x 200 pixels, each with the same box
+// in a colour of its own, go into the four 300 x 200 cells of one 600 x 400 sheet (four pages per
+// sheet: the sheet keeps its orientation). The printer decodes one page whose ink lies in two
+// column runs and two line runs: the box at its place in each cell.
+TEST_F(SheetPrint, FourPagesPerSheetPrintInTheFourCellsOfOneSheet)
+{
+    RoadQueue edition('B');
+    ASSERT_TRUE(edition.Ok()) << edition.Error();
+    SpoolFolder folder;
+    constexpr std::int32_t kPageWidth = 300, kPageHeight = 200;
+    const std::array<std::int32_t, 4> box = {40, 30, 200, 150};   // left, top, right, bottom
+    std::vector<std::vector<std::uint8_t>> pages;
+    for (std::int32_t colour : {0x0000FF, 0x00C000, 0xFF0000, 0x000000})
+        pages.push_back(BoxPage({{box[0], box[1], box[2], box[3], colour}}));
+    Printed printed;
+    PrintOnThePrinterRoad(edition, 2 * kPageWidth, 2 * kPageHeight, pages,
+                          [&](JCJobBlock& b) {
+                              b.m_nPageWidth = kPageWidth;
+                              b.m_nPageHeight = kPageHeight;
+                              b.m_wLayoutFlags = kLayoutSeveral;
+                              b.m_wLayoutKind = 3;   // four pages per sheet
+                          },
+                          &printed);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(printed.ended, 1u);
+    const KvEmuDecodedJob& road = printed.decoded;
+    ASSERT_EQ(road.pages, 1) << "the four pages on one sheet";
+    ASSERT_EQ(road.printedPages, 1);
+    const KvEmuPrintedArea& area = road.printed[0];
+    ASSERT_EQ(area.columnRuns, 2) << "two cells side by side";
+    ASSERT_EQ(area.lineRuns, 2) << "two rows of cells";
+    for (int cell = 0; cell < 2; ++cell) {
+        EXPECT_NEAR(area.columnRun[cell][0], cell * kPageWidth + box[0], 1) << "column " << cell;
+        EXPECT_NEAR(area.columnRun[cell][1], cell * kPageWidth + box[2], 1) << "column " << cell;
+        EXPECT_NEAR(area.lineRun[cell][0], cell * kPageHeight + box[1], 1) << "row " << cell;
+        EXPECT_NEAR(area.lineRun[cell][1], cell * kPageHeight + box[3], 1) << "row " << cell;
+    }
+    // Each page in its cell: the job is band output's of the sheet with the four pages' boxes in
+    // their colours at their cells.
+    kvrender::SelbyHarness harness(Narrow(Beside(L"").wstring()));
+    ASSERT_TRUE(harness.Loaded());
+    kvrender::PpmImage image;
+    image.width = 2 * kPageWidth;
+    image.height = 2 * kPageHeight;
+    image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3, 0xFF);
+    // The cells left to right, top to bottom: the pages in their order (page order 0 puts page k
+    // into cell 0, 2, 1, 3 of the four-up table, whose cells 0 to 3 are top left, bottom left, top
+    // right, bottom right).
+    const std::int32_t colours[4] = {0x0000FF, 0x00C000, 0xFF0000, 0x000000};
+    for (int cell = 0; cell < 4; ++cell)
+        for (int y = box[1]; y < box[3]; ++y)
+            for (int x = box[0]; x < box[2]; ++x)
+                for (int c = 0; c < 3; ++c)
+                    image.rgb[(((cell / 2) * kPageHeight + y) * image.width + (cell % 2) * kPageWidth + x) * 3 + c] =
+                        static_cast<std::uint8_t>(colours[cell] >> (8 * c));
+    kvrender::RenderedJob direct;
+    std::string error;
+    ASSERT_TRUE(harness.Render(kvtest::Kv470Job{64, 1, 3}, image, 64, &direct, &error)) << error;
+    const KvEmuDecodedJob same = Decode("KV470 4-up direct " + std::to_string(GetCurrentProcessId()), direct.payload);
+    EXPECT_EQ(road.dotsFired, same.dotsFired) << "the sheet as band output prints the four pages in their cells";
+    EXPECT_EQ(printed.bytes, direct.payload) << "the printer received band output's job of that sheet byte for byte";
+    std::error_code ec;
+    for (const fs::path& p : folder.New()) fs::remove_all(p, ec);
 }
 
 // The band sink a test installs through the rendering module: what the output context passes.

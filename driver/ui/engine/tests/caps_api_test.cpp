@@ -22,7 +22,7 @@ TEST(CapsApi, SourceAndPaperLists) {
     EXPECT_EQ(List(&CData::GetAllSourceIds, *data), (std::vector<std::uint16_t>{257, 256, 4}));
     EXPECT_EQ(List(&CData::GetUsableSourceIds, *data), (std::vector<std::uint16_t>{257, 256, 4}));
     const std::vector<std::uint32_t> all = {9, 8, 1, 262, 258, 257, 606, 605, 12, 259, 603, 602,
-                                            5, 615, 286, 619, 261, 622, 611, 627, 610, 270, 470, 256};
+                                            5, 615, 286, 619, 261, 622, 611, 627, 610, 628, 270, 470, 256};
     EXPECT_EQ(List(&CData::GetAllPaperCodes, *data), all);
     EXPECT_EQ(List(&CData::GetUsablePaperCodes, *data), all);
     modeldata::UserPaperRequest paper;
@@ -31,13 +31,13 @@ TEST(CapsApi, SourceAndPaperLists) {
     paper.height = 2000;
     ASSERT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
     const std::vector<std::uint32_t> withUser = List(&CData::GetAllPaperCodesWithUser, *data);
-    ASSERT_EQ(withUser.size(), 25u);
-    EXPECT_GE(withUser[24], 768u);
-    EXPECT_EQ(List(&CData::GetUsablePaperCodesWithUser, *data).size(), 25u);
+    ASSERT_EQ(withUser.size(), 26u);
+    EXPECT_GE(withUser[25], 768u);
+    EXPECT_EQ(List(&CData::GetUsablePaperCodesWithUser, *data).size(), 26u);
     // Paper kinds: a model paper on both roles (16 + 1 + 2), the custom size (20), a user paper (8).
     EXPECT_EQ(data->GetPaperKindBits(9), 19u);
     EXPECT_EQ(data->GetPaperKindBits(256), 23u);
-    EXPECT_EQ(data->GetPaperKindBits(static_cast<int>(withUser[24])) & 8u, 8u);
+    EXPECT_EQ(data->GetPaperKindBits(static_cast<int>(withUser[25])) & 8u, 8u);
     EXPECT_EQ(data->GetPaperKindBits(4242), 0u);
     // The user-defined size is square when the DEVMODE's user size is.
     DriverDevMode& d = *data->GetDevModeBlock();

@@ -113,35 +113,35 @@ TEST_F(Caps, PapersOfTheCurrentSourceWithUserPapers) {
     ASSERT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
     D().dmDefaultSource = 257;
     const std::uint32_t n = data->dwGet_Papers(nullptr);
-    ASSERT_EQ(n, 25u) << "the 24 model papers and the user paper";
+    ASSERT_EQ(n, 26u) << "the 25 model papers and the user paper";
     std::vector<std::uint16_t> codes(n);
     ASSERT_EQ(data->dwGet_Papers(codes.data()), n);
     EXPECT_EQ(codes[0], 9);
-    EXPECT_EQ(codes[23], 256);
-    EXPECT_GE(codes[24], 768);
+    EXPECT_EQ(codes[24], 256);
+    EXPECT_GE(codes[25], 768);
     std::vector<std::int32_t> sizes(2 * n);
     ASSERT_EQ(data->dwGet_PaperSize(sizes.data()), n);
     EXPECT_EQ(sizes[0], 2100);
     EXPECT_EQ(sizes[1], 2970) << "A4 from 1/360 inch";
-    EXPECT_EQ(sizes[48], 5334);
-    EXPECT_EQ(sizes[49], 7544) << "2100 x 2970 in 0.01 inch";
+    EXPECT_EQ(sizes[50], 5334);
+    EXPECT_EQ(sizes[51], 7544) << "2100 x 2970 in 0.01 inch";
     D().wUserPaperUnit = 1;
     D().dwUserPaperWidth = 1234;
     D().dwUserPaperHeight = 5678;
     data->dwGet_PaperSize(sizes.data());
-    EXPECT_EQ(sizes[46], 1234) << "code 256: the DEVMODE's user size";
-    EXPECT_EQ(sizes[47], 5678);
+    EXPECT_EQ(sizes[48], 1234) << "code 256: the DEVMODE's user size";
+    EXPECT_EQ(sizes[49], 5678);
     std::vector<char16_t> names(n * CData::kPaperNameChars, 0);
     ASSERT_EQ(data->dwGet_PaperNames(names.data(), nullptr), n);
     EXPECT_EQ(Entry(names, CData::kPaperNameChars, 0), u"A4");
     EXPECT_EQ(Entry(names, CData::kPaperNameChars, 2), u"Letter");
-    EXPECT_EQ(Entry(names, CData::kPaperNameChars, 24), u"Panorama");
+    EXPECT_EQ(Entry(names, CData::kPaperNameChars, 25), u"Panorama");
     EXPECT_EQ(Entry(names, CData::kPaperNameChars, 1), u"") << "a string the module lacks: an empty name";
-    // The user-defined size entry (paper 23, after the 156-byte header and one 40-byte variant)
+    // The user-defined size entry (paper 24, after the 156-byte header and one 40-byte variant)
     // for the sheet feed only: no user papers on the roll.
-    PatchDat(156 + 40 + 23 * 56 + 0x10, 0x30, 0x00);
+    PatchDat(156 + 40 + 24 * 56 + 0x10, 0x30, 0x00);
     D().dmDefaultSource = 257;
-    EXPECT_EQ(data->dwGet_Papers(nullptr), 23u);
+    EXPECT_EQ(data->dwGet_Papers(nullptr), 24u);
     EXPECT_EQ(data->CanSourceTakeUserPaper(257), 1) << "a user paper's own mask still takes the roll";
 }
 

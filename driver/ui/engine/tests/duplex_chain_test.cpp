@@ -228,7 +228,7 @@ TEST_F(DuplexChain, PaperFeaturesOfTheUserDefinedClass) {
     D().wLayout = 2;
     D().dwLayoutFlags880 = 0x3;
     D().dmPaperSize = 256;
-    D().wPaperIndex = 23;
+    D().wPaperIndex = static_cast<std::int16_t>(data->PaperCount() - 1);   // the last model paper
     data->CheckPaperFeatures();
     EXPECT_EQ(D().wLayout, 1);
     EXPECT_EQ(D().dwLayoutFlags880, 0u);

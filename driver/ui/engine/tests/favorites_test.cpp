@@ -162,7 +162,7 @@ TEST_F(Favorites, DeletingAUserPaperRepairsTheFavorites) {
     EXPECT_EQ(b.dwUserPaperWidth, 1600u);
     EXPECT_EQ(b.dwUserPaperHeight, 2100u);
     EXPECT_EQ(b.wUserPaperUnit, 2);
-    EXPECT_EQ(b.wPaperIndex, 23) << "the model's custom-size paper";
+    EXPECT_EQ(b.wPaperIndex, n - 1) << "the model's custom-size paper, the last";
     EXPECT_EQ(a.dmPaperSize, third);
     EXPECT_EQ(a.wPaperIndex, thirdIndexBefore - 1) << "the third paper moved up one place";
     EXPECT_EQ(data->DeleteUserPaper(second), 0) << "gone already";

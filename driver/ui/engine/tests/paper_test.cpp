@@ -36,7 +36,7 @@ TEST(PaperSelection, FindByKindAndSource) {
     EXPECT_EQ(data->FindPaperForMode(2, 999, &index, 0), 0);
     EXPECT_EQ(data->FindPaperIndexByCode(262), 3);
     EXPECT_EQ(data->FindPaperIndexByCode(999), 0);
-    EXPECT_EQ(data->GetPaperCodeByIndex(23), 256);
+    EXPECT_EQ(data->GetPaperCodeByIndex(24), 256);
     EXPECT_EQ(data->IsUserPaperSelected(), 0);
     EXPECT_EQ(data->GetSourceSelectionBit(1), 0x4u);
     data->SetBits(CDevMode::Bits::PaperFlags888, 0x1, 1);

@@ -204,8 +204,8 @@ TEST_F(SmallOps, SourceFeedFlagsAndLookups) {
     EXPECT_EQ(data->ValidateMediaModeCode(9), 1) << "an unknown code gives the media's first record's";
     D().wOption326 = 0x8123;
     EXPECT_EQ(data->GetOption326Value(), 0x123);
-    EXPECT_EQ(data->CountPapersForMask(0x4, 1), 24) << "every paper on the roll";
-    EXPECT_EQ(data->CountPapersForMask(0x10, 1), 20) << "all but the four wider than the sheet feed";
+    EXPECT_EQ(data->CountPapersForMask(0x4, 1), 25) << "every paper on the roll";
+    EXPECT_EQ(data->CountPapersForMask(0x10, 1), 20) << "all but the five wider than the sheet feed";
     EXPECT_EQ(data->CountPapersForMask(0x100, 2), 0);
 }
 

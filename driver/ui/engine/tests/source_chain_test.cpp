@@ -189,7 +189,7 @@ TEST_F(SourceChain, UserDefinedPaperWithinTheSourceRange) {
         w = EngineWorld();
         Build();
         data->StoreSourceIndex(2);
-        data->SetPaperIndex(23);
+        data->SetPaperIndex(data->PaperCount() - 1);   // the model's user-defined size, the last paper
         D().wPaperCode = 256;
         D().wUserPaperUnit = c.unit;
         D().dwUserPaperWidth = c.width;

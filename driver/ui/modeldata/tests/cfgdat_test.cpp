@@ -20,7 +20,7 @@ TEST_F(KV470Model, LoadsTheModelsTables) {
         {"A+B+C+favourites", &CCfgDat::GetModeEntryAndFavoriteCount, 51},
         {"mode entries", &CCfgDat::GetModeEntryCount, 31},
         {"A+B", &CCfgDat::GetGroupABCount, 30},
-        {"papers", &CCfgDat::GetPaperCount, 24},
+        {"papers", &CCfgDat::GetPaperCount, 25},
         {"sources", &CCfgDat::GetSourceCount, 3},
         {"paper levels", &CCfgDat::GetPaperDefCount, 3},  // the qualities' levels 1-3
         {"seventh", &CCfgDat::GetSeventhCount, 0},
@@ -54,8 +54,8 @@ TEST_F(KV470Model, LoadsTheModelsTables) {
 
 TEST_F(KV470Model, FlagTestsAndValuesFailOutsideTheirTables) {
     ASSERT_EQ(cfg.EnsureLoaded(), 1);
-    EXPECT_EQ(cfg.IsPaperUsable(23, 0xFFFFFFFF), 1);
-    EXPECT_EQ(cfg.IsPaperUsable(24, 0xFFFFFFFF), 0) << "index equal to the count";
+    EXPECT_EQ(cfg.IsPaperUsable(24, 0xFFFFFFFF), 1);
+    EXPECT_EQ(cfg.IsPaperUsable(25, 0xFFFFFFFF), 0) << "index equal to the count";
     EXPECT_EQ(cfg.TestModeEntryFlags28(13, 0xFFFF), 0);
     EXPECT_EQ(cfg.TestQualityColorModes(8, 0x1), 1);
     EXPECT_EQ(cfg.TestQualityColorModes(9, 0x1), 0);
@@ -78,7 +78,7 @@ TEST_F(KV470Model, CountGettersLoadOnFirstUse) {
     CCfgDat fresh(host);
     fresh.Init(kPrinter, kDriver);
     EXPECT_EQ(fresh.GetPaperCount(&n), 1);
-    EXPECT_EQ(n, 24u);
+    EXPECT_EQ(n, 25u);
 }
 
 TEST_F(KV470Model, NullOutputFailsWithoutLoading) {
@@ -228,7 +228,7 @@ TEST_P(BadModelFile, LoadsOnlyWhenSound) {
     EXPECT_EQ(cfg.EnsureLoaded(), GetParam().loads ? 1 : 0);
     std::uint32_t n = 55;
     EXPECT_EQ(cfg.GetPaperCount(&n), GetParam().loads ? 1 : 0);
-    EXPECT_EQ(n, GetParam().loads ? 24u : 0u) << "count getters write 0 when the model cannot be loaded";
+    EXPECT_EQ(n, GetParam().loads ? 25u : 0u) << "count getters write 0 when the model cannot be loaded";
     EXPECT_EQ(cfg.IsPaperUsable(0, 0xF), GetParam().loads ? 1 : 0);
 }
 

@@ -178,7 +178,7 @@ TEST_F(Watermarks, OneModelUnderBothReaders) {
     EXPECT_EQ(data.GetFavoriteCount(&n), 1);
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(data.GetPaperCount(&n), 1);
-    EXPECT_EQ(n, 24u);
+    EXPECT_EQ(n, 25u);
 }
 
 }  // namespace

@@ -114,9 +114,9 @@ TEST_P(AutoBinDefault, ThePaperTypeListOffersTheMediaOfTheAutomaticChoicesSource
     // The settings afterwards, read through a fresh settings object.
     DriverDevMode copy = *state_.settings->GetDevModeBlock();
     EXPECT_EQ(world_.Make(&copy)->GetCurrentMediaId(), c.keepsChoice ? chosenId : before);
-    std::vector<LRESULT> papers(23);
+    std::vector<LRESULT> papers(24);
     for (std::size_t i = 0; i < papers.size(); ++i) papers[i] = static_cast<LRESULT>(i);
-    EXPECT_EQ(sizeValues, papers) << "the KV470's 23 papers of fixed size; no user-defined size";
+    EXPECT_EQ(sizeValues, papers) << "the KV470's 24 papers of fixed size; no user-defined size";
     EXPECT_EQ(livePaper, DMPAPER_A3) << "the chosen size is the live settings' paper at once";
     EXPECT_EQ(world_.Make(&copy)->GetPaperSize(), c.keepsChoice ? DMPAPER_A3 : paperBefore);
     EXPECT_EQ(shownAtOpen, NameOf(c.openedMedia)) << "the list shows the settings' media";

@@ -1100,8 +1100,8 @@ std::vector<std::wstring> KV470PaperNames() {
             L"A3+ 329 x 483 mm (13 x 19 in)", L"A2 420 x 594 mm", L"A1 594 x 841 mm", L"A0 841 x 1189 mm",
             L"B4 (JIS) 257 x 364 mm", L"B3 (JIS) 364 x 515 mm", L"B2 (JIS) 515 x 728 mm", L"B1 (JIS) 728 x 1030 mm",
             L"Legal 8 1/2 x 14 in", L"8 x 10 in", L"11 x 14 in", L"16 x 20 in", L"US C 17 x 22 in", L"17 x 24 in",
-            L"US D 22 x 34 in", L"Arch D 24 x 36 in", L"US E 34 x 44 in", L"Panoramic 210 x 594 mm", L"Panoramic 17 x 44 in",
-            L"User Defined"};
+            L"US D 22 x 34 in", L"Arch D 24 x 36 in", L"US E 34 x 44 in", L"Arch E 36 x 48 in", L"Panoramic 210 x 594 mm",
+            L"Panoramic 17 x 44 in", L"User Defined"};
 }
 
 TEST_P(PaperSizeListChoice, TheListOffersTheSizesAndTheSavedPapersAndTakesTheChoice) {

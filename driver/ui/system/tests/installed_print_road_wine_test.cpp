@@ -352,8 +352,9 @@ struct PrinterDecoded {
 constexpr int kOverspray360 = 0;
 // The paper's margins on a page with margins (the data set's trim), 1/360 inch.
 constexpr int kMargin360 = 43;
-// What a user-defined paper whose width no paper of the model has keeps on its right edge on the
-// roll (the user-paper width rule of the job blocks), 1/360 inch.
+// What a borderless user-defined paper whose width no paper of the model has (within 42/360 in)
+// keeps on its right edge on the roll (the user-paper width rule of the job blocks: 42/360 in and
+// half the trim margins, none on the borderless roll), 1/360 inch.
 constexpr int kUserWidthKept360 = 42;
 
 // One page decoded, its ink within the paper (width and length in 0.1 mm) as one block: its print
@@ -546,8 +547,9 @@ TEST_F(InstalledPrintRoad, EveryPresetOfTheListPrintsAndThePrinterDecodesIt) {
 // binding to the installed settings module makes the request's inner DEVMODE. Its blocks print
 // the builder's job on the queue's own paper; on the user-defined paper a page image filling the
 // print area prints and the emulated printer decodes it: borderless, the ink reaches the paper's
-// four edges (and runs past them by no more than the printer's overspray); with margins it keeps
-// the paper's 3 mm margins on every side.
+// four edges (and runs past them by no more than the printer's overspray), but for the right edge
+// of a user-defined width that no paper of the model has; with margins it keeps the paper's 3 mm
+// margins on every side.
 TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
     const std::vector<std::uint8_t> application = SettingsDevMode({});
     ASSERT_FALSE(application.empty());
@@ -570,12 +572,18 @@ TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
         // The queue's own paper, A4 on the roll: edge to edge, or within its margins.
         {"borderless on the queue's A4 at Speed", -1, 1, kBorderless, 2100, 2970, 64, 0, false},
         {"with margins on the queue's A4 at Speed", -1, 1, kWithMargins, 2100, 2970, 64, 0, false},
-        // A user-defined 4 x 5 in paper, a width no paper of the model has: borderless, its right
-        // edge keeps 42/360 in. That is a shortfall, not a choice: the user-paper width rule adds
-        // each paper's first margin set, which in the KV470's data is the bordered 3 mm trim, so
-        // no model width ever matches; pinned here until the data's margin sets are settled.
+        // Borderless user-defined papers on the roll: the user-paper width rule of the job blocks
+        // compares the width with the widths of the papers the roll takes (the trim margins added,
+        // none on the borderless roll). A width within 42/360 in of one (Letter's 8.5 in, or 2 mm
+        // more) prints to the right edge; a width no paper of the model has (4 mm more than
+        // Letter's, 4 in) keeps 42/360 in there.
+        {"borderless on an 8.5 x 13 in paper (Letter's width) at Speed", -1, 1, kBorderless, 2159, 3302, 64, 0, true},
+        {"borderless on a paper 2 mm wider than Letter at Speed", -1, 1, kBorderless, 2179, 3302, 64, 0, true},
+        {"borderless on a paper 4 mm wider than Letter at Speed", -1, 1, kBorderless, 2199, 3302, 64, kUserWidthKept360,
+         true},
         {"borderless on a 4 x 5 in paper at Speed", -1, 1, kBorderless, 1016, 1270, 64, kUserWidthKept360, true},
         {"with margins on a 4 x 5 in paper at Speed", -1, 1, kWithMargins, 1016, 1270, 64, 0, true},
+        {"with margins on an 8.5 x 13 in paper at Speed", -1, 1, kWithMargins, 2159, 3302, 64, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -608,6 +616,59 @@ TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
         PrinterDecoded decoded;
         ASSERT_TRUE(DecodeAsThePrinter(printed.payload, &decoded));
         ExpectPrintedArea(decoded.job, c.width, c.length, c.margins == kBorderless, c.kept360);
+    }
+}
+
+// A borderless user-defined paper as wide as each roll of the KV470 (24 in and 36 in, the widths of
+// Arch D and Arch E) keeps its whole width in the installed driver's printer block: the print
+// area reaches the roll's right edge. A width no paper of the model has loses 42/360 in there.
+TEST_F(InstalledPrintRoad, ABorderlessUserPaperAsWideAsARollKeepsItsWholeWidth) {
+    auto create = Export<CreateMabelInfoFn>(module_, "CreateMabelInfo");
+    auto destroy = Export<DestroyMabelInfoFn>(module_, "DestroyMabelInfo");
+    auto createStruct = Export<CreateStructFn>(module_, "CreateStruct");
+    auto destroyStruct = Export<DestroyStructFn>(module_, "DestroyStruct");
+    ASSERT_TRUE(create && destroy && createStruct && destroyStruct);
+    const std::vector<std::uint8_t> application = SettingsDevMode({});
+    ASSERT_FALSE(application.empty());
+    CQRMYotAccessor accessor;
+    ASSERT_EQ(accessor.Initialize(install_->Queue().c_str()), 0);
+    const struct {
+        const char* what;
+        std::int32_t width;   // 0.1 mm
+        int kept360;          // 1/360 inch the right edge keeps
+    } cases[] = {
+        {"the 24 in roll's width", 6096, 0},
+        {"the 36 in roll's width", 9144, 0},
+        {"30 in, no paper's width", 7620, kUserWidthKept360},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int32_t quality = 1, margins = 2;   // Speed (720 x 360), borderless
+        std::int32_t paper[2] = {c.width, 1270};
+        QRMPrintSettingEX settings{};
+        settings.pnQualityType = &quality;
+        settings.pnMargins = &margins;
+        settings.pstPaperSize = paper;
+        DEVMODEW* inner = accessor.CreateInnerDevmode(reinterpret_cast<const DEVMODEW*>(application.data()), &settings);
+        ASSERT_NE(inner, nullptr) << "the SDK made the job's DEVMODE";
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(inner);
+        const std::vector<std::uint8_t> job(bytes, bytes + inner->dmSize + inner->dmDriverExtra);
+        accessor.ReleaseInnerDevmode(inner);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(job.data());
+        ASSERT_EQ(dm->dmDefaultSource, 257) << "the borderless roll";
+        ASSERT_EQ(dm->dmPaperWidth, c.width);
+
+        const MabelRequest request{job.data(), nullptr, L"user", L"page", &Writer, install_->Queue().c_str()};
+        MabelInfo* info = create(&request);
+        ASSERT_NE(info, nullptr);
+        auto* prt = static_cast<PRTSTRUCT*>(createStruct(1, info, nullptr, nullptr));
+        ASSERT_NE(prt, nullptr);
+        ASSERT_EQ(prt->printResolutionX, 720);
+        const int paperDots = c.width * 720 / 254, kept = c.kept360 * 720 / 360;
+        EXPECT_NEAR(prt->areaWidth, paperDots - kept, 2) << "the print area, of a paper " << paperDots << " dots wide";
+        EXPECT_EQ(prt->areaExWidth, prt->areaWidth);
+        EXPECT_EQ(destroyStruct(1, prt, info), reinterpret_cast<void*>(1));
+        EXPECT_EQ(destroy(info), 1);
     }
 }
 

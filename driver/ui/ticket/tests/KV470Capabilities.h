@@ -44,7 +44,7 @@ inline void ExpectKV470Choices(const std::vector<OfferedOption>& offered) {
               (Names{"ISOA4", "ISOA3", "NorthAmericaLetter", "NorthAmericaTabloid", "OtherMetricA3Plus", "ISOA2", "ISOA1",
                      "ISOA0", "JISB4", "JISB3", "JISB2", "JISB1", "NorthAmericaLegal", "NorthAmerica8x10", "Paper11x14",
                      "Paper16x20", "NorthAmericaCSheet", "Paper17x24", "NorthAmericaDSheet", "ArchD", "NorthAmericaESheet",
-                     "Panoramic", "LongPaper17x44", "CustomMediaSize"}))
+                     "ArchE", "Panoramic", "LongPaper17x44", "CustomMediaSize"}))
         << "every paper the roll takes";
 }
 
