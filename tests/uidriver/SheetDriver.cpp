@@ -31,6 +31,21 @@ UiThread::UiThread(std::function<void()> body) : m_body(std::move(body)) {
 }
 
 UiThread::~UiThread() {
+    // A test that returned early (a failed assertion between opening the sheet and closing it)
+    // leaves the thread's windows open, and the sheet's modal loop would wait for a person for
+    // ever: its windows are asked to close (a message box or a dialog closes, a property sheet
+    // cancels) until the thread has ended, so that the failure is reported.
+    const DWORD id = m_thread ? GetThreadId(m_thread) : 0;
+    while (id && WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT) {
+        EnumThreadWindows(
+            id,
+            [](HWND window, LPARAM) -> BOOL {
+                if (IsWindowVisible(window)) PostMessageW(window, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            0);
+        WaitForSingleObject(m_thread, 200);
+    }
     Join(INFINITE);
     if (m_thread) CloseHandle(m_thread);
     if (m_activated) CloseHandle(m_activated);
