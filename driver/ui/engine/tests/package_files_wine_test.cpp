@@ -190,6 +190,33 @@ TEST_F(PackageFiles, TheReadersTakeTheProfileAndTheCorrectionParameters) {
         EXPECT_TRUE(IsColorProfileTagPresent(opened, tag, &present));
         EXPECT_TRUE(present) << std::hex << tag;
     }
+    // The profile carries the printer's RGB as sRGB: sRGB colours through the system's sRGB
+    // profile into this one come back as they went in, up to the tables' interpolation (at most
+    // 4 % of the range, where a primary's channels lie at 0).
+    const std::wstring srgbPath = ColorFolder() + L"sRGB Color Space Profile.icm";
+    PROFILE srgbLocation{PROFILE_FILENAME, const_cast<wchar_t*>(srgbPath.c_str()), static_cast<DWORD>((srgbPath.size() + 1) * 2)};
+    HPROFILE srgb = OpenColorProfileW(&srgbLocation, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(srgb, nullptr) << "the system's sRGB profile";
+    HPROFILE chain[] = {srgb, opened};
+    DWORD intents[] = {INTENT_RELATIVE_COLORIMETRIC};
+    HTRANSFORM transform = CreateMultiProfileTransform(chain, 2, intents, 1, BEST_MODE, INDEX_DONT_CARE);
+    ASSERT_NE(transform, nullptr) << "a transform into the printer's profile";
+    COLOR in[4] = {}, out[4] = {};
+    const WORD values[4][3] = {{65535, 0, 0}, {0, 32768, 65535}, {32768, 32768, 32768}, {65535, 52000, 40000}};
+    for (int i = 0; i < 4; ++i) {
+        in[i].rgb.red = values[i][0];
+        in[i].rgb.green = values[i][1];
+        in[i].rgb.blue = values[i][2];
+    }
+    ASSERT_TRUE(TranslateColors(transform, in, 4, COLOR_RGB, out, COLOR_RGB));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(out[i].rgb.red, values[i][0], 2600);
+        EXPECT_NEAR(out[i].rgb.green, values[i][1], 2600);
+        EXPECT_NEAR(out[i].rgb.blue, values[i][2], 2600);
+    }
+    DeleteColorTransform(transform);
+    CloseColorProfile(srgb);
     CloseColorProfile(opened);
 
     std::u16string params;
