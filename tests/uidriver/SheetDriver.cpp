@@ -30,6 +30,13 @@ UiThread::UiThread(std::function<void()> body) : m_body(std::move(body)) {
     m_thread = CreateThread(nullptr, 0, &UiThread::Run, this, 0, nullptr);
 }
 
+namespace {
+BOOL CALLBACK CloseShownWindow(HWND window, LPARAM) {
+    if (IsWindowVisible(window)) PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+}  // namespace
+
 UiThread::~UiThread() {
     // A test that returned early (a failed assertion between opening the sheet and closing it)
     // leaves the thread's windows open, and the sheet's modal loop would wait for a person for
@@ -37,13 +44,7 @@ UiThread::~UiThread() {
     // cancels) until the thread has ended, so that the failure is reported.
     const DWORD id = m_thread ? GetThreadId(m_thread) : 0;
     while (id && WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT) {
-        EnumThreadWindows(
-            id,
-            [](HWND window, LPARAM) -> BOOL {
-                if (IsWindowVisible(window)) PostMessageW(window, WM_CLOSE, 0, 0);
-                return TRUE;
-            },
-            0);
+        EnumThreadWindows(id, &CloseShownWindow, 0);
         WaitForSingleObject(m_thread, 200);
     }
     Join(INFINITE);
