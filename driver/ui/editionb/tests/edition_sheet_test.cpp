@@ -156,7 +156,8 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
             // monitor's reader program of the driver folder with its parameter file, which this
             // queue lacks: the start fails and the sheet says so.
             ASSERT_EQ(launches.size(), 1u);
-            EXPECT_EQ(std::wstring(launches[0].file), queues_->DriverFolder() + L"Tavbsr.exe");
+            const wchar_t* reader = sizeof(void*) == 8 ? L"Tavbsr.exe" : L"Tavbsr32.exe";   // the status reader of the build
+            EXPECT_EQ(std::wstring(launches[0].file), queues_->DriverFolder() + reader);
             EXPECT_EQ(std::wstring(launches[0].parameters).rfind(L" /FU \"", 0), 0u) << "the reader's parameter file";
             EXPECT_FALSE(launches[0].answered);
             HWND box = ui.WaitForOtherDialog();
