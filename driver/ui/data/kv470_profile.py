@@ -21,8 +21,9 @@ CREATED = (2026, 1, 5, 9, 0, 0)
 # its edition B, by the names the driver package installs them under.
 DRIVER_NAMES = ['Quintara KV470', 'Quintara KV470 EX']
 
-# The PCS white (D50) and the device's colour model: the sRGB primaries adapted to D50 (rows X, Y,
-# Z of red, green and blue), and the sRGB transfer curve.
+# The PCS white (D50) and the device's colour model: the sRGB primaries adapted to D50 (rows X, Y
+# and Z, columns red, green and blue; the generator scales each row so that the device's white is
+# D50 exactly), and the sRGB transfer curve.
 D50 = (0.9642, 1.0, 0.8249)
 RGB_TO_XYZ_D50 = (
     (0.4360747, 0.3850649, 0.1430804),

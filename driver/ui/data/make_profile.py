@@ -46,7 +46,10 @@ def mat_inv(m):
             (( d * h - e * g) / det, -(a * h - b * g) / det, (a * e - b * d) / det))
 
 
-XYZ_TO_RGB = mat_inv(P.RGB_TO_XYZ_D50)
+# The primaries scaled so that the device's white is the PCS white exactly (the table's rows sum
+# to D50 only to its last digits).
+RGB_TO_XYZ = tuple(tuple(v * P.D50[r] / sum(row) for v in row) for r, row in enumerate(P.RGB_TO_XYZ_D50))
+XYZ_TO_RGB = mat_inv(RGB_TO_XYZ)
 
 
 def xyz_to_lab(xyz):
@@ -99,7 +102,7 @@ def lut16(inputs, outputs, grid, entry):
 
 
 def to_pcs(rgb):
-    xyz = mat_mul(P.RGB_TO_XYZ_D50, [to_linear(v) for v in rgb])
+    xyz = mat_mul(RGB_TO_XYZ, [to_linear(v) for v in rgb])
     return encode_lab(xyz_to_lab(xyz))
 
 
