@@ -1,8 +1,9 @@
-// The files the KV470's driver-information file names, on a queue installed from the driver
-// package as its installer lays it out (the data set's TAV470.INI with the package's files, the
-// status monitor's two among them): every data file a key names is there, or the settings engine
-// makes it where its reader looks once it needs it, and each reader takes what it finds. Modules,
-// programs and help files are the modules' own tests' matter (some are the maker's, outside).
+// The files the KV470's driver-information files name (edition A's TAV470.INI and edition B's
+// TAV470EX.INI), on queues installed from the driver package as its installer lays it out (the
+// package's files, the status monitor's two among them): every data file a key names is there, or
+// the settings engine makes it where its reader looks once it needs it, and each reader takes what
+// it finds. Modules, programs and help files are the modules' own tests' matter (some are the
+// maker's, outside).
 #include <windows.h>
 #include <winspool.h>
 #include <icm.h>
@@ -34,8 +35,10 @@ using modeldata::test::ModuleFolder;
 
 #ifdef _WIN64
 constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+constexpr const wchar_t* kConfigModuleB = L"Taviskex64.dll";
 #else
 constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+constexpr const wchar_t* kConfigModuleB = L"Taviskex32.dll";
 #endif
 constexpr const wchar_t* kMainSection = L"User Mode Printer Driver Information";
 
@@ -61,29 +64,50 @@ std::map<std::wstring, std::wstring> Section(const std::wstring& file, const wch
     return out;
 }
 
+// A queue of one edition's driver, installed from the package with its driver-information file.
+struct EditionQueue {
+    const wchar_t* info;    // the driver-information file
+    const wchar_t* module;  // the configuration module
+    std::wstring queue, driver;
+    std::unique_ptr<layers::DriverInstall> install;
+};
+
 class PackageFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        queue_ = L"KV470 Package " + std::to_wstring(GetCurrentProcessId());
-        driver_ = queue_ + L" Driver";
         std::vector<std::wstring> files = modeldata::test::PackageFiles();
         files.insert(files.end(), {L"KV470STM.DAT", L"KV470STM.INI"});
-        install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
-                                                           ModuleFolder() + kConfigModule, L"TAV470.INI", files);
-        // The language module the driver-information file names, which gives the watermark file.
-        if (install_->Ok()) language_ = layers::InstallFile(ModuleFolder() + L"Tavlmw.dll", install_->DriverFolder() + L"Tavlmw.dll");
+        const std::wstring id = std::to_wstring(GetCurrentProcessId());
+        editions_[0] = {L"TAV470.INI", kConfigModule, L"KV470 Package A " + id, {}, {}};
+        editions_[1] = {L"TAV470EX.INI", kConfigModuleB, L"KV470 Package B " + id, {}, {}};
+        for (EditionQueue& e : editions_) {
+            e.driver = e.queue + L" Driver";
+            e.install = std::make_unique<layers::DriverInstall>(e.queue, e.driver, DosPath(KV_DRIVERDATA_DIR),
+                                                                ModuleFolder() + e.module, e.info, files);
+        }
+        // The language module the driver-information files name, which gives the watermark file.
+        if (editions_[0].install->Ok())
+            language_ = layers::InstallFile(ModuleFolder() + L"Tavlmw.dll", editions_[0].install->DriverFolder() + L"Tavlmw.dll");
     }
     static void TearDownTestSuite() {
-        install_.reset();
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
-        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        for (EditionQueue& e : editions_) {
+            e.install.reset();
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + e.driver).c_str());
+            DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(e.driver.c_str()));
+        }
     }
     void SetUp() override {
-        ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end());
+        for (const EditionQueue& e : editions_)
+            ASSERT_TRUE(e.install->Ok()) << std::string(e.install->Error().begin(), e.install->Error().end());
         ASSERT_TRUE(language_) << "the language module installed";
+        Use(editions_[0]);
+    }
+    // The queue the checks read from now on.
+    void Use(const EditionQueue& e) {
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer_.put(), &defaults));
-        info_ = install_->DriverFolder() + L"TAV470.INI";
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(e.queue.c_str()), printer_.put(), &defaults));
+        folder_ = e.install->DriverFolder();
+        info_ = folder_ + e.info;
     }
     std::unique_ptr<CData> Make() {
         return CreateCData(modeldata::SystemModelHost(), SystemEngineHost(), nullptr, printer_.get(), nullptr, nullptr, 0);
@@ -93,19 +117,19 @@ protected:
         DWORD size = sizeof color;
         return GetColorDirectoryW(nullptr, color, &size) ? std::wstring(color) + L"\\" : std::wstring();
     }
+    void CheckNamedFiles();
 
-    static inline std::wstring queue_, driver_;
-    static inline std::unique_ptr<layers::DriverInstall> install_;
+    static inline EditionQueue editions_[2];
     static inline bool language_ = false;
     platform::UniquePrinter printer_;
-    std::wstring info_;
+    std::wstring folder_, info_;
 };
 
 // Every key of the main section, of "ExportAPI" and of the language sections whose value is a data
 // file: in the driver folder (the package's files), in the colour directory (the profile), or in
 // the driver's data-files folder once the settings engine has loaded (the user-settings file and
 // the two watermark files, which the engine makes when they are missing).
-TEST_F(PackageFiles, EveryNamedDataFileIsInstalledOrMadeWhereItsReaderLooks) {
+void PackageFiles::CheckNamedFiles() {
     const std::set<std::wstring> dataKinds = {L"dat", L"ini", L"txt", L"ucf", L"icc", L"icm", L"dev", L"xml"};
     // key (section/key) -> file name
     std::map<std::wstring, std::wstring> named;
@@ -150,7 +174,7 @@ TEST_F(PackageFiles, EveryNamedDataFileIsInstalledOrMadeWhereItsReaderLooks) {
         } else if (Extension(file) == L"icc" || Extension(file) == L"icm") {
             EXPECT_TRUE(Exists(ColorFolder() + file)) << "in the colour directory";
         } else {
-            EXPECT_TRUE(Exists(install_->DriverFolder() + file)) << "in the driver folder";
+            EXPECT_TRUE(Exists(folder_ + file)) << "in the driver folder";
         }
     }
     // The language sections' watermark files: the current language's is the one made above.
@@ -159,6 +183,15 @@ TEST_F(PackageFiles, EveryNamedDataFileIsInstalledOrMadeWhereItsReaderLooks) {
         const auto language = Section(info_, (L"LanguageModule." + value).c_str());
         ASSERT_EQ(language.count(L"WatFileI"), 1u);
         EXPECT_EQ(Lower(watermark.substr(dataFolder.size())), Lower(language.at(L"WatFileI")));
+    }
+}
+
+// Both editions' queues: edition A's driver information and edition B's.
+TEST_F(PackageFiles, EveryNamedDataFileIsInstalledOrMadeWhereItsReaderLooks) {
+    for (const EditionQueue& e : editions_) {
+        SCOPED_TRACE(std::string(e.info, e.info + wcslen(e.info)));
+        ASSERT_NO_FATAL_FAILURE(Use(e));
+        ASSERT_NO_FATAL_FAILURE(CheckNamedFiles());
     }
 }
 
@@ -223,7 +256,7 @@ TEST_F(PackageFiles, TheReadersTakeTheProfileAndTheCorrectionParameters) {
     ASSERT_EQ(jobcontrol::GetModuleFilePath(jobcontrol::kModuleCorrectionParams, std::u16string(info_.begin(), info_.end()),
                                             &params, jobcontrol::SystemProfileReader()),
               1);
-    EXPECT_EQ(Lower(std::wstring(params.begin(), params.end())), Lower(install_->DriverFolder() + L"TAV470E.DAT"));
+    EXPECT_EQ(Lower(std::wstring(params.begin(), params.end())), Lower(folder_ + L"TAV470E.DAT"));
     AcParamRecord slots[kAcParamSlots] = {};
     EXPECT_TRUE(AcReadParamFile(params.c_str(), 1, slots)) << "the correction reads the installed file";
 }
