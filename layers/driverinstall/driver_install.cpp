@@ -1,6 +1,10 @@
 #include "layers/driverinstall/driver_install.h"
 
 #include <winspool.h>
+#include <winddiui.h>
+#include <icm.h>
+
+#include <cwctype>
 
 #include "platform/handles.h"
 
@@ -58,9 +62,27 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
             return;
         }
     }
+    // Colour profiles among the files go into the colour directory as well, as the package's
+    // install of its profiles puts them there.
+    wchar_t color[MAX_PATH] = {};
+    DWORD colorSize = sizeof color;
+    for (const std::wstring& f : dependentFiles) {
+        std::wstring extension = f.substr(f.find_last_of(L'.') + 1);
+        for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+        if (extension != L"icc" && extension != L"icm") continue;
+        if (!color[0] && !GetColorDirectoryW(nullptr, color, &colorSize)) {
+            m_error = L"no colour directory";
+            return;
+        }
+        if (!InstallFile(source + f, std::wstring(color) + L"\\" + f)) {
+            m_error = L"cannot copy " + source + f + L" into the colour directory";
+            return;
+        }
+    }
     std::wstring dependent;
     for (const std::wstring& f : dependentFiles) dependent += f + L'\0';
     dependent += L'\0';
+    m_configFile = configFile;
     std::wstring config = m_folder + configFile, data = m_folder + dataFile;
     DRIVER_INFO_3W info = {};
     info.cVersion = 3;
@@ -98,6 +120,15 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
 bool DriverInstall::InstallSettingsApi(const std::wstring& modulePath) {
     if (m_folder.empty()) return false;
     return InstallFile(modulePath, m_folder + modulePath.substr(modulePath.find_last_of(L"\\/") + 1));
+}
+
+bool DriverInstall::InitializePrinter() {
+    if (!m_ok) return false;
+    platform::UniqueModule module(LoadLibraryW((m_folder + m_configFile).c_str()));
+    if (!module) return false;
+    using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    auto event = reinterpret_cast<PrinterEventFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DrvPrinterEvent")));
+    return event && event(const_cast<LPWSTR>(m_queue.c_str()), PRINTER_EVENT_INITIALIZE, 0, 0);
 }
 
 DriverInstall::~DriverInstall() {

@@ -41,9 +41,17 @@ public:
     // beside the configuration module, where its callers load it; false when the copy fails, also
     // when an older file is there.
     bool InstallSettingsApi(const std::wstring& modulePath);
+    // The driver's initialisation of the new queue, as Windows' spooler runs it once it has added
+    // a queue (Wine's AddPrinter never does): the installed configuration module's DrvPrinterEvent
+    // with PRINTER_EVENT_INITIALIZE. The driver then writes its printer data (the
+    // driver-information file's "PrinterDriverData" section, which names the bidirectional library
+    // machine control loads for the queue), applies its region and starts its set-up programs
+    // through the launcher seam: a test that calls this loads the emulated platform first, so no
+    // real program starts. False when the module or its entry point is missing or the event fails.
+    bool InitializePrinter();
 
 private:
-    std::wstring m_queue, m_driver, m_folder, m_error;
+    std::wstring m_queue, m_driver, m_folder, m_configFile, m_error;
     bool m_ok = false;
 };
 

@@ -30,7 +30,23 @@ UiThread::UiThread(std::function<void()> body) : m_body(std::move(body)) {
     m_thread = CreateThread(nullptr, 0, &UiThread::Run, this, 0, nullptr);
 }
 
+namespace {
+BOOL CALLBACK CloseShownWindow(HWND window, LPARAM) {
+    if (IsWindowVisible(window)) PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+}  // namespace
+
 UiThread::~UiThread() {
+    // A test that returned early (a failed assertion between opening the sheet and closing it)
+    // leaves the thread's windows open, and the sheet's modal loop would wait for a person for
+    // ever: its windows are asked to close (a message box or a dialog closes, a property sheet
+    // cancels) until the thread has ended, so that the failure is reported.
+    const DWORD id = m_thread ? GetThreadId(m_thread) : 0;
+    while (id && WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT) {
+        EnumThreadWindows(id, &CloseShownWindow, 0);
+        WaitForSingleObject(m_thread, 200);
+    }
     Join(INFINITE);
     if (m_thread) CloseHandle(m_thread);
     if (m_activated) CloseHandle(m_activated);

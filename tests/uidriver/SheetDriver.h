@@ -13,7 +13,8 @@
 namespace kv::uidriver {
 
 // Runs `body` on a new thread with a hook that reports the first top-level dialog activated on
-// that thread. Not copyable; the destructor joins the thread.
+// that thread. Not copyable; the destructor joins the thread, closing the windows it still has
+// open (a test that returned early leaves its sheet open).
 class UiThread {
 public:
     explicit UiThread(std::function<void()> body);

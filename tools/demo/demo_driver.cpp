@@ -47,7 +47,10 @@ const wchar_t* const kResourceModule = L"Taviskres32.dll";
 Kv470Driver::Kv470Driver(const std::wstring& queue, const std::wstring& driver) : m_driver(driver)
 {
     m_install = std::make_unique<kv::layers::DriverInstall>(queue, driver, DriverDataFolder(), ProgramFolder() + kConfigModule,
-                                                            kDataFile, std::vector<std::wstring>{kModelFile});
+                                                            kDataFile,
+                                                            // the driver package's files, as its installer copies them
+                                                            std::vector<std::wstring>{kModelFile, L"TAV470P.TXT", L"TAV470E.DAT",
+                                                                                      L"KV470STD.ICC"});
     if (!m_install->Ok()) {
         m_error = "cannot install the KV470 driver for \"" + Narrow(queue) + "\": " + Narrow(m_install->Error());
         return;

@@ -130,10 +130,11 @@ public:
         const std::string render = ini.substr(value, ini.find("\r\n", value) - value);
         m_infoName = L"TAVDEMOB" + std::to_wstring(GetCurrentProcessId()) + L".INI";
         std::ofstream(m_source / m_infoName, std::ios::binary) << ini;
-        for (const wchar_t* f : {L"TAV470.DAT", L"TAV470P.TXT"}) fs::copy_file(data / f, m_source / f, ec);
+        // The driver package's files beside its driver-information file, as its installer copies them.
+        const std::vector<std::wstring> package{L"TAV470.DAT", L"TAV470P.TXT", L"TAV470E.DAT", L"KV470STD.ICC"};
+        for (const std::wstring& f : package) fs::copy_file(data / f, m_source / f, ec);
         m_install = std::make_unique<kv::layers::DriverInstall>(m_queue, m_driver, m_source.wstring(),
-                                                              ProgramFolder() + kModule, m_infoName,
-                                                              std::vector<std::wstring>{L"TAV470.DAT", L"TAV470P.TXT"});
+                                                              ProgramFolder() + kModule, m_infoName, package);
         if (!m_install->Ok()) {
             m_error = "cannot install the edition-B driver: " + Narrow(m_install->Error());
             return;

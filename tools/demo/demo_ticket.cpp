@@ -47,7 +47,7 @@ bool RunTicketStep(TicketRun& run, const Say& say, std::string* error) {
     say("[t] print-ticket provider");
     const std::wstring queue = L"KV470 Demo Tickets " + std::to_wstring(GetCurrentProcessId());
     kv::layers::DriverInstall install(queue, queue + L" Driver", DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kConfigModule,
-                                      L"TAV470.INI", {L"TAV470.DAT"});
+                                      L"TAV470.INI", {L"TAV470.DAT", L"TAV470P.TXT", L"TAV470E.DAT", L"KV470STD.ICC"});
     if (!install.Ok()) {
         *error = "cannot install the KV470 driver for the provider: " + Narrow(install.Error());
         return false;

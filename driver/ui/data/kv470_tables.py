@@ -284,7 +284,6 @@ DRIVER_INFO = {
         # the status monitor's data set writes (driver/statusmonitor/programs/data) and the
         # driver package carries beside this file.
         ('SADatI', 'KV470STM.DAT'),
-        ('DevFileI', 'TAV470.DEV'),
         ('LMWModuleI', 'Tavlmw.dll'),
         ('JobConModule', 'Northcott.dll'),
         # The rendering module the driver package ships beside its configuration module (the

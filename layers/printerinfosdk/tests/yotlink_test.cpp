@@ -41,7 +41,7 @@ TEST(YotLinkOverTheDriversModule, TheTableTheMediaAndTheirTextsAreTheModelsOwn)
     {
         kv::layers::DriverInstall install(queue, driver, kv::modeldata::test::DosPath(KV_DRIVERDATA_DIR),
                                           kv::modeldata::test::ModuleFolder() + L"Tavisk32.dll", L"TAV470.INI",
-                                          {L"TAV470.DAT"});
+                                          kv::modeldata::test::PackageFiles());
         ASSERT_TRUE(install.Ok()) << std::string(install.Error().begin(), install.Error().end());
         ASSERT_TRUE(install.InstallSettingsApi(kv::modeldata::test::ModuleFolder() + L"QYSET32.dll"));
         // The texts come from the UI resource module beside the driver.
@@ -123,7 +123,7 @@ TEST(YotLinkOverTheTap, TheLanguageReachesTheModuleBadArgumentsNeverDoAndFailure
     {
         const std::wstring folder = kv::modeldata::test::ModuleFolder();
         kv::layers::DriverInstall install(queue, driver, kv::modeldata::test::DosPath(KV_DRIVERDATA_DIR),
-                                          folder + L"Tavisk32.dll", L"TAV470.INI", {L"TAV470.DAT"});
+                                          folder + L"Tavisk32.dll", L"TAV470.INI", kv::modeldata::test::PackageFiles());
         ASSERT_TRUE(install.Ok()) << std::string(install.Error().begin(), install.Error().end());
         ASSERT_TRUE(install.InstallSettingsApi(folder + L"QYSET32.dll"));
         ASSERT_TRUE(kv::layers::InstallFile(folder + L"Taviskres32.dll", install.DriverFolder() + L"Taviskres32.dll"));

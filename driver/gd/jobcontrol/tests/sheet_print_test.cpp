@@ -158,9 +158,10 @@ public:
         ini.insert(at + section.size(), lines);
         const std::wstring infoName = std::wstring(L"TAVRD") + wchar_t(edition) + id + L".INI";
         std::ofstream(source_ / infoName, std::ios::binary) << ini;
-        for (const wchar_t* f : {L"TAV470.DAT", L"TAV470P.TXT"}) fs::copy_file(data / f, source_ / f, ec);
+        const std::vector<std::wstring> package = kv::modeldata::test::PackageFiles();
+        for (const std::wstring& f : package) fs::copy_file(data / f, source_ / f, ec);
         install_ = std::make_unique<kv::layers::DriverInstall>(queue_, driver_, source_.wstring(), ModuleFolder() + module_,
-                                                             infoName, std::vector<std::wstring>{L"TAV470.DAT", L"TAV470P.TXT"});
+                                                             infoName, package);
         if (!install_->Ok()) {
             error_ = Narrow(install_->Error());
             return;

@@ -21,6 +21,10 @@
 
 namespace {
 
+// The driver package's files beside its driver-information file, the status monitor's among them.
+const std::vector<std::wstring> kDriverPackage{L"TAV470.DAT",   L"TAV470P.TXT",  L"TAV470E.DAT",
+                                               L"KV470STD.ICC", L"KV470STM.DAT", L"KV470STM.INI"};
+
 using stmtest::DriverFolder;
 using stmtest::Write;
 
@@ -273,7 +277,7 @@ protected:
         if (HasFatalFailure()) return;
         s_kv470 = std::make_unique<kv::layers::DriverInstall>(
             L"KV470 stm media " + kPid, kKv470Driver, DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kConfigModule,
-            L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT", L"TAV470P.TXT", L"KV470STM.DAT", L"KV470STM.INI"});
+            L"TAV470.INI", kDriverPackage);
         ASSERT_TRUE(s_kv470->Ok()) << stmtest::Narrow(s_kv470->Error());
         ASSERT_TRUE(s_kv470->InstallSettingsApi(ProgramFolder() + kSettingsModule));
         for (const wchar_t* module : {L"Taviskres32.dll", L"Oakridge.dll"})
@@ -443,7 +447,7 @@ TEST_F(StmSettingsModule, EditionBsOwnFilesGiveTheStatusModuleItsLibraryAndModel
     {
         kv::layers::DriverInstall ex(L"KV470 stm EX " + kPid, driver, DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + editionB,
                                      L"TAV470EX.INI",
-                                     std::vector<std::wstring>{L"TAV470.DAT", L"TAV470P.TXT", L"KV470STM.DAT", L"KV470STM.INI"});
+                                     kDriverPackage);
         ASSERT_TRUE(ex.Ok()) << stmtest::Narrow(ex.Error());
         const std::wstring folder = ex.DriverFolder();
         queue = ex.QueueName();

@@ -69,7 +69,7 @@ protected:
         queue_ = L"KV470 Settings API " + std::to_wstring(GetCurrentProcessId());
         driver_ = queue_ + L" Driver";
         install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                             L"TAV470.INI", {L"TAV470.DAT", L"TAV470P.TXT"});
+                                             L"TAV470.INI", modeldata::test::PackageFiles());
         if (install_->Ok()) {
             // The UI resource module the texts come from, beside the driver's files, and no
             // driver-side utility library (media are then named by no one): whatever another

@@ -1,10 +1,14 @@
 // Two installed KV470 queues for the edition tests, one a driver whose configuration module is
-// edition A's (Tavisk), one edition B's (Taviskex): the data set's driver information with a
-// stand-in utility library named in place of the real one, the companions copied into the
-// driver folder. Queues, drivers and the drivers' registry keys go at the end. With the status
-// module, the driver information also names the status monitor's model data file, whose template
-// gives both drivers their install folder, bidirectional library, model and profile, and the
-// driver's own status module (Tellvane) with its table module lies in the driver folder.
+// edition A's (Tavisk), one edition B's (Taviskex): the data set's driver information naming the
+// utility library the test gives (the real Oakridge, or a stand-in that counts its calls), the
+// companions copied into the driver folder with the bidirectional library, and each queue
+// initialised by its driver as the spooler initialises a new queue (its printer data then names
+// the bidirectional library machine control loads for it). The initialisation starts the
+// driver's set-up programs through the launcher seam: the test loads the emulated platform
+// first. Queues, drivers and the drivers' registry keys go at the end. With the status module,
+// the driver information also names the status monitor's model data file, whose template gives
+// both drivers their install folder, bidirectional library, model and profile, and the driver's
+// own status module (Tellvane) with its table module lies in the driver folder.
 #pragma once
 
 #include <windows.h>
@@ -36,8 +40,9 @@ struct EditionQueue {
 class EditionQueues {
 public:
     // "KV470 <tag> A|B <process id>" (a short tag: the settings' registry key takes the driver
-    // name "<queue> Driver" up to 31 characters); the utility library's file name, and the files
-    // of the build's folder copied into the driver folder; `patch` may change the model data
+    // name "<queue> Driver" up to 31 characters); the utility library's file name ("Oakridge.dll",
+    // the data set's own, or a stand-in's), and the files of the build's folder copied into the
+    // driver folder (the utility library among them); `patch` may change the model data
     // file's bytes before the install; `statusModule` installs the driver's status module.
     EditionQueues(const std::wstring& tag, const std::string& utility, const std::vector<std::wstring>& companions,
                   const std::function<void(std::vector<std::uint8_t>&)>& patch = nullptr, bool statusModule = false) {
@@ -56,9 +61,9 @@ public:
         const std::size_t at = ini.find(real);
         if (at == std::string::npos) return;
         ini.replace(at, real.size(), "ZULCommonUtility=" + utility);
-        const std::wstring iniName = L"TAVED" + id + L".INI";
-        const std::wstring stmName = L"TAVED" + id + L"SA";
-        std::vector<std::wstring> dependent{L"TAV470.DAT"};
+        const std::wstring iniName = L"TAV" + tag + id + L".INI";
+        const std::wstring stmName = L"TAV" + tag + id + L"SA";
+        std::vector<std::wstring> dependent = modeldata::test::PackageFiles();
         const bool x64 = sizeof(void*) == 8;
         queues_.push_back({'A', x64 ? L"Tavisk64.dll" : L"Tavisk32.dll", L"KV470 " + tag + L" A " + id, {}, {}});
         queues_.push_back({'B', x64 ? L"Taviskex64.dll" : L"Taviskex32.dll", L"KV470 " + tag + L" B " + id, {}, {}});
@@ -90,6 +95,8 @@ public:
         if (patch) patch(dat);
         std::ofstream(source_ / L"TAV470.DAT", std::ios::binary)
             .write(reinterpret_cast<const char*>(dat.data()), static_cast<std::streamsize>(dat.size()));
+        for (const std::wstring& f : modeldata::test::PackageFiles())
+            if (f != L"TAV470.DAT") std::filesystem::copy_file(data + L"\\" + f, source_ / f, std::filesystem::copy_options::overwrite_existing, ec);
         for (EditionQueue& q : queues_)
             q.install = std::make_unique<layers::DriverInstall>(q.queue, q.driver, source_.wstring(), ModuleFolder() + q.module,
                                                                iniName, dependent);
@@ -97,9 +104,11 @@ public:
         if (statusModule && !modeldata::test::InstallStatusModules(DriverFolder(), &failed_)) return;
         std::vector<std::wstring> files = companions;
         files.insert(files.end(), {L"Taviskres32.dll", x64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll",
-                                   x64 ? L"Vantry64.dll" : L"Vantry32.dll", L"Tavlmw.dll"});
+                                   x64 ? L"Vantry64.dll" : L"Vantry32.dll", L"Tavlmw.dll", L"KV470RYX.dll"});
         for (const std::wstring& f : files)
             if (failed_.empty() && !layers::InstallFile(ModuleFolder() + f, DriverFolder() + f)) failed_ = ModuleFolder() + f;
+        for (EditionQueue& q : queues_)
+            if (failed_.empty() && q.Ok() && !q.install->InitializePrinter()) initFailed_ = q.queue;
     }
     ~EditionQueues() {
         for (EditionQueue& q : queues_) {
@@ -114,11 +123,14 @@ public:
     EditionQueues& operator=(const EditionQueues&) = delete;
 
     // Both queues installed.
-    bool Ok() const { return queues_.size() == 2 && queues_[0].Ok() && queues_[1].Ok() && failed_.empty(); }
+    bool Ok() const {
+        return queues_.size() == 2 && queues_[0].Ok() && queues_[1].Ok() && failed_.empty() && initFailed_.empty();
+    }
     std::string Error() const {
         if (queues_.empty()) return "the driver information names no utility library";
         if (!queues_[0].install) return "the driver information has no main section";
         if (!failed_.empty()) return "cannot install " + Narrow(failed_);
+        if (!initFailed_.empty()) return "the driver did not initialise " + Narrow(initFailed_);
         for (const EditionQueue& q : queues_)
             if (!q.Ok()) return std::string(q.install->Error().begin(), q.install->Error().end());
         return {};
@@ -131,7 +143,7 @@ private:
     static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
     std::filesystem::path source_;
-    std::wstring failed_;
+    std::wstring failed_, initFailed_;
     std::vector<EditionQueue> queues_;
 };
 

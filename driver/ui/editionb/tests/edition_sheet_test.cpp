@@ -1,11 +1,13 @@
 // "Display Printer Status" (2170) on the real main page of each edition's module, opened as an
 // application opens the printing preferences (DrvDocumentProperties with a prompt, through the
 // emulated platform's property-sheet host) for an installed queue of that edition: a person
-// clicks the button. Edition B starts the print manager in its status mode for the queue (the
-// path from the utility library's GetExDriverToolPath, the start through the process-start
-// seam, the recorder program run for real in its place); edition A runs its own status action
-// (the status window, which the queue's printer lacks: it says so) and starts no print manager.
-// OK: edition A looks up the linked edition-B queue and warns; edition B does neither.
+// clicks the button. The queues' utility library is the data set's own (Oakridge), over the
+// suite's module list. Edition B starts the print manager in its status mode for the queue (the
+// path the library's GetExDriverToolPath takes from the module list, the start through the
+// process-start seam, answered there so that no print manager runs); edition A runs its own
+// status action (the status monitor's reader program, which the queue's driver folder lacks: it
+// says so) and starts no print manager. OK: edition A looks up the edition-B queue linked to its printer and warns;
+// edition B does neither.
 #include <windows.h>
 #include <winspool.h>
 #include <prsht.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "driver/ui/editionb/tests/EditionQueues.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/handles.h"
@@ -69,40 +72,51 @@ struct Preferences {
 class EditionSheet : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The emulated platform first, so that the modules' seams serve its forms.
+        // The emulated platform first, so that the modules' seams serve its forms; the suite's
+        // files, whose module list names both queues' drivers.
         emulated_ = LoadLibraryW((ModuleFolder() + L"KvPlatformEmu.dll").c_str());
-        queues_ = std::make_unique<kv::editionb::test::EditionQueues>(L"EdSheet", "KvSheetsTestUtility.dll",
-                                                                     std::vector<std::wstring>{L"KvSheetsTestUtility.dll"});
+        suite_ = std::make_unique<kv::driversystem::test::SuiteFiles>();
+        queues_ = std::make_unique<kv::editionb::test::EditionQueues>(L"EdSheet", "Oakridge.dll",
+                                                                     std::vector<std::wstring>{L"Oakridge.dll"});
+        if (queues_->Ok())
+            named_ = suite_->NameDrivers(queues_->Queues()[0].driver, queues_->Queues()[1].driver);
     }
-    static void TearDownTestSuite() { queues_.reset(); }
+    static void TearDownTestSuite() {
+        queues_.reset();
+        suite_.reset();
+    }
+    // The queue's link id (printer data "ZULDriverExLinkId"; an empty one links it to no queue:
+    // Wine's spooler cannot delete printer data).
+    static bool SetLinkId(const kv::editionb::test::EditionQueue& q, const std::wstring& id) {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        kv::platform::UniquePrinter printer;
+        if (!OpenPrinterW(const_cast<LPWSTR>(q.queue.c_str()), printer.put(), &defaults)) return false;
+        return SetPrinterDataW(printer.get(), const_cast<LPWSTR>(L"ZULDriverExLinkId"), REG_SZ,
+                               reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(id.c_str())),
+                               static_cast<DWORD>((id.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
 
-    static HMODULE emulated_;
-    static std::unique_ptr<kv::editionb::test::EditionQueues> queues_;
+    static inline HMODULE emulated_ = nullptr;  // kept for the process: the seams never forget it
+    static inline std::unique_ptr<kv::driversystem::test::SuiteFiles> suite_;
+    static inline std::unique_ptr<kv::editionb::test::EditionQueues> queues_;
+    static inline bool named_ = false;
 };
-HMODULE EditionSheet::emulated_ = nullptr;  // kept for the process: the seams never forget it
-std::unique_ptr<kv::editionb::test::EditionQueues> EditionSheet::queues_;
 
 TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
     ASSERT_NE(emulated_, nullptr);
     ASSERT_TRUE(queues_->Ok()) << queues_->Error();
-    const std::wstring recorder = ModuleFolder() + L"kvargs_recorder.exe";
-    SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", recorder.c_str());
-    // The recorder program runs for real: it writes its command line and sets the event.
-    const std::wstring id = std::to_wstring(GetCurrentProcessId());
-    const std::wstring recorded = ModuleFolder() + L"edition_sheet_recorder_" + id + L".txt";
-    const std::wstring event = L"KvEditionSheetRecorder" + id;
-    kv::platform::UniqueHandle done(CreateEventW(nullptr, FALSE, FALSE, event.c_str()));
-    ASSERT_TRUE(done);
-    SetEnvironmentVariableW(L"KV_RECORDER_OUT", recorded.c_str());
-    SetEnvironmentVariableW(L"KV_RECORDER_EVENT", event.c_str());
+    ASSERT_TRUE(named_) << "the module list written";
+    // The print manager as the module list names it (the suite's x86 folder).
+    const std::wstring manager = kv::driversystem::test::SuiteFiles::ProgramFilesFolder() + L"Quintara\\KV470\\x86\\Garroway.exe";
     for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) {
         SCOPED_TRACE(std::string("edition ") + q.edition);
         Preferences prefs;
         ASSERT_NO_FATAL_FAILURE(prefs.Open(q));
         KvCpsuiReset();
         KvPeClearLaunches();
-        // A stand-in that ends at once for edition A's status window: nothing stays open.
-        ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);
+        // A stand-in that ends at once for the print manager, whose real program would stay open
+        // for the queue.
+        ASSERT_EQ(KvPeAnswerLaunch(L"Garroway.exe", 0), KVPE_OK);
 
         LONG returned = 0;
         kv::uidriver::UiThread ui([&] { returned = prefs.Prompt(); });
@@ -114,31 +128,38 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
         RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_TRUE(kv::uidriver::CaptureScreen(window, std::wstring(L"printing_preferences_edition_") + wchar_t(q.edition)));
         kv::uidriver::ClickDialogButton(page, kPrinterStatus);
-        ASSERT_TRUE(kv::uidriver::WaitForPostedMessages(page)) << "the click was handled";
+        ASSERT_TRUE(kv::uidriver::WaitForPostedMessages(page)) << "the click was taken";
+        // A message sent to the page is handled once the click's handler has returned, or has
+        // opened its message box (whose loop handles it): whatever the click starts is started.
+        SendMessageW(page, WM_NULL, 0, 0);
 
         std::vector<KvPeLaunch> launches(static_cast<std::size_t>(KvPeLaunchCount()));
         for (std::size_t i = 0; i < launches.size(); ++i) ASSERT_EQ(KvPeGetLaunch(static_cast<DWORD>(i), &launches[i]), KVPE_OK);
         if (q.edition == 'B') {
             ASSERT_EQ(launches.size(), 1u);
-            EXPECT_EQ(std::wstring(launches[0].file), recorder);
+            EXPECT_EQ(std::wstring(launches[0].file), manager) << "the print manager of the module list";
             EXPECT_EQ(std::wstring(launches[0].parameters), L" -STM -P:\"" + q.queue + L"\"") << "the print manager for the queue";
             EXPECT_STREQ(launches[0].verb, L"");
             EXPECT_EQ(launches[0].show, SW_SHOW);
-            EXPECT_FALSE(launches[0].answered) << "the program ran";
-            ASSERT_EQ(WaitForSingleObject(done.get(), 20000), WAIT_OBJECT_0) << "the recorder ran";
-            std::ifstream file(std::filesystem::path(recorded), std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-            file.close();
-            const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+            EXPECT_TRUE(launches[0].answered) << "the start went to the answered stand-in";
+            // The command line as the print manager's start splits it.
+            const std::wstring line = L"\"" + std::wstring(launches[0].file) + L"\"" + launches[0].parameters;
             int count = 0;
             LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
             ASSERT_NE(argv, nullptr);
             const std::vector<std::wstring> arguments(argv, argv + count);
             LocalFree(argv);
-            EXPECT_EQ(arguments, (std::vector<std::wstring>{recorder, L"-STM", L"-P:" + q.queue}))
+            EXPECT_EQ(arguments, (std::vector<std::wstring>{manager, L"-STM", L"-P:" + q.queue}))
                 << "the print manager's arguments as its start splits them";
         } else {
-            // Edition A's own status action: the status window, which this queue's printer lacks.
+            // Edition A's own status action, the print manager not in use for the queue: the status
+            // monitor's reader program of the driver folder with its parameter file, which this
+            // queue lacks: the start fails and the sheet says so.
+            ASSERT_EQ(launches.size(), 1u);
+            const wchar_t* reader = sizeof(void*) == 8 ? L"Tavbsr.exe" : L"Tavbsr32.exe";   // the status reader of the build
+            EXPECT_EQ(std::wstring(launches[0].file), queues_->DriverFolder() + reader);
+            EXPECT_EQ(std::wstring(launches[0].parameters).rfind(L" /FU \"", 0), 0u) << "the reader's parameter file";
+            EXPECT_FALSE(launches[0].answered);
             HWND box = ui.WaitForOtherDialog();
             ASSERT_NE(box, nullptr) << "edition A's status action answers";
             EXPECT_EQ(kv::uidriver::WindowText(box),
@@ -146,45 +167,37 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
             kv::uidriver::WaitUntilShown(box);
             EXPECT_TRUE(kv::uidriver::CaptureScreen(box, L"printer_status_edition_A_no_status_monitor"));
             kv::uidriver::AnswerDialog(box, IDOK, page);
-            EXPECT_TRUE(launches.empty()) << "edition A starts no print manager";
         }
         kv::uidriver::PressSheetButton(window, PSBTN_CANCEL);
         EXPECT_TRUE(ui.Join()) << "the sheet closed";
         EXPECT_EQ(returned, IDCANCEL);
     }
-    SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", nullptr);
-    SetEnvironmentVariableW(L"KV_RECORDER_OUT", nullptr);
-    SetEnvironmentVariableW(L"KV_RECORDER_EVENT", nullptr);
-    DeleteFileW(recorded.c_str());
     KvPeClearLaunches();
 }
 
 // OK on the real sheet of each edition, the driver-choice warning not switched off: edition A
-// asks the utility library for the edition-B queue linked to the printer and shows the
-// driver-choice warning when there is one, else asks to register the printer again; edition B
-// asks nothing and shows nothing. Both hand the changed settings back and report OK.
+// asks the utility library for the edition-B queue linked to the printer (the queues' link ids)
+// and shows the driver-choice warning when there is one, else asks to register the printer
+// again; edition B shows nothing. Both hand the changed settings back and report OK.
 TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
     ASSERT_NE(emulated_, nullptr);
     ASSERT_TRUE(queues_->Ok()) << queues_->Error();
-    // Kept loaded from the driver folder: the sheets load this same module for the look-up.
-    kv::platform::UniqueModule utility(LoadLibraryW((queues_->DriverFolder() + L"KvSheetsTestUtility.dll").c_str()));
-    ASSERT_TRUE(utility);
-    auto queries = reinterpret_cast<int (*)()>(GetProcAddress(utility.get(), "KvTestLinkQueries"));
-    ASSERT_NE(queries, nullptr);
+    ASSERT_TRUE(named_) << "the module list written";
+    const std::wstring edB = queues_->Queues()[1].queue;
     struct Case {
-        const wchar_t* linked;   // the linked queue the library names ("" none)
+        bool linked;             // both queues carry one link id; else none
         std::wstring shownInA;   // the start of what edition A shows
         const wchar_t* screen;
     };
     const Case cases[] = {
-        {L"KV470 Linked", L"Use KV470 Linked instead of this printer driver.", L"driver_use_warning_edition_A"},
-        {L"", L"Register the printer information again because it is not correct.", L"apply_register_again_edition_A"},
+        {true, L"Use " + edB + L" instead of this printer driver.", L"driver_use_warning_edition_A"},
+        {false, L"Register the printer information again because it is not correct.", L"apply_register_again_edition_A"},
     };
     for (const Case& c : cases) {
-        SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", c.linked);
+        const std::wstring id = c.linked ? L"KV470-EdSheet-" + std::to_wstring(GetCurrentProcessId()) : L"";
+        for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) ASSERT_TRUE(SetLinkId(q, id)) << "the link id";
         for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) {
-            SCOPED_TRACE(std::string("edition ") + q.edition + ", linked \"" +
-                         std::string(c.linked, c.linked + std::wcslen(c.linked)) + "\"");
+            SCOPED_TRACE(std::string("edition ") + q.edition + (c.linked ? ", linked" : ", not linked"));
             const bool a = q.edition == 'A';
             Preferences prefs;
             ASSERT_NO_FATAL_FAILURE(prefs.Open(q));
@@ -194,7 +207,6 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
             std::memcpy(prefs.in.data() + kFlags460, &flags, 4);
             prefs.out = prefs.in;   // the caller's block carries its DEVMODE header, as an application's does
             KvCpsuiReset();
-            const int before = queries();
 
             LONG returned = 0;
             kv::uidriver::UiThread ui([&] { returned = prefs.Prompt(); });
@@ -207,13 +219,12 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
             HWND shown = ui.WaitForOtherDialog();   // null once the sheet's thread ends without one
             std::wstring text;
             if (shown) {
-                text = *c.linked ? kv::uidriver::ControlText(shown, kWarningText) : kv::uidriver::WindowText(shown);
+                text = c.linked ? kv::uidriver::ControlText(shown, kWarningText) : kv::uidriver::WindowText(shown);
                 kv::uidriver::WaitUntilShown(shown);
                 EXPECT_TRUE(kv::uidriver::CaptureScreen(shown, c.screen));
-                kv::uidriver::ClickDialogButton(shown, *c.linked ? kWarningOk : IDOK);
+                kv::uidriver::ClickDialogButton(shown, c.linked ? kWarningOk : IDOK);
             }
             EXPECT_TRUE(ui.Join()) << "the sheet closed";
-            EXPECT_EQ(queries() - before, a ? 1 : 0) << "the linked queue looked up";
             EXPECT_EQ(shown != nullptr, a) << "what Apply shows";
             if (a) {
                 EXPECT_EQ(text.rfind(c.shownInA, 0), 0u) << std::string(text.begin(), text.end());
@@ -223,7 +234,7 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
             EXPECT_EQ(dm->dmCopies, 3) << "the changed settings handed back";
         }
     }
-    SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", nullptr);
+    for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) SetLinkId(q, L"");
 }
 
 }  // namespace

@@ -343,6 +343,9 @@ TEST(SettingsObject, InstallDefaultFromTheFileIsCheckedAndWrittenToPrinterData) 
     record.reserved[10] = 0x5A;
     record.devmode = own;
     const auto* raw = reinterpret_cast<const std::uint8_t*>(&record);
+    // The KV470 ships no default DEVMODE file: a driver information that names one.
+    w.model.WriteProfileValue(modeldata::test::ModelPath("TAV470.INI"), u"User Mode Printer Driver Information", u"DevFileI",
+                              u"TAV470.DEV");
     w.model.files[kDriverFolder + u"TAV470.DEV"] = std::vector<std::uint8_t>(raw, raw + sizeof record);
     auto data = w.Make();
     ASSERT_TRUE(data);

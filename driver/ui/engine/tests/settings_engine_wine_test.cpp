@@ -1,11 +1,15 @@
 // The settings object over an installed KV470 queue, under Wine: the printer's stored DEVMODE
 // (this driver's, another's, none), the install default from printer data and from the default
-// DEVMODE file (then written back to printer data), the DEVMODE identity in both builds.
+// DEVMODE file (then written back to printer data), the DEVMODE identity in both builds. The
+// KV470's package ships no default DEVMODE file: the queue's driver information is the data set's
+// with the key that names one (DevFileI), as a package that ships the file would have it.
 #include <windows.h>
 #include <winspool.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,8 +52,22 @@ protected:
     static void SetUpTestSuite() {
         queue_ = L"KV470 Settings " + std::to_wstring(GetCurrentProcessId());
         driver_ = queue_ + L" Driver";
-        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                             L"TAV470.INI", {L"TAV470.DAT"});
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        source_ = std::filesystem::path(temp) / (L"kv_settings_" + std::to_wstring(GetCurrentProcessId()));
+        std::error_code ec;
+        std::filesystem::create_directories(source_, ec);
+        const std::filesystem::path data(DosPath(KV_DRIVERDATA_DIR));
+        std::filesystem::copy_file(data / L"TAV470.DAT", source_ / L"TAV470.DAT", std::filesystem::copy_options::overwrite_existing, ec);
+        std::ifstream in(data / L"TAV470.INI", std::ios::binary);
+        std::string ini{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string section = "[User Mode Printer Driver Information]\r\n";
+        const std::size_t main = ini.find(section);
+        if (main != std::string::npos) ini.insert(main + section.size(), "DevFileI=TAV470.DEV\r\n");
+        // A name of its own: the driver folder is shared with the other tests' queues.
+        std::ofstream(source_ / L"TAV470DV.INI", std::ios::binary) << ini;
+        install_ = new layers::DriverInstall(queue_, driver_, source_.wstring(), ModuleFolder() + kConfigModule,
+                                             L"TAV470DV.INI", {L"TAV470.DAT"});
         // The language module the driver-information file names lies beside it: the suite puts it
         // there itself instead of relying on another program's tests to have left it (some remove
         // theirs at the end). A copy over a module another process has loaded fails; the file
@@ -63,6 +81,8 @@ protected:
         delete install_;
         install_ = nullptr;
         DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        std::error_code ec;
+        std::filesystem::remove_all(source_, ec);
     }
     void SetUp() override {
         ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end());
@@ -102,6 +122,7 @@ protected:
     static std::wstring queue_;
     static std::wstring driver_;
     static layers::DriverInstall* install_;
+    static inline std::filesystem::path source_;  // the driver information's own folder
     static bool languageModuleInstalled_;
     UniquePrinter printer_;
 };

@@ -84,8 +84,8 @@ public:
         folder_ = std::wstring(temp) + base + L".data\\";
         CreateDirectoryW(folder_.c_str(), nullptr);
         const std::wstring data = DosPath(KV_DRIVERDATA_DIR) + L"\\";
-        ok_ = layers::InstallFile(data + modelFile, folder_ + modelFile) &&
-              layers::InstallFile(data + L"TAV470P.TXT", folder_ + L"TAV470P.TXT");
+        ok_ = true;
+        for (const std::wstring& f : PackageFiles(modelFile)) ok_ = ok_ && layers::InstallFile(data + f, folder_ + f);
         std::string info = Read(data + L"TAV470.INI");
         const std::string section = "[User Mode Printer Driver Information]\r\n";
         const size_t at = info.find(section);
@@ -115,7 +115,9 @@ public:
     const std::wstring& SourceFolder() const { return folder_; }
     std::wstring InfoFile() const { return base_ + L".INI"; }
     std::vector<std::wstring> DependentFiles() const {
-        return {modelFile_, L"TAV470P.TXT", base_ + L"SA.DAT", base_ + L"SA.INI"};
+        std::vector<std::wstring> files = PackageFiles(modelFile_);
+        files.insert(files.end(), {base_ + L"SA.DAT", base_ + L"SA.INI"});
+        return files;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/ui/modeldata/ModelHost.h"
 
@@ -22,6 +23,14 @@ inline std::wstring ModuleFolder() {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring p = path;
     return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+// The files of the KV470's driver package that its installer copies beside the driver-information
+// file (all of them in the data set's folder): the model data file, the preset list, the image
+// correction's enhancement parameters and the standard output profile (which the install also puts
+// into the colour directory). The status monitor's two files come with the status module's install.
+inline std::vector<std::wstring> PackageFiles(const std::wstring& modelFile = L"TAV470.DAT") {
+    return {modelFile, L"TAV470P.TXT", L"TAV470E.DAT", L"KV470STD.ICC"};
 }
 
 inline Text T(const std::wstring& w) { return Text(w.begin(), w.end()); }

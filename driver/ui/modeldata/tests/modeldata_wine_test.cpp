@@ -41,7 +41,7 @@ protected:
         queue_ = L"KV470 Model " + std::to_wstring(GetCurrentProcessId());
         driver_ = queue_ + L" Driver";
         install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
-                                             ModuleFolder() + kConfigModule, L"TAV470.INI", {L"TAV470.DAT"});
+                                             ModuleFolder() + kConfigModule, L"TAV470.INI", test::PackageFiles());
     }
     static void TearDownTestSuite() {
         delete install_;

@@ -45,7 +45,7 @@ TEST(SettingsApiModule, LoadedFromTheDriverFolderItForwardsToTheConfigurationMod
     const std::wstring driver = queue + L" Driver";
     {
         layers::DriverInstall install(queue, driver, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                      L"TAV470.INI", {L"TAV470.DAT"});
+                                      L"TAV470.INI", modeldata::test::PackageFiles());
         ASSERT_TRUE(install.Ok()) << std::string(install.Error().begin(), install.Error().end());
         ASSERT_TRUE(install.InstallSettingsApi(ModuleFolder() + kApiModule));
         const std::wstring path = install.DriverFolder() + kApiModule;

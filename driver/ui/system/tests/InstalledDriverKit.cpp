@@ -36,8 +36,8 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 SuiteFiles::SuiteFiles(bool writePrintMode) {
     emulator_ = LoadLibraryW((modeldata::test::ModuleFolder() + KV_PLATFORM_EMU_MODULE).c_str());
     ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
-    kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
-                          ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
+    moduleList_ = ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml");
+    kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml", moduleList_);
     printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
     if (writePrintMode) kvtest::WriteTestFile(kPrintModeFile, printMode_);
 }
@@ -49,6 +49,17 @@ bool SuiteFiles::InstallMachineControl() const {
     return CopyFileW((modeldata::test::ModuleFolder() + L"Dunmere.dll").c_str(), (folder + L"\\Dunmere.dll").c_str(), FALSE) !=
            FALSE;
 }
+
+bool SuiteFiles::NameDrivers(const std::wstring& driver, const std::wstring& driverEx) const {
+    std::string list = moduleList_;
+    const std::pair<std::string, std::string> names[] = {{"@DRIVER_EX@", Narrow(driverEx)}, {"@DRIVER@", Narrow(driver)}};
+    for (const auto& [mark, name] : names)
+        for (std::size_t at = list.find(mark); at != std::string::npos; at = list.find(mark, at + name.size()))
+            list.replace(at, mark.size(), name);
+    return kvtest::ReadTestFile(kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml", list)) == list;
+}
+
+std::wstring SuiteFiles::ProgramFilesFolder() { return kvtest::TestFolder() + L"\\suite\\ProgramFiles\\"; }
 
 SuiteFiles::~SuiteFiles() {
     ZULSetProcessFolderRootForTests(L"");

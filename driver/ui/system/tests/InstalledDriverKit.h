@@ -62,6 +62,11 @@ public:
     // x64 folder), so that the utility library reaches the queues' printers; false when the copy
     // fails.
     bool InstallMachineControl() const;
+    // The module list again with the drivers' names in its definition (the standard driver and
+    // edition B's, which the utility library's link look-ups take); false when it is not written.
+    bool NameDrivers(const std::wstring& driver, const std::wstring& driverEx) const;
+    // The folder the module list's "*ProgramFiles(x86)*" stands for, ending in a backslash.
+    static std::wstring ProgramFilesFolder();
 
     HMODULE Emulator() const { return emulator_; }
     // The data set's print-mode definition file (empty when it cannot be read).
@@ -69,7 +74,7 @@ public:
 
 private:
     HMODULE emulator_ = nullptr;
-    std::string printMode_;
+    std::string moduleList_, printMode_;
 };
 
 }  // namespace kv::driversystem::test

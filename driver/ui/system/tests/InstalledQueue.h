@@ -49,10 +49,11 @@ public:
         : queue_(base + L" " + std::to_wstring(GetCurrentProcessId())), driver_(queue_ + L" Driver") {
         using modeldata::test::DosPath;
         using modeldata::test::ModuleFolder;
-        // The KV470's own queue has its preset list too, as its installer copies it: without it the
-        // settings interface would read whatever list another test left in the shared folder.
+        // The KV470's own queue has the rest of its package too (the preset list among it), as its
+        // installer copies it: without it the settings interface would read whatever list another
+        // test left in the shared folder.
         std::vector<std::wstring> files{modelFile};
-        if (infoFile == L"TAV470.INI") files.push_back(L"TAV470P.TXT");
+        if (infoFile == L"TAV470.INI") files = modeldata::test::PackageFiles(modelFile);
         install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
                                                            ModuleFolder() + kConfigModule, infoFile, files);
         if (install_->Ok())
@@ -94,6 +95,8 @@ public:
     const std::wstring& Queue() const { return queue_; }
     const std::wstring& Driver() const { return driver_; }
     const std::wstring& DriverFolder() const { return install_->DriverFolder(); }
+    // The driver's initialisation of the queue, as the spooler runs it (layers::DriverInstall).
+    bool InitializePrinter() { return install_->InitializePrinter(); }
 
 private:
     std::wstring queue_;

@@ -87,7 +87,7 @@ protected:
         // A second queue of the same driver.
         second_ = std::make_unique<layers::DriverInstall>(
             first_->Queue() + L" second", first_->Driver(), modeldata::test::DosPath(KV_DRIVERDATA_DIR),
-            ModuleFolder() + test::kConfigModule, L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
+            ModuleFolder() + test::kConfigModule, L"TAV470.INI", modeldata::test::PackageFiles());
         module_ = LoadLibraryW((ModuleFolder() + test::kConfigModule).c_str());
     }
     static void TearDownTestSuite() {

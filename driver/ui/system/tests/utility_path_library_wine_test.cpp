@@ -15,6 +15,7 @@
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/UtilityPathLibrary.h"
 #include "driver/ui/system/tests/InstalledDriverKit.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
@@ -227,6 +228,49 @@ TEST_F(RealUtility, PrintSettingCheckAgainstTheLoadedPaper) {
     EXPECT_NE(result, 0);
     EXPECT_EQ(media, 0);
     EXPECT_EQ(width, 0);
+}
+
+// A queue of the installed KV470 driver reaches its printer through machine control only once its
+// driver has initialised it: machine control loads the bidirectional library that the queue's
+// printer data "RYXAPIB6Name" names from the driver's folder, and that value is written by the
+// driver's initialisation (the driver-information file's "PrinterDriverData"), which the spooler
+// runs after adding a queue. Before it the check fails as machine control's missing library
+// (-1101); after it the loaded paper is checked.
+TEST_F(RealUtility, AnInstalledQueueReachesItsPrinterOnceItsDriverInitialisedIt) {
+    using PrintCheck = modeldata::IModelHost::PrintCheck;
+    test::InstalledQueue queue(L"KV470 UtilInst", test::DriverModules({L"Oakridge.dll", L"KV470RYX.dll"}));
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
+    const std::string name = test::Narrow(queue.Queue());
+    ASSERT_EQ(KvEmuReset(name.c_str()), 0);
+    ASSERT_EQ(KvEmuSetPaper(name.c_str(), 6120, 1, 4000), 0);
+    modeldata::Win32ModelHost host;
+    const modeldata::Text library(path_.begin(), path_.end());
+    const modeldata::Text printer(queue.Queue().begin(), queue.Queue().end());
+    auto bidiLibrary = [&] {
+        platform::UniquePrinter h;
+        wchar_t value[64] = {};
+        DWORD type = 0, needed = 0;
+        if (!OpenPrinterW(const_cast<LPWSTR>(queue.Queue().c_str()), h.put(), nullptr)) return std::wstring(L"(no queue)");
+        return GetPrinterDataW(h.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), &type, reinterpret_cast<BYTE*>(value),
+                               sizeof value - 2, &needed) == ERROR_SUCCESS
+                   ? std::wstring(value)
+                   : std::wstring();
+    };
+    int result = 0;
+    std::uint8_t media = 7, width = 7;
+    EXPECT_EQ(bidiLibrary(), L"") << "the spooler's add leaves the queue without its driver's printer data";
+    ASSERT_EQ(host.CheckPrintSetting(library, printer, 701, 4318, result, media, width), PrintCheck::Called);
+    EXPECT_EQ(result, -1101) << "machine control finds no bidirectional library for the queue";
+
+    ASSERT_TRUE(queue.InitializePrinter()) << "the driver's initialisation";
+    EXPECT_EQ(bidiLibrary(), L"KV470RYX.dll");
+    ASSERT_EQ(host.CheckPrintSetting(library, printer, 701, 4318, result, media, width), PrintCheck::Called);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(media, 1) << "the loaded paper is the job's media";
+    EXPECT_EQ(width, 1);
+    ASSERT_EQ(host.CheckPrintSetting(library, printer, 700, 4318, result, media, width), PrintCheck::Called);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(media, 0) << "another media";
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ protected:
         queue_ = L"KV470 Tickets " + std::to_wstring(GetCurrentProcessId());
         driver_ = queue_ + L" Driver";
         install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                             L"TAV470.INI", {L"TAV470.DAT"});
+                                             L"TAV470.INI", modeldata::test::PackageFiles());
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
