@@ -10,6 +10,7 @@
 #include <prsht.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "layers/cpsui/cpsui_control.h"
@@ -18,6 +19,26 @@ namespace {
 
 std::mutex g_lock;
 std::vector<KvCpsuiCall> g_calls;
+
+// The title bar as the library makes it: the sheet function's title (a string or a resource of
+// its module), then "Default" and "Properties" as its flags ask, unless it asked for the title
+// as it stands. A sheet without a title gets an empty caption, never the property sheet's own
+// template text.
+std::wstring SheetCaption(const PROPSHEETUI_INFO_HEADER& header) {
+    std::wstring title;
+    if (header.pTitle && !IS_INTRESOURCE(header.pTitle)) {
+        title = header.pTitle;
+    } else if (header.pTitle) {
+        wchar_t text[256] = {};
+        if (LoadStringW(header.hInst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(header.pTitle)),
+                        text, 256) > 0)
+            title = text;
+    }
+    if (title.empty() || (header.Flags & PSUIHDRF_EXACT_PTITLE)) return title;
+    if (header.Flags & PSUIHDRF_DEFTITLE) title += L" Default";
+    if (header.Flags & PSUIHDRF_PROPTITLE) title += L" Properties";
+    return title;
+}
 
 void Record(int kind, int value, LPARAM a, LPARAM b, LONG_PTR answer) {
     std::lock_guard<std::mutex> hold(g_lock);
@@ -86,6 +107,7 @@ extern "C" LONG WINAPI CommonPropertySheetUIW(HWND owner, KvSheetFunction functi
     }
     PROPSHEETUI_INFO_HEADER header{};
     header.cbSize = sizeof header;
+    header.Flags = PSUIHDRF_PROPTITLE;  // the library's default before it asks
     header.hWndParent = owner;
     CallSheet(function, info, PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header));
 
@@ -96,7 +118,8 @@ extern "C" LONG WINAPI CommonPropertySheetUIW(HWND owner, KvSheetFunction functi
         psh.dwFlags = (header.Flags & PSUIHDRF_NOAPPLYNOW) ? PSH_NOAPPLYNOW : 0;
         psh.hwndParent = header.hWndParent;
         psh.hInstance = header.hInst;
-        psh.pszCaption = header.pTitle;
+        const std::wstring caption = SheetCaption(header);
+        psh.pszCaption = caption.c_str();
         psh.nPages = static_cast<UINT>(sheet.pages.size());
         psh.nStartPage = static_cast<UINT>(sheet.startPage);
         psh.phpage = sheet.pages.data();
