@@ -48,9 +48,10 @@ CData::CData(IModelHost& model, IEngineHost& engine, DriverDevMode* pDevMode, Pr
     SafeStrCopyU16(m_szPrinterName, 260, printerName.c_str());
     SetDriverName(driverName.c_str());
     // The driver-information reader with its registry access (and the language manager when
-    // asked), by the whole driver name: the registry keys are named by it, as the driver's
-    // removal names them; only szDriverName is cut to 31 characters.
-    Flnx().Init(m_szPrinterName, driverName.substr(0, 259), bCreateLanguageManager != 0);
+    // asked, holding the queue's handle the object was given), by the whole driver name: the
+    // registry keys are named by it, as the driver's removal names them; only szDriverName is cut
+    // to 31 characters.
+    Flnx().Init(m_szPrinterName, driverName.substr(0, 259), bCreateLanguageManager != 0, m_hPrinter);
     if (m_bOwnDevMode && !ReadPrinterDevMode()) {
         FreeDevModeBlock();
         m_bOwnDevMode = 0;

@@ -315,8 +315,9 @@ int CData::SetDuplexType(int n) {
         }
         return 1;
     case 3:
-        SetBindingEdgeField(0);
-        if (IsDuplexOn()) FixBindingEdgeForLayout();
+        // Binding edge 0 through its setter: the flip for that edge switches duplex on, then the
+        // page is laid out again.
+        SetBindingEdge0();
         Priv().dwBindingFlags &= ~0x265u;
         Priv().dwBindingFlags |= 0x20;
         return 1;

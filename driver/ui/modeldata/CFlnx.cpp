@@ -100,7 +100,7 @@ Text FolderPart(const Text& path) {
 
 CFlnx::CFlnx(IModelHost& host) : host_(host), reg_(host) {}
 
-int CFlnx::Init(const Text& printer, const Text& driver, bool languageManager) {
+int CFlnx::Init(const Text& printer, const Text& driver, bool languageManager, void* printerHandle) {
     if (printer.empty() || driver.empty()) return 0;
     printer_ = printer;
     driver_ = driver;
@@ -114,7 +114,7 @@ int CFlnx::Init(const Text& printer, const Text& driver, bool languageManager) {
         Text file;
         GetDataFilePath(file);
         language_ = host_.CreateLanguageManager();
-        if (language_ && language_->Initialize(driver, file, printer) < 0) language_.reset();
+        if (language_ && language_->Initialize(driver, file, printer, printerHandle) < 0) language_.reset();
     }
     return 1;
 }

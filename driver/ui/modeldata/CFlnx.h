@@ -30,8 +30,9 @@ public:
 
     // Binds the reader to a printer; 0 when a name is empty. Binds the registry object to the
     // printer and to the registry-service module (key 58, or 57 in the x86 build) and, with the
-    // flag, creates the language manager; 1 also when either is missing.
-    int Init(const Text& printer, const Text& driver, bool languageManager = false);
+    // flag, creates the language manager, handing it the caller's handle of the printer's queue
+    // (borrowed, never closed here; null when the caller has none); 1 also when either is missing.
+    int Init(const Text& printer, const Text& driver, bool languageManager = false, void* printerHandle = nullptr);
     bool HasLanguageManager() const { return language_ != nullptr; }
     ILanguageManager* LanguageManager() { return language_.get(); }
 

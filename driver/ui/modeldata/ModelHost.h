@@ -98,7 +98,10 @@ static_assert(static_cast<std::uint32_t>(kHrFail) == 0x80004005u, "the system's 
 class ILanguageManager {
 public:
     virtual ~ILanguageManager() = default;
-    virtual long Initialize(const Text& driver, const Text& infoFile, const Text& printer) = 0;
+    // For the printer of that name, with the caller's handle of its queue when there is one (null:
+    // none; the manager borrows it and never closes it). The region operations read and write the
+    // queue's printer data through that handle.
+    virtual long Initialize(const Text& driver, const Text& infoFile, const Text& printer, void* printerHandle) = 0;
     // The language-specific file of a key of section "User Mode Printer Driver Information"
     // (LMWGetLibraryPath), a full path.
     virtual long GetLibraryPath(const Text& key, Text& path) = 0;
@@ -116,7 +119,7 @@ public:
     virtual long ChangeLanguage(std::uint16_t) { return kHrFail; }
     // Removes the module's region and language information (LMWDestroyLangInfomation).
     virtual long DestroyLangInformation() { return kHrFail; }
-    // The manager holds a printer handle (it was made for a printer).
+    // The manager holds a printer handle (it was initialised with a queue's handle).
     virtual bool HoldsPrinter() const { return false; }
     // The printer events' region and shortcut operations (CQYMLManager): the installer's region,
     // applied once unless `always`; the program shortcuts, leaving out the kinds of skipKinds

@@ -736,8 +736,9 @@ namespace {
 // The language manager of the driver over the language module.
 class Win32LanguageManager : public ILanguageManager {
 public:
-    long Initialize(const Text& driver, const Text& infoFile, const Text& printer) override {
-        return manager_.Initialize(W(driver), W(infoFile), printer.empty() ? nullptr : W(printer), nullptr);
+    long Initialize(const Text& driver, const Text& infoFile, const Text& printer, void* printerHandle) override {
+        return manager_.Initialize(W(driver), W(infoFile), printer.empty() ? nullptr : W(printer),
+                                   static_cast<HANDLE>(printerHandle));
     }
     long GetLibraryPath(const Text& key, Text& path) override { return Path(key, path, false); }
     long GetLibraryPath2(const Text& key, Text& path) override { return Path(key, path, true); }

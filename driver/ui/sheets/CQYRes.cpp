@@ -90,7 +90,7 @@ bool FindResourceModulePaths(const wchar_t* printer, const wchar_t* driver, HAND
         opened.reset(h);
     }
     modeldata::CFlnx reader(host ? *host : modeldata::SystemModelHost());
-    if (!reader.Init(U16(printer), U16(driver), true)) return false;
+    if (!reader.Init(U16(printer), U16(driver), true, printerHandle ? printerHandle : opened.get())) return false;
     if (languageId != kAnyLanguage && reader.HasLanguageManager())
         reader.LanguageManager()->SelectLanguage(static_cast<std::uint16_t>(languageId));
     modeldata::Text ui, common, ticket;

@@ -111,6 +111,33 @@ TEST_F(Choices, EveryQualitySetIsTheOneReadBack) {
             }
 }
 
+// A media set through the mode entries, and item 15, leave the settings without a quality level:
+// item 10 has no value then, though the settings print the media's default quality, until the
+// quality is set again.
+TEST_F(Choices, TheQualityIsReportedOnlyWithItsLevel) {
+    Bind();
+    ASSERT_EQ(w_.SetItemValue(10, 3, 0, false), 0);
+    std::int32_t v = 0, extra = 0;
+    ASSERT_EQ(w_.GetItemValue(10, v, extra, false, false), 0);
+    ASSERT_EQ(v, 3);
+    const struct {
+        std::int32_t item, value;
+    } sets[] = {{9, 701}, {15, 2}};
+    for (const auto& s : sets) {
+        SCOPED_TRACE("item " + std::to_string(s.item));
+        ASSERT_EQ(w_.SetItemValue(s.item, s.value, 0, false), 0);
+        EXPECT_EQ(D().wModeWord330, 0) << "no quality level";
+        CData& e = *w_.Data();
+        EXPECT_GT(e.GetMediaRecordQualityId(e.FindMediaModeRecord(D().dwMediaId, D().wMediaModeId), D().wColorMode), 0)
+            << "the settings still print with a quality";
+        ASSERT_EQ(w_.GetItemValue(10, v, extra, false, false), 0);
+        EXPECT_EQ(v, -1);
+        ASSERT_EQ(w_.SetItemValue(10, 1, 0, false), 0);
+        ASSERT_EQ(w_.GetItemValue(10, v, extra, false, false), 0);
+        EXPECT_EQ(v, 1) << "set again, the quality reads back";
+    }
+}
+
 TEST_F(Choices, QualitiesNowNeedTheSource) {
     // The data set as it stands: every entry names the sources its media takes.
     Bind();

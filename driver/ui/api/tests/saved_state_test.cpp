@@ -107,6 +107,22 @@ TEST_F(SavedState, ModeSwitchedOnAndOff) {
     EXPECT_EQ(GetItem(90), 1);
 }
 
+// Installation defaults that print one side: the states of the mode are built from them and
+// still take duplex kind 3, the second kind's setter switching duplex on.
+TEST_F(SavedState, ModeFromOneSidedDefaults) {
+    auto& stored = host_.world.engine.printerData[{kPrinterHandle, u"InstallDefaultDevmode"}].second;
+    auto* record = reinterpret_cast<InstallDefaultRecord*>(stored.data());
+    record->devmode.dmDuplex = 1;
+    record->devmode.dwBindingFlags &= ~0x2E5u;
+    ASSERT_EQ(SetItem(90, 3), 0);
+    EXPECT_TRUE(inst_.IsSavedStateActive());
+    EXPECT_EQ(GetItem(90), 3);
+    CData& d = *inst_.Wrapper()->Data();
+    EXPECT_EQ(d.GetDuplexKind(), 3);
+    EXPECT_EQ(d.IsDuplexOn(), 1);
+    EXPECT_EQ(d.GetDevModeBlock()->wBindingEdge, 0);
+}
+
 TEST_F(SavedState, NoDuplexUnitRefusesTheMode) {
     std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
     const ModelFileLayout layout(file);

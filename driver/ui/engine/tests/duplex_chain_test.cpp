@@ -152,6 +152,37 @@ TEST_F(DuplexChain, DuplexTypes) {
     EXPECT_EQ(data->SetDuplexType(9), 0);
 }
 
+// The second automatic kind from one-sided printing: binding edge 0 through its setter turns
+// duplex on with the flip that edge takes on the page, the other kind bits give way to bit 0x20.
+TEST_F(DuplexChain, SecondAutomaticKindSwitchesDuplexOn) {
+    const struct {
+        std::int16_t orientation, layout;
+        std::uint16_t edgeBefore;
+        std::int16_t duplex;
+        const char* what;
+    } cases[] = {
+        {1, 1, 2, 2, "a tall portrait page flips on the long edge"},
+        {2, 1, 0, 3, "the same page in landscape flips on the short edge"},
+        {1, 2, 1, 3, "two pages per sheet turn the flip"},
+    };
+    for (const auto& c : cases) {
+        Build(0x400000 | 0x100000);
+        D().dmOrientation = c.orientation;
+        D().wLayout = c.layout;
+        D().wBindingEdge = c.edgeBefore;
+        D().dwBindingFlags = 0x10 | 0x4 | 0x1 | 0x40;
+        ASSERT_EQ(data->IsDuplexOn(), 0) << c.what;
+        EXPECT_EQ(data->SetDuplexType(3), 1) << c.what;
+        EXPECT_EQ(data->IsDuplexOn(), 1) << c.what;
+        EXPECT_EQ(D().dmDuplex, c.duplex) << c.what;
+        EXPECT_EQ(D().wBindingEdge, 0) << c.what;
+        EXPECT_EQ(data->GetDuplexKind(), 3) << c.what;
+        EXPECT_EQ(data->GetDuplexOption(), 1) << c.what;
+        EXPECT_EQ(D().dwBindingFlags & (0x265 | 0x80 | 0x10), 0x20u | 0x80u | 0x10u)
+            << c.what << ": kind bits cleared, duplex-on bit 0x80 set, the margin unit kept";
+    }
+}
+
 TEST_F(DuplexChain, PagesPerSheetRepairTheBookletEdge) {
     data->ChangeDuplex(2);
     ASSERT_EQ(D().dmDuplex, 2);

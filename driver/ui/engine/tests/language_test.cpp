@@ -172,24 +172,28 @@ TEST(Language, RegionAndShortcutForwards) {
     EXPECT_EQ(d->UpdateInstalledRegion(0), kHrFail);
 }
 
+// The settings object's language manager holds the queue's handle the object was made with, so
+// the reset writes the queue's printer data; a manager without one (a reader made for the
+// driver alone) writes nothing.
 TEST(Language, ResettingTheActiveRegion) {
     struct Case {
         const char* what;
         long destroy;
-        bool holdsPrinter;
+        bool withoutHandle;  // the manager's handle taken away after it was made
         bool written;
     } cases[] = {
-        {"removed, for a printer", kHrOk, true, true},
-        {"removed, for the driver", kHrOk, false, false},
-        {"the module fails", kHrFail, true, false},
+        {"removed, for the queue", kHrOk, false, true},
+        {"removed, by a manager without the queue's handle", kHrOk, true, false},
+        {"the module fails", kHrFail, false, false},
     };
     for (const Case& c : cases) {
         LanguageWorld w;
         w.model.language.destroyResult = c.destroy;
-        w.model.language.holdsPrinter = c.holdsPrinter;
         w.engine.printerData[{kPrinterHandle, u"ActiveRegionInfo"}] = {4, {1, 0, 0, 0}};
         auto d = w.MakeWithManager();
         ASSERT_TRUE(d) << c.what;
+        EXPECT_EQ(w.model.language.printerHandle, kPrinterHandle) << c.what << ": the manager has the object's handle";
+        if (c.withoutHandle) w.model.language.printerHandle = nullptr;
         d->ResetActiveRegionInfo();
         EXPECT_EQ(w.Actions(), std::vector<Text>{u"destroy"}) << c.what;
         const auto& value = w.engine.printerData[{kPrinterHandle, u"ActiveRegionInfo"}];

@@ -175,6 +175,39 @@ TEST_F(InstalledSettings, TheUiLanguageChangesThroughTheLanguageModule) {
     SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", nullptr);
 }
 
+// The region reset through the installed driver's language module: the settings object's
+// language manager holds the queue's handle, so "ActiveRegionInfo" of the queue becomes 0.
+TEST_F(InstalledSettings, TheRegionResetWritesTheQueuesPrinterData) {
+    ASSERT_TRUE(languageModuleInstalled_) << "the language module beside the driver-information file";
+    auto readValue = [&](DWORD& type) {
+        DWORD value = 0xFFFF, needed = 0;
+        type = 0;
+        EXPECT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), &type,
+                                  reinterpret_cast<BYTE*>(&value), sizeof value, &needed),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        return value;
+    };
+    DWORD one = 1, type = 0;
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), REG_DWORD,
+                              reinterpret_cast<BYTE*>(&one), sizeof one),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(readValue(type), 1u);
+    // Without a language manager nothing is written.
+    auto plain = Make();
+    ASSERT_TRUE(plain);
+    plain->ResetActiveRegionInfo();
+    EXPECT_EQ(readValue(type), 1u);
+    auto data = CreateCData(SystemModelHost(), SystemEngineHost(), nullptr, printer_.get(), nullptr, nullptr, 1);
+    ASSERT_TRUE(data);
+    data->ResetActiveRegionInfo();
+    EXPECT_EQ(readValue(type), 0u);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    // The queue as the other tests find it, whatever happened above.
+    DWORD zero = 0;
+    SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), REG_DWORD, reinterpret_cast<BYTE*>(&zero),
+                    sizeof zero);
+}
+
 TEST_F(InstalledSettings, OwnStoredDevModeIsTakenForeignIsNot) {
     DriverDevMode own = Defaults();
     own.dmCopies = 4;

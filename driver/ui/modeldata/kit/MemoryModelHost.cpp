@@ -285,8 +285,9 @@ namespace {
 class MemoryLanguageManager : public ILanguageManager {
 public:
     explicit MemoryLanguageManager(MemoryModelHost& host) : host_(host) {}
-    long Initialize(const Text& driver, const Text& infoFile, const Text& printer) override {
+    long Initialize(const Text& driver, const Text& infoFile, const Text& printer, void* printerHandle) override {
         host_.language.calls.push_back(u"init " + driver + u"|" + infoFile + u"|" + printer);
+        host_.language.printerHandle = printerHandle;
         return driver.empty() || infoFile.empty() ? kHrInvalidArg : host_.language.initResult;
     }
     long GetLibraryPath(const Text& key, Text& path) override { return Path(u"path ", key, path); }
@@ -373,7 +374,7 @@ public:
         host_.language.calls.push_back(u"destroy");
         return host_.language.destroyResult;
     }
-    bool HoldsPrinter() const override { return host_.language.holdsPrinter; }
+    bool HoldsPrinter() const override { return host_.language.printerHandle != nullptr; }
     long UpdateInstalledRegion(int always) override {
         Log(u"region ", always);
         return host_.language.forwardResult;

@@ -167,7 +167,7 @@ public:
         long requestResult = kHrOk;            // information kind 3 with a request (failure: nothing written)
         long changeResult = kHrOk;             // LMWChangeLanguage (success: current and asked := the id)
         long destroyResult = kHrOk;            // LMWDestroyLangInfomation
-        bool holdsPrinter = false;
+        void* printerHandle = nullptr;         // the queue's handle Initialize was given (HoldsPrinter)
         long forwardResult = kHrOk;            // region, shortcut and language-information operations
         std::vector<Text> calls;          // "init DRIVER|FILE|PRINTER", "path KEY", "path2 KEY", "info N", "select N",
                                           // "change N", "destroy", "region N", "shortcuts N", "remove", "create"

@@ -545,6 +545,17 @@ TEST_F(LanguageManager, WithoutAManagerTheFileAnswers) {
     EXPECT_EQ(flnx.GetLanguageInformation(&a, &a, &id, name, 4), kHrFail) << "no fallback for request 3";
     EXPECT_TRUE(host.language.calls.empty());
 
+    // The caller's handle of the queue reaches the manager; without one the manager holds none.
+    int queue = 0;
+    CFlnx withHandle(host);
+    ASSERT_EQ(withHandle.Init(kPrinter, kDriver, true, &queue), 1);
+    ASSERT_TRUE(withHandle.HasLanguageManager());
+    EXPECT_TRUE(withHandle.LanguageManager()->HoldsPrinter());
+    EXPECT_EQ(host.language.printerHandle, &queue);
+    CFlnx withoutHandle(host);
+    ASSERT_EQ(withoutHandle.Init(kPrinter, kDriver, true), 1);
+    EXPECT_FALSE(withoutHandle.LanguageManager()->HoldsPrinter());
+
     host.language.available = false;
     CFlnx unavailable(host);
     EXPECT_EQ(unavailable.Init(kPrinter, kDriver, true), 1) << "1 also when no manager can be made";
