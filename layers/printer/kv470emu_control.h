@@ -287,6 +287,13 @@ int32_t KvEmuStatusReplyOfForm(const char* printer, uint32_t form, uint8_t* out,
 // 255 one byte with that ID; -1 (the default) the KV470's own head record, one byte 0; -2 no
 // field. -1 for another value.
 int KvEmuSetPrinterId(const char* printer, int32_t id);
+// The unit fields of the driver's form (form 3 and the status channels' form 3), each from now
+// on: the second byte of the 0x06 paper path (0 on a new printer; with the first byte 3 the roll,
+// 1 and 2 tell its two bins), and the one-byte fields 0x18 (where the paper goes out: 2 the
+// stacker, 5 the page position), 0x1C (1: the head is over temperature) and 0x1D (the remaining
+// time), which a new printer leaves out. -1 leaves a value as it is, -2 takes a one-byte field
+// back out; -1 for another value.
+int KvEmuSetUnitFields(const char* printer, int32_t pathDetail, int32_t output, int32_t temperature, int32_t remaining);
 // Number of channels open to the printer now (all processes).
 uint32_t KvEmuOpenChannels(const char* printer);
 // Whether the printer is on its USB cable (1, as a new printer is) or unplugged (0). Unplugged,
