@@ -484,6 +484,17 @@ int KvEmuSetUnitFields(const char* printer, int32_t pathDetail, int32_t output, 
     return 0;
 }
 
+int KvEmuSetUnitRecords(const char* printer, int32_t duplexUnit, int32_t channel)
+{
+    for (int32_t v : {duplexUnit, channel})
+        if (v < -2 || v > 0xFF) return -1;
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    if (duplexUnit != -1) p->duplexField = duplexUnit == -2 ? 0u : (0x100u | static_cast<uint32_t>(duplexUnit));
+    if (channel != -1) p->channelField = channel == -2 ? 0x200u : (0x100u | static_cast<uint32_t>(channel));
+    return 0;
+}
+
 uint32_t KvEmuOpenChannels(const char* printer)
 {
     PrinterAccess p(printer);

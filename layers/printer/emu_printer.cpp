@@ -479,6 +479,10 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         for (const auto& unit : {std::pair<uint8_t, uint32_t>{0x18, s.outputField}, {0x1C, s.temperatureField},
                                  {0x1D, s.remainingField}})
             if ((unit.second & 0x100) != 0) field(unit.first, {static_cast<uint8_t>(unit.second & 0xFF)});
+        if ((s.duplexField & 0x100) != 0) field(0x44, {static_cast<uint8_t>(s.duplexField & 0xFF)});
+        // The channel the printer takes remote commands on: 4, the one its timers are read over.
+        if (s.channelField == 0) field(0x45, {0x04});
+        else if ((s.channelField & 0x100) != 0) field(0x45, {static_cast<uint8_t>(s.channelField & 0xFF)});
         // The head record: one byte, the printer's head ID (0 for the emulated KV470's head, which
         // needs no row adjustment), unless a test set another ID or left the field out.
         if (s.printerIdField == 0) field(0x1B, {kKv470HeadId});

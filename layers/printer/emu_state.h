@@ -115,6 +115,11 @@ struct PrinterState {
     uint32_t outputField;
     uint32_t temperatureField;
     uint32_t remainingField;
+    // The duplex unit (0x44: 0x100 | state byte, 0 left out, as on a KV470 without one) and the
+    // remote-command channel (0x45: 0 the KV470's own, 4; 0x100 | channel another; 0x200 left
+    // out) of the driver's form (KvEmuSetUnitRecords).
+    uint32_t duplexField;
+    uint32_t channelField;
 };
 
 // The head ID the emulated KV470 reports in the driver's status form (field 0x1B, one byte): its

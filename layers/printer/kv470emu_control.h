@@ -294,6 +294,11 @@ int KvEmuSetPrinterId(const char* printer, int32_t id);
 // time), which a new printer leaves out. -1 leaves a value as it is, -2 takes a one-byte field
 // back out; -1 for another value.
 int KvEmuSetUnitFields(const char* printer, int32_t pathDetail, int32_t output, int32_t temperature, int32_t remaining);
+// The driver form's duplex unit (field 0x44: the state byte, bit 0x04 a unit attached; a new
+// KV470 leaves the field out, having no unit) and the channel it takes remote commands on (field
+// 0x45: 4 on a new printer), each from now on: -1 leaves it as it is, -2 takes the field out;
+// -1 for another value.
+int KvEmuSetUnitRecords(const char* printer, int32_t duplexUnit, int32_t channel);
 // Number of channels open to the printer now (all processes).
 uint32_t KvEmuOpenChannels(const char* printer);
 // Whether the printer is on its USB cable (1, as a new printer is) or unplugged (0). Unplugged,
