@@ -316,10 +316,11 @@ TEST_F(PrinterInformation, TheDuplexUnitBoxFollowsWhatThePrinterReports) {
     }
 }
 
-// Timer 5: 100 ms after the dialog opens the timers ask the printer once, over a reply whose
-// connection takes remote commands. A printer that cannot be asked (here: no status module
-// installed for the queue) leaves the labels at the text for an unknown value, the values as
-// stored, and the timer stopped.
+// Timer 5: 100 ms after the dialog opens the timers ask the printer once, through the status
+// module only over a reply whose connection takes remote commands (channel 4, the emulated
+// KV470's; none or another channel: the module is not even looked for). A printer that cannot be
+// asked (here the status module named for the queue is not installed) leaves the labels at the
+// text for an unknown value, the values as stored, and the timer stopped.
 TEST_F(PrinterInformation, TimerFiveAsksThePrinterOnceAfterOpening) {
     kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 timer values"));
     ASSERT_TRUE(queue.Ok());
@@ -342,15 +343,18 @@ TEST_F(PrinterInformation, TimerFiveAsksThePrinterOnceAfterOpening) {
         DWORD period = 0, after = 1;
         std::wstring label, labelAfter;
         std::size_t asked = 0;
+        int monitorAsked = -1;
         test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
             DWORD fired = 0;
             ULONGLONG due = 0;
             if (KvPeGetWindowTimer(dialog, D::kPrinterValueTimer, &period, &due, &fired) != KVPE_OK) period = 0;
             label = PlainText(dialog, 6752);
             world_.model.liveCalls.clear();
+            world_.engine.statusQueries = 0;
             KvPeClockAdvance(100);
             uidriver::WaitForPostedMessages(dialog);
             asked = world_.model.liveCalls.size();
+            monitorAsked = world_.engine.statusQueries;
             if (KvPeGetWindowTimer(dialog, D::kPrinterValueTimer, &after, &due, &fired) != KVPE_OK) after = 0;
             labelAfter = PlainText(dialog, 6752);
             uidriver::ClickDialogButton(dialog, D::kCancel);
@@ -358,6 +362,8 @@ TEST_F(PrinterInformation, TimerFiveAsksThePrinterOnceAfterOpening) {
         EXPECT_EQ(period, static_cast<DWORD>(D::kPrinterValueWaitMs)) << "timer 5 set at opening";
         EXPECT_EQ(after, 0u) << "timer 5 runs once";
         EXPECT_EQ(asked, 2u) << "each timer group read the printer's status once";
+        EXPECT_EQ(monitorAsked, channel == -1 ? 2 : 0)
+            << "the status module is looked for only over a channel that takes remote commands";
         EXPECT_EQ(label, L"Printer setting: not known");
         EXPECT_EQ(labelAfter, L"Printer setting: not known");
         EXPECT_EQ(Stored(267), 120u) << "no printer value: the stored one stays";
