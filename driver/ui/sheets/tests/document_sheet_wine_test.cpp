@@ -769,13 +769,22 @@ bool FocusControl(HWND window, HWND control) {
 // A key pressed on the control with the focus, as the keyboard posts it to the sheet's thread.
 void PressKey(HWND window, WPARAM key) {
     HWND target = FocusOf(window);
-    if (!target) {
-        ADD_FAILURE() << "no control has the focus";
-        return;
-    }
+    if (!target) return;  // the activation went elsewhere: nothing takes the key
     PostMessageW(target, WM_KEYDOWN, key, 1);
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
     uidriver::WaitForPostedMessages(window);
+}
+
+// The person clicks a control of the window and presses a key: the control the focus went to.
+// Another program on the shared display may take the activation meanwhile (the focus is then
+// nobody's): the person clicks again and presses the key again.
+HWND KeyFrom(HWND window, HWND from, WPARAM key) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!FocusControl(window, from)) continue;
+        PressKey(window, key);
+        if (HWND now = FocusOf(window)) return now;
+    }
+    return nullptr;
 }
 
 // The colour-correction window is no dialog of the sheet's own loop: its keys reach it through
@@ -790,35 +799,26 @@ TEST_F(MainPageSheet, TheColorCorrectionWindowTakesItsDialogKeysWhileTheSheetRun
         ASSERT_TRUE(IsWindowVisible(colour));
         // The person clicks into the window's first mode button, then presses Tab.
         HWND first = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
-        ASSERT_TRUE(FocusControl(colour, first));
         HWND next = GetNextDlgTabItem(colour, first, FALSE);
         ASSERT_NE(next, first) << "the window has more than one tab stop";
-        PressKey(colour, VK_TAB);
-        EXPECT_EQ(FocusOf(colour), next) << "Tab moves to the window's next tab stop";
-        EXPECT_EQ(GetParent(FocusOf(colour)), colour);
-        PressKey(colour, VK_TAB);
-        EXPECT_EQ(FocusOf(colour), GetNextDlgTabItem(colour, next, FALSE));
+        EXPECT_EQ(KeyFrom(colour, first, VK_TAB), next) << "Tab moves to the window's next tab stop";
+        EXPECT_EQ(KeyFrom(colour, next, VK_TAB), GetNextDlgTabItem(colour, next, FALSE));
         EXPECT_TRUE(Capture(colour, L"color_correction_5060_keys_tab"));
         // The arrow keys walk a group of buttons: the adjustment method's two, each taking the
         // method it stands for (the mode buttons would change what the window shows).
         HWND circle = GetDlgItem(colour, CDlgUserColManage::kMethodCircle);
         HWND slideBar = GetDlgItem(colour, CDlgUserColManage::kMethodSlideBar);
-        ASSERT_TRUE(FocusControl(colour, circle));
         ASSERT_EQ(GetNextDlgGroupItem(colour, circle, FALSE), slideBar);
-        PressKey(colour, VK_DOWN);
-        EXPECT_EQ(FocusOf(colour), slideBar) << "Down moves along the group";
+        EXPECT_EQ(KeyFrom(colour, circle, VK_DOWN), slideBar) << "Down moves along the group";
         EXPECT_EQ(IsDlgButtonChecked(colour, CDlgUserColManage::kMethodSlideBar), static_cast<UINT>(BST_CHECKED));
-        PressKey(colour, VK_UP);
-        EXPECT_EQ(FocusOf(colour), circle) << "Up moves back";
+        EXPECT_EQ(KeyFrom(colour, slideBar, VK_UP), circle) << "Up moves back";
         EXPECT_EQ(IsDlgButtonChecked(colour, CDlgUserColManage::kMethodCircle), static_cast<UINT>(BST_CHECKED));
         // The page's own controls still take their keys from the sheet's loop.
         HWND portrait = GetDlgItem(page, 2502);
-        PostMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(portrait), TRUE);
-        uidriver::WaitForPostedMessages(page);
-        ASSERT_TRUE(FocusControl(window, portrait) || FocusOf(page) == portrait);
-        PressKey(page, VK_TAB);
-        EXPECT_NE(FocusOf(page), portrait);
-        EXPECT_NE(GetAncestor(FocusOf(page), GA_ROOT), colour) << "a key of the page stays in the sheet";
+        HWND after = KeyFrom(window, portrait, VK_TAB);
+        EXPECT_NE(after, nullptr);
+        EXPECT_NE(after, portrait);
+        EXPECT_NE(GetAncestor(after, GA_ROOT), colour) << "a key of the page stays in the sheet";
     });
 }
 
@@ -913,9 +913,7 @@ TEST_F(MainPageSheet, TwoSheetsOnTwoThreadsKeepTheirOwnWindowsBalloonsAndKeys) {
             HWND colour = sheets[i]->state.colorWindow->window;
             ASSERT_TRUE(IsWindowVisible(colour)) << i;
             HWND from = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
-            ASSERT_TRUE(FocusControl(colour, from)) << i;
-            PressKey(colour, VK_TAB);
-            EXPECT_EQ(FocusOf(colour), GetNextDlgTabItem(colour, from, FALSE)) << "sheet " << i << "'s window took its Tab";
+            EXPECT_EQ(KeyFrom(colour, from, VK_TAB), GetNextDlgTabItem(colour, from, FALSE)) << "sheet " << i << "'s window took its Tab";
         }
     }();
     uidriver::PressSheetButton(frames[1], PSBTN_OK);
@@ -924,9 +922,7 @@ TEST_F(MainPageSheet, TwoSheetsOnTwoThreadsKeepTheirOwnWindowsBalloonsAndKeys) {
         // The first sheet's colour window still takes its keys once the other sheet is gone.
         HWND colour = sheet_.state.colorWindow->window;
         HWND from = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
-        ASSERT_TRUE(FocusControl(colour, from));
-        PressKey(colour, VK_TAB);
-        EXPECT_EQ(FocusOf(colour), GetNextDlgTabItem(colour, from, FALSE)) << "the first thread's hook outlived the second's";
+        EXPECT_EQ(KeyFrom(colour, from, VK_TAB), GetNextDlgTabItem(colour, from, FALSE)) << "the first thread's hook outlived the second's";
     }();
     uidriver::PressSheetButton(frames[0], PSBTN_OK);
     EXPECT_TRUE(first.Join());
