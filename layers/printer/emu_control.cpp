@@ -466,6 +466,35 @@ int KvEmuSetPrinterId(const char* printer, int32_t id)
     return 0;
 }
 
+int KvEmuSetUnitFields(const char* printer, int32_t pathDetail, int32_t output, int32_t temperature, int32_t remaining)
+{
+    for (int32_t v : {pathDetail, output, temperature, remaining})
+        if (v < -2 || v > 0xFF) return -1;
+    if (pathDetail == -2) return -1;  // the paper path always has its second byte
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    auto set = [](int32_t value, uint32_t& field) {
+        if (value == -1) return;
+        field = value == -2 ? 0u : (0x100u | static_cast<uint32_t>(value));
+    };
+    set(pathDetail, p->pathDetail);
+    set(output, p->outputField);
+    set(temperature, p->temperatureField);
+    set(remaining, p->remainingField);
+    return 0;
+}
+
+int KvEmuSetUnitRecords(const char* printer, int32_t duplexUnit, int32_t channel)
+{
+    for (int32_t v : {duplexUnit, channel})
+        if (v < -2 || v > 0xFF) return -1;
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    if (duplexUnit != -1) p->duplexField = duplexUnit == -2 ? 0u : (0x100u | static_cast<uint32_t>(duplexUnit));
+    if (channel != -1) p->channelField = channel == -2 ? 0x200u : (0x100u | static_cast<uint32_t>(channel));
+    return 0;
+}
+
 uint32_t KvEmuOpenChannels(const char* printer)
 {
     PrinterAccess p(printer);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace kv470emu {
 namespace {
@@ -455,7 +456,8 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     // The job alerts' fields, once set, in every form (the driver form's fixed ones give way).
     const bool setBody = (s.jobFieldsSet & 0x1) != 0, setPath = (s.jobFieldsSet & 0x2) != 0,
                setInkSet = (s.jobFieldsSet & 0x4) != 0;
-    if (setPath) field(0x06, {s.pathByte, 0x00});
+    const uint8_t pathDetail = static_cast<uint8_t>(s.pathDetail & 0xFF);
+    if (setPath) field(0x06, {s.pathByte, pathDetail});
     if (setInkSet) field(0x27, {s.inkSetByte});
     if (setBody) field(0x28, {s.bodyByte, 0x10, 0x00, 0x00});
     if (driverFields) {
@@ -463,7 +465,7 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         // fixed for the KV470): paper path, device record (kind 3), cartridge values (head byte,
         // one byte per ink, the trailing value), three-byte values, bin text, the byte lists and
         // byte fields 0x15 to 0x39, a record 0x20 without a high-precision id.
-        if (!setPath) field(0x06, {0x01, 0x00});
+        if (!setPath) field(0x06, {0x01, pathDetail});
         field(0x0A, {0x03, 0x01, 0x20, 0x02, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00});
         Bytes cartridge = {0x01};
         for (const KvEmuInk& i : s.ink) cartridge.push_back(i.level);
@@ -472,6 +474,15 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x10, {0x10, 0x27, 0x00, 0xA0, 0x86, 0x01});
         field(0x12, Text("ROLL"));
         field(0x15, {0x02, 0x00});
+        // The unit fields, each only once a test set it (the KV470 has no stacker, no page
+        // positioner and no head thermometer of its own).
+        for (const auto& unit : {std::pair<uint8_t, uint32_t>{0x18, s.outputField}, {0x1C, s.temperatureField},
+                                 {0x1D, s.remainingField}})
+            if ((unit.second & 0x100) != 0) field(unit.first, {static_cast<uint8_t>(unit.second & 0xFF)});
+        if ((s.duplexField & 0x100) != 0) field(0x44, {static_cast<uint8_t>(s.duplexField & 0xFF)});
+        // The channel the printer takes remote commands on: 4, the one its timers are read over.
+        if (s.channelField == 0) field(0x45, {0x04});
+        else if ((s.channelField & 0x100) != 0) field(0x45, {static_cast<uint8_t>(s.channelField & 0xFF)});
         // The head record: one byte, the printer's head ID (0 for the emulated KV470's head, which
         // needs no row adjustment), unless a test set another ID or left the field out.
         if (s.printerIdField == 0) field(0x1B, {kKv470HeadId});

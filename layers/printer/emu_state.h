@@ -13,7 +13,7 @@
 namespace kv470emu {
 
 constexpr uint32_t kStateMagic = 0x4B563437;  // "KV47"
-constexpr uint32_t kStateVersion = 6;
+constexpr uint32_t kStateVersion = 7;
 constexpr uint32_t kMaxFaults = 16;
 constexpr uint32_t kLogEntries = 256;
 constexpr uint32_t kJobCapacity = 512 * 1024;
@@ -107,6 +107,19 @@ struct PrinterState {
     uint32_t unplugged;
     // Status reads (RyxGetStatus) that reached the printer since its reset (KvEmuStatusReads).
     uint32_t statusReads;
+    // Version 7: the unit fields of the driver's form (KvEmuSetUnitFields): the second byte of
+    // the 0x06 paper path, and the one-byte fields 0x18 (where the paper goes out), 0x1C (the
+    // head's temperature) and 0x1D (the remaining time); 0x100 | value a field that is sent,
+    // 0 one left out.
+    uint32_t pathDetail;
+    uint32_t outputField;
+    uint32_t temperatureField;
+    uint32_t remainingField;
+    // The duplex unit (0x44: 0x100 | state byte, 0 left out, as on a KV470 without one) and the
+    // remote-command channel (0x45: 0 the KV470's own, 4; 0x100 | channel another; 0x200 left
+    // out) of the driver's form (KvEmuSetUnitRecords).
+    uint32_t duplexField;
+    uint32_t channelField;
 };
 
 // The head ID the emulated KV470 reports in the driver's status form (field 0x1B, one byte): its

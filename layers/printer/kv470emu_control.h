@@ -287,6 +287,18 @@ int32_t KvEmuStatusReplyOfForm(const char* printer, uint32_t form, uint8_t* out,
 // 255 one byte with that ID; -1 (the default) the KV470's own head record, one byte 0; -2 no
 // field. -1 for another value.
 int KvEmuSetPrinterId(const char* printer, int32_t id);
+// The unit fields of the driver's form (form 3 and the status channels' form 3), each from now
+// on: the second byte of the 0x06 paper path (0 on a new printer; with the first byte 3 the roll,
+// 1 and 2 tell its two bins), and the one-byte fields 0x18 (where the paper goes out: 2 the
+// stacker, 5 the page position), 0x1C (1: the head is over temperature) and 0x1D (the remaining
+// time), which a new printer leaves out. -1 leaves a value as it is, -2 takes a one-byte field
+// back out; -1 for another value.
+int KvEmuSetUnitFields(const char* printer, int32_t pathDetail, int32_t output, int32_t temperature, int32_t remaining);
+// The driver form's duplex unit (field 0x44: the state byte, bit 0x04 a unit attached; a new
+// KV470 leaves the field out, having no unit) and the channel it takes remote commands on (field
+// 0x45: 4 on a new printer), each from now on: -1 leaves it as it is, -2 takes the field out;
+// -1 for another value.
+int KvEmuSetUnitRecords(const char* printer, int32_t duplexUnit, int32_t channel);
 // Number of channels open to the printer now (all processes).
 uint32_t KvEmuOpenChannels(const char* printer);
 // Whether the printer is on its USB cable (1, as a new printer is) or unplugged (0). Unplugged,

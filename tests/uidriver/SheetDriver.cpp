@@ -286,7 +286,11 @@ bool CaptureScreen(HWND window, const std::wstring& name) {
     ReleaseDC(window, source);
     const std::wstring folder = ProgramFolder() + L"..\\screens";
     CreateDirectoryW(folder.c_str(), nullptr);
-    return afx::testing::WritePng(folder + L"\\" + name + L".png", static_cast<uint32_t>(w), static_cast<uint32_t>(h), rgb);
+    // A second run of the same program (another edition) names its screens apart.
+    wchar_t suffix[32] = {};
+    const DWORD n = GetEnvironmentVariableW(L"KV_SCREEN_SUFFIX", suffix, 32);
+    const std::wstring file = name + (n > 0 && n < 32 ? std::wstring(suffix) : std::wstring());
+    return afx::testing::WritePng(folder + L"\\" + file + L".png", static_cast<uint32_t>(w), static_cast<uint32_t>(h), rgb);
 }
 
 }  // namespace kv::uidriver

@@ -73,7 +73,8 @@ std::wstring ControlText(HWND dialog, int id);
 void PressSheetButton(HWND sheet, int button);
 // The current page of a property sheet.
 HWND CurrentPage(HWND sheet);
-// Writes the window as the screen shows it to <folder of the program>\..\screens\<name>.png.
+// Writes the window as the screen shows it to <folder of the program>\..\screens\<name>.png
+// (<name><suffix>.png when the run sets KV_SCREEN_SUFFIX, as a program's second edition run does).
 bool CaptureScreen(HWND window, const std::wstring& name);
 
 }  // namespace kv::uidriver

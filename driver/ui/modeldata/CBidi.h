@@ -51,6 +51,9 @@ public:
     // The count byte and bytes of field 0x15 / 0x1B into a buffer of at least 8 bytes.
     int GetField15Bytes(std::uint8_t* out, std::size_t capacity) const { return CopyList(fields_.list15, out, capacity); }
     int GetBinStatBytes(std::uint8_t* out, std::size_t capacity) const { return CopyList(fields_.binStatus1B, out, capacity); }
+    // What the printer-information dialog reads of the reply: the duplex unit and the channel.
+    DuplexUnitRecord GetDuplexUnitRecord() const { return DuplexUnitOf(fields_); }
+    ConnectionRecord GetConnectionRecord() const { return ConnectionOf(fields_); }
 
 private:
     const InkLayoutBlock* LayoutOrNull() const { return hasLayout_ ? &layout_ : nullptr; }

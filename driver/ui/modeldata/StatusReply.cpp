@@ -55,6 +55,8 @@ void ParseBinaryField(std::uint8_t code, const std::uint8_t* p, std::size_t n, c
     case 0x1D: byte(f.byte1D); break;
     case 0x27: byte(f.byte27); break;
     case 0x31: byte(f.byte31); break;
+    case 0x44: byte(f.duplexUnit44); break;
+    case 0x45: byte(f.remoteChannel45); break;
     case 0x04: list(f.warnings); break;
     case 0x0E: list(f.replacement); break;
     case 0x15: list(f.list15); break;
@@ -353,6 +355,16 @@ bool ParseText(const std::uint8_t* body, std::size_t length, const InkLayoutBloc
 }
 
 }  // namespace
+
+DuplexUnitRecord DuplexUnitOf(const StatusFields& fields) {
+    if (!fields.duplexUnit44.present) return {};
+    return {1, fields.duplexUnit44.value};
+}
+
+ConnectionRecord ConnectionOf(const StatusFields& fields) {
+    if (!fields.remoteChannel45.present) return {};
+    return {1, fields.remoteChannel45.value};
+}
 
 int ParseStatusReply(const std::uint8_t* reply, std::size_t length, const InkLayoutBlock* layout, StatusFields& fields, bool& binary) {
     fields = StatusFields{};

@@ -11,6 +11,10 @@
 //   no letter at all, while 'w', 'r', 'n' and 'g' stay the ink's state. A three-byte entry
 //   carries the state or level in its third byte. Entry sizes below 3 are refused; entries beyond
 //   the model's ink count are dropped.
+// - Two one-byte fields of the KV470's binary form carry what the printer-information dialog reads:
+//   0x44 the duplex unit (bit 0x04 set: a unit is attached; the field is there only when the
+//   printer can tell) and 0x45 the channel on which the printer takes remote commands (4 when it
+//   takes them; the field is there only when the printer answers on a channel at all).
 #pragma once
 
 #include <array>
@@ -70,12 +74,30 @@ struct StatusFields {
     Field<std::vector<std::uint32_t>> threeByteValues;
     Field<std::string> binText;                        // "SB:" and the text
     Field<std::uint8_t> byte14, byte18, byte1C, byte1D, byte27, byte31;
+    Field<std::uint8_t> duplexUnit44, remoteChannel45;
     Field<std::vector<std::uint8_t>> list15, binStatus1B, list24, list29, list2A, list39;
     Field<std::vector<std::uint8_t>> record20;         // code, length, payload
     Field<std::string> serial;
     Field<std::uint32_t> value28;
     Field<std::vector<std::uint8_t>> inkField0F;       // the raw field: code, length, payload
 };
+
+// The duplex unit as the printer reports it: known 1 when the reply tells, state bit 0x04 when a
+// unit is attached.
+struct DuplexUnitRecord {
+    std::uint16_t known = 0;
+    std::uint8_t state = 0;
+};
+inline constexpr std::uint8_t kDuplexUnitPresent = 0x04;
+// The connection the reply came with: connected non-zero when the printer names its channel, the
+// channel 4 when remote commands can be exchanged.
+struct ConnectionRecord {
+    std::uint32_t connected = 0;
+    std::uint32_t channel = 0;
+};
+inline constexpr std::uint32_t kRemoteCommandChannel = 4;
+DuplexUnitRecord DuplexUnitOf(const StatusFields& fields);
+ConnectionRecord ConnectionOf(const StatusFields& fields);
 
 // 0 parsed and valid, -1 not a status reply or not valid. fields is cleared first.
 int ParseStatusReply(const std::uint8_t* reply, std::size_t length, const InkLayoutBlock* layout, StatusFields& fields,

@@ -16,6 +16,7 @@
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
 #include "driver/ui/sheets/PrintManagerLaunch.h"
 #include "driver/ui/sheets/QualityLevelDialog.h"
+#include "driver/ui/sheets/ThreadHookTable.h"
 #include "driver/ui/sheets/VersionPage.h"
 #include "driver/ui/sheets/WatermarkBitmap.h"
 #include "driver/ui/system/UsageCounter.h"
@@ -80,9 +81,40 @@ long ReadStmSetting(CData& data) {
     return static_cast<long>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
+// The keyboard table of the colour-correction windows: per sheet thread, the window whose dialog
+// keys the thread's message hook hands to it, so that Tab, the arrows and the access keys work
+// in that modeless window while the property sheet's own loop runs.
+ThreadHookTable<HWND, HHOOK> g_colorWindowKeys;
+
+LRESULT CALLBACK ColorWindowKeyHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto entry = g_colorWindowKeys.Find(GetCurrentThreadId());
+    if (!entry) return 0;
+    auto* message = reinterpret_cast<MSG*>(lParam);
+    if (code >= 0 && wParam == PM_REMOVE && message && message->message >= WM_KEYDOWN && message->message <= 0x109 &&
+        IsDialogMessageW(entry->window, message)) {
+        message->message = WM_NULL;
+        message->wParam = 0;
+        message->lParam = 0;
+    }
+    return CallNextHookEx(entry->hook, code, wParam, lParam);
+}
+
+// The calling thread's entry names the new window; the thread's hook is made once.
+void HookColorWindowKeys(HWND window) {
+    const DWORD thread = GetCurrentThreadId();
+    if (const auto entry = g_colorWindowKeys.Find(thread)) {
+        g_colorWindowKeys.Set(thread, window, entry->hook);
+        return;
+    }
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, ColorWindowKeyHook, nullptr, thread);
+    if (hook && !g_colorWindowKeys.Set(thread, window, hook)) UnhookWindowsHookEx(hook);  // a full table: no keys
+}
+
 }  // namespace
 
 CPropMain::~CPropMain() {
+    if (m_bColorKeysHooked)
+        if (const auto hook = g_colorWindowKeys.Release(GetCurrentThreadId())) UnhookWindowsHookEx(*hook);
     m_hZulModule.reset();
     m_fnLockStmOff = nullptr;
     m_fnUnLockStmOff = nullptr;
@@ -196,6 +228,8 @@ void CPropMain::CreateColorWindow() {
     state->colorWindow->shown = false;
     ShowWindow(window, SW_HIDE);
     SendMessageW(window, WM_USER, 2, reinterpret_cast<LPARAM>(m_hWnd));
+    HookColorWindowKeys(window);
+    m_bColorKeysHooked = true;
 }
 
 int CPropMain::OnResetCommand() {

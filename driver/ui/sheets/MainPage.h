@@ -71,6 +71,7 @@ private:
     UnlockFn m_fnUnLockStmOff = nullptr;
     void* m_hLock = nullptr;
     bool m_bWritingCopies = false;  // the copies group is writing its edit itself
+    bool m_bColorKeysHooked = false;  // this page's thread holds the colour window's keyboard entry
     std::unique_ptr<UtilCommon::CUtilComIns> m_pServices;       // kept for the page's lifetime
     std::unique_ptr<UtilImp::CQuorelImp> m_pStatusCommand;     // "Display Printer Status"
     std::unique_ptr<UtilImp::CUtilDlgImp> m_pSettingsCommand;  // "Advanced Settings"

@@ -93,6 +93,36 @@ bool CTimerSettingUI::Init() {
     return true;
 }
 
+void CTimerSettingUI::AskPrinter() {
+    if (m_printerValue != -1 || !m_pState || !m_pState->settings) return;
+    CData& data = *m_pState->settings;
+    int value = -1;
+    std::unique_ptr<modeldata::CBidi> status = driversystem::CreateBidiStatus(data);
+    if (status && status->GetPrinterStatus() >= 1) {
+        const modeldata::ConnectionRecord connection = status->GetConnectionRecord();
+        char16_t module[260] = {};
+        if (connection.connected != 0 && connection.channel == modeldata::kRemoteCommandChannel) {
+            const std::int16_t installed = data.QueryPrinterInfo(module, 260, 6, 0);
+            if (installed == 3 || installed == 4) {
+                driversystem::CRemoteCmd query(m_kind.registryItem == 268 ? 1u : 0u);
+                const auto* printer = reinterpret_cast<const wchar_t*>(data.GetPrinterName());
+                int answered = 0;
+                if (query.SendByStm(printer, reinterpret_cast<const wchar_t*>(module), &answered) == 1 && answered != -1)
+                    value = answered;
+            }
+        }
+    }
+    if (value == -1) {
+        ShowLabel(m_kind.unknownText);
+        return;
+    }
+    m_printerValue = value;
+    m_value = value;
+    ShowLabel(m_kind.textBase + value / std::max(m_kind.divisor, 1));
+    CQYComboBox(m_hDialog, m_kind.list).SelectByValue(value);
+    StoreValue(value);
+}
+
 void CTimerSettingUI::ShowLabel(int textId) {
     SetDlgItemTextW(m_hDialog, m_kind.label, FormatLabel(m_labelFormat, UiString(m_pState, textId)).c_str());
 }
@@ -120,7 +150,7 @@ void CTimerSettingUI::SendValue() {
     platform::SleepMs(kSendWaitMs);  // the printer takes the setting job
     StoreValue(m_value);
     m_printerValue = -1;
-    ShowLabel(m_kind.unknownText);  // the printer's own value is not read back here
+    AskPrinter();  // what the printer holds now
 }
 
 // Duplex group --------------------------------------------------------------------------------
@@ -130,12 +160,24 @@ CPrinterInfDuplexUI::CPrinterInfDuplexUI(HWND dialog, CSheetState* state) : m_hD
     const int unit = data.GetDuplexUnitState();
     m_fixed = unit == 3;
     m_checked = m_fixed || data.GetDuplexUnitInfo() == 1;
-    Refresh();
 }
 
-void CPrinterInfDuplexUI::Refresh() {
+void CPrinterInfDuplexUI::Refresh(const modeldata::CBidi* status) {
+    HWND box = GetDlgItem(m_hDialog, CPrinterInfoUI2::kDuplexBox);
+    bool enabled = !m_fixed;
+    if (!m_fixed && status) {
+        const modeldata::DuplexUnitRecord unit = status->GetDuplexUnitRecord();
+        if (unit.known == 1) {
+            // The printer says whether the unit is there: the box shows it and cannot be changed.
+            m_checked = (unit.state & modeldata::kDuplexUnitPresent) != 0;
+            if (m_pState && m_pState->settings) m_pState->settings->SetDuplexUnitInfo(m_checked ? 1u : 0u);
+            enabled = false;
+        }
+    }
     CheckDlgButton(m_hDialog, CPrinterInfoUI2::kDuplexBox, m_checked ? BST_CHECKED : BST_UNCHECKED);
-    EnableWindow(GetDlgItem(m_hDialog, CPrinterInfoUI2::kDuplexBox), m_fixed ? FALSE : TRUE);
+    const bool hadFocus = GetFocus() == box;
+    EnableWindow(box, enabled ? TRUE : FALSE);
+    if (hadFocus && !enabled) SendMessageW(m_hDialog, WM_NEXTDLGCTL, 0, FALSE);
 }
 
 void CPrinterInfDuplexUI::OnClick() { m_checked = IsDlgButtonChecked(m_hDialog, CPrinterInfoUI2::kDuplexBox) == BST_CHECKED; }
@@ -277,10 +319,15 @@ void CPrinterInfoUI2::OnInitHook() {
     hidden.push_back(kSpareGroup);
     Layout(hidden);
     RefreshFromStatus();
+    // The timers' printer values are asked once the dialog shows.
+    if (m_timers[0] || m_timers[1]) platform::SetWindowTimer(m_hWnd, kPrinterValueTimer, kPrinterValueWaitMs);
 }
 
 CPrinterInfoUI2::~CPrinterInfoUI2() {
-    if (m_hWnd) platform::KillWindowTimer(m_hWnd, kReaderTimer);
+    if (m_hWnd) {
+        platform::KillWindowTimer(m_hWnd, kReaderTimer);
+        platform::KillWindowTimer(m_hWnd, kPrinterValueTimer);
+    }
 }
 
 void CPrinterInfoUI2::StartStatusReader() {
@@ -310,16 +357,23 @@ void CPrinterInfoUI2::OnReaderTimer() {
 void CPrinterInfoUI2::RefreshFromStatus() {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
-    if (m_duplex) m_duplex->Refresh();
-    if (!m_printerId) return;
+    if (!m_duplex && !m_printerId) return;
     std::unique_ptr<modeldata::CBidi> status = driversystem::CreateBidiStatus(data);
     if (status) ReadStatusForGroups(data, *status);
-    m_printerId->Refresh(status.get());
+    if (m_duplex) m_duplex->Refresh(status.get());
+    if (m_printerId) m_printerId->Refresh(status.get());
 }
 
 bool CPrinterInfoUI2::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
     if (message == WM_TIMER && wParam == kReaderTimer) {
         OnReaderTimer();
+        result = TRUE;
+        return true;
+    }
+    if (message == WM_TIMER && wParam == kPrinterValueTimer) {
+        platform::KillWindowTimer(m_hWnd, kPrinterValueTimer);
+        for (auto& timer : m_timers)
+            if (timer) timer->AskPrinter();
         result = TRUE;
         return true;
     }

@@ -29,6 +29,11 @@ public:
     std::int32_t Value() const { return m_value; }
     std::int32_t PrinterValue() const { return m_printerValue; }
     const std::vector<TimerChoice>& Choices() const { return m_choices; }
+    // Asks the printer for its value when it is unknown (timer 5, and after Set): only over a
+    // reply whose connection takes remote commands (channel 4), through the installed status
+    // module. With a value the label shows its choice text, the list selects it and the registry
+    // item keeps it; without, the label shows the text for an unknown value.
+    void AskPrinter();
 
 private:
     void ShowLabel(int textId);
@@ -57,9 +62,10 @@ public:
 class CPrinterInfDuplexUI {
 public:
     CPrinterInfDuplexUI(HWND dialog, CSheetState* state);
-    // Shows the box: a fixed unit stays checked and disabled; otherwise the box is enabled with
-    // its checked state (the printer's status reply carries no duplex-unit state to read).
-    void Refresh();
+    // Shows the box: a fixed unit stays checked and disabled; a reply that tells the unit's state
+    // checks the box by it, stores it and disables the box; otherwise the box is enabled with its
+    // checked state. Focus on a box being disabled moves to the next tab stop.
+    void Refresh(const modeldata::CBidi* status);
     void OnClick();
     // Stores the box; without the unit, duplex printing through it is switched off. True when the
     // unit's state or the settings changed.
@@ -109,6 +115,8 @@ public:
     static constexpr int kSpareGroup = 6770;
     static constexpr int kOk = 6763, kCancel = 6764, kHelp = 6765;
     static constexpr UINT_PTR kReaderTimer = 3;  // the status reader's wait
+    static constexpr UINT_PTR kPrinterValueTimer = 5;  // the timers' values asked of the printer
+    static constexpr UINT kPrinterValueWaitMs = 100;
     CPrinterInfoUI2() : CComDlg(kTemplate) {}
     ~CPrinterInfoUI2() override;
     void OnInitHook() override;

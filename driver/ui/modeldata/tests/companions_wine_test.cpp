@@ -253,6 +253,16 @@ TEST_F(Companions, MachineControlAndTheDriverReadTheEmulatorsReplyAlike) {
     EXPECT_TRUE(driver.list24.present && driver.list29.present && driver.list2A.present && driver.list39.present);
     EXPECT_EQ(driver.value28.value, 0x1000u);
     EXPECT_EQ(driver.byte31.value, 1);
+    // The printer-information dialog's records: the channel that takes remote commands, and no
+    // duplex unit on a new KV470 until the printer reports one.
+    EXPECT_EQ(live.GetConnectionRecord().connected, 1u);
+    EXPECT_EQ(live.GetConnectionRecord().channel, kRemoteCommandChannel);
+    EXPECT_EQ(live.GetDuplexUnitRecord().known, 0);
+    ASSERT_EQ(KvEmuSetUnitRecords(A(queue_).c_str(), kDuplexUnitPresent, -2), 0);
+    ASSERT_GT(live.GetPrinterStatus(), 0);
+    EXPECT_EQ(live.GetDuplexUnitRecord().known, 1);
+    EXPECT_EQ(live.GetDuplexUnitRecord().state, kDuplexUnitPresent);
+    EXPECT_EQ(live.GetConnectionRecord().connected, 0u) << "a printer that names no channel";
 
     // The text form of the same status ("st" with payload 02), through the bidirectional library.
     platform::UniqueModule library(LoadLibraryW((ModuleFolder() + L"KV470RYX.dll").c_str()));

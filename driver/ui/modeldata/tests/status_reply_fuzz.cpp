@@ -1,5 +1,5 @@
 // Fuzz target: both forms of the status reply, with and without an ink layout, and the ink
-// flags read from what was parsed.
+// flags read from what was parsed, and the duplex-unit and connection records.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             InkErrorFlags(fields, binary, &layout, 0x2F);
             InkRecord record{};
             FillInkLevels(fields, &layout, record);
+            const DuplexUnitRecord unit = DuplexUnitOf(fields);
+            const ConnectionRecord connection = ConnectionOf(fields);
+            if (unit.known > 1 || connection.connected > 1) __builtin_trap();  // each only says whether the field was there
         }
     }
     return 0;

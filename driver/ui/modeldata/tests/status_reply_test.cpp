@@ -160,6 +160,39 @@ TEST(StatusReplyBinary, OtherFields) {
     EXPECT_EQ(f.serial.value, "SN1");
 }
 
+// The duplex unit (0x44) and the remote-command channel (0x45) as the printer-information
+// dialog reads them: known / connected only with the field, the unit there by bit 0x04.
+TEST(StatusReplyBinary, DuplexUnitAndConnectionRecords) {
+    struct Case {
+        const char* name;
+        Bytes fields;
+        std::uint16_t known;
+        std::uint8_t state;
+        std::uint32_t connected, channel;
+    };
+    const Case cases[] = {
+        {"neither field", {0x01, 0x01, 0x04}, 0, 0, 0, 0},
+        {"a unit attached, remote commands", {0x01, 0x01, 0x04, 0x44, 0x01, 0x05, 0x45, 0x01, 0x04}, 1, 0x05, 1, 4},
+        {"no unit, another channel", {0x01, 0x01, 0x04, 0x44, 0x01, 0x00, 0x45, 0x01, 0x02}, 1, 0x00, 1, 2},
+        {"empty fields tell nothing", {0x01, 0x01, 0x04, 0x44, 0x00, 0x45, 0x00}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        StatusFields f;
+        ASSERT_EQ(Parse(BinaryReply(c.fields), f), 0) << c.name;
+        const DuplexUnitRecord unit = DuplexUnitOf(f);
+        EXPECT_EQ(unit.known, c.known) << c.name;
+        EXPECT_EQ(unit.state, c.state) << c.name;
+        const ConnectionRecord connection = ConnectionOf(f);
+        EXPECT_EQ(connection.connected, c.connected) << c.name;
+        EXPECT_EQ(connection.channel, c.channel) << c.name;
+    }
+    // A text reply has neither.
+    StatusFields text;
+    ASSERT_EQ(Parse(TextReply("ST:04;"), text), 0);
+    EXPECT_EQ(DuplexUnitOf(text).known, 0);
+    EXPECT_EQ(ConnectionOf(text).connected, 0u);
+}
+
 TEST(StatusReplyBinary, InkErrorFlagsAndLevels) {
     const InkLayoutBlock layout = {0, 4, 1, 0, 0};
     StatusFields f;

@@ -19,6 +19,7 @@
 #include "driver/ui/sheets/AutoBinDialog.h"
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/ColorCorrectionDialog.h"
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
 #include "driver/ui/sheets/DlgMessage.h"
@@ -742,6 +743,191 @@ TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollow
         EXPECT_EQ(uidriver::ControlText(page, 2114), L"Advanced...");
     });
     EXPECT_EQ(Result()->GetColorManagement(), 1) << "ICM in the DEVMODE handed back";
+}
+
+// The control that has the keyboard focus on a window's thread.
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// The person clicks into a window and onto one of its controls: the window is brought to the
+// front (another sheet or program on the display may hold it; then the click is tried again) and
+// the control takes the focus.
+bool FocusControl(HWND window, HWND control) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SetForegroundWindow(window);
+        PostMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+        uidriver::WaitForPostedMessages(window);
+        if (FocusOf(window) == control) return true;
+        SwitchToThread();
+    }
+    return false;
+}
+
+// A key pressed on the control with the focus, as the keyboard posts it to the sheet's thread.
+void PressKey(HWND window, WPARAM key) {
+    HWND target = FocusOf(window);
+    if (!target) return;  // the activation went elsewhere: nothing takes the key
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    uidriver::WaitForPostedMessages(window);
+}
+
+// The person clicks a control of the window and presses a key: the control the focus went to.
+// Another program on the shared display may take the activation meanwhile (the focus is then
+// nobody's): the person clicks again and presses the key again.
+HWND KeyFrom(HWND window, HWND from, WPARAM key) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!FocusControl(window, from)) continue;
+        PressKey(window, key);
+        if (HWND now = FocusOf(window)) return now;
+    }
+    return nullptr;
+}
+
+// The colour-correction window is no dialog of the sheet's own loop: its keys reach it through
+// the page's keyboard hook. Tab and Shift+Tab go from control to control of the window, the
+// arrow keys along its mode buttons, and a key of the page still works on the page.
+TEST_F(MainPageSheet, TheColorCorrectionWindowTakesItsDialogKeysWhileTheSheetRuns) {
+    RunSheet([&](HWND window, HWND page) {
+        SendMessageW(GetDlgItem(page, 5063), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(page, 2114), BM_CLICK, 0, 0);
+        ASSERT_TRUE(sheet_.state.colorWindow);
+        HWND colour = sheet_.state.colorWindow->window;
+        ASSERT_TRUE(IsWindowVisible(colour));
+        // The person clicks into the window's first mode button, then presses Tab.
+        HWND first = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
+        HWND next = GetNextDlgTabItem(colour, first, FALSE);
+        ASSERT_NE(next, first) << "the window has more than one tab stop";
+        EXPECT_EQ(KeyFrom(colour, first, VK_TAB), next) << "Tab moves to the window's next tab stop";
+        EXPECT_EQ(KeyFrom(colour, next, VK_TAB), GetNextDlgTabItem(colour, next, FALSE));
+        EXPECT_TRUE(Capture(colour, L"color_correction_5060_keys_tab"));
+        // The arrow keys walk a group of buttons: the adjustment method's two, each taking the
+        // method it stands for (the mode buttons would change what the window shows).
+        HWND circle = GetDlgItem(colour, CDlgUserColManage::kMethodCircle);
+        HWND slideBar = GetDlgItem(colour, CDlgUserColManage::kMethodSlideBar);
+        ASSERT_EQ(GetNextDlgGroupItem(colour, circle, FALSE), slideBar);
+        EXPECT_EQ(KeyFrom(colour, circle, VK_DOWN), slideBar) << "Down moves along the group";
+        EXPECT_EQ(IsDlgButtonChecked(colour, CDlgUserColManage::kMethodSlideBar), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(KeyFrom(colour, slideBar, VK_UP), circle) << "Up moves back";
+        EXPECT_EQ(IsDlgButtonChecked(colour, CDlgUserColManage::kMethodCircle), static_cast<UINT>(BST_CHECKED));
+        // The page's own controls still take their keys from the sheet's loop.
+        HWND portrait = GetDlgItem(page, 2502);
+        HWND after = KeyFrom(window, portrait, VK_TAB);
+        EXPECT_NE(after, nullptr);
+        EXPECT_NE(after, portrait);
+        EXPECT_NE(GetAncestor(after, GA_ROOT), colour) << "a key of the page stays in the sheet";
+    });
+}
+
+// Two printing-preference sheets open at once, each on a thread of its own (two programs' print
+// dialogs in one process): each sheet's current-settings window stands beside its own sheet and
+// follows that sheet alone when it is moved, each page's balloon comes up over its own page on
+// its own thread, and each colour-correction window takes its own keys.
+TEST_F(MainPageSheet, TwoSheetsOnTwoThreadsKeepTheirOwnWindowsBalloonsAndKeys) {
+    DocumentSheet second;
+    DocumentSheet* sheets[2] = {&sheet_, &second};
+    DWORD results[2] = {0, 0};
+    uidriver::UiThread first([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(sheets[0]), &results[0]); });
+    HWND frames[2] = {first.WaitForWindow(), nullptr};
+    ASSERT_NE(frames[0], nullptr);
+    uidriver::UiThread other([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(sheets[1]), &results[1]); });
+    frames[1] = other.WaitForWindow();
+    ASSERT_NE(frames[1], nullptr);
+    ASSERT_NE(frames[0], frames[1]);
+    // The checks run in a block of their own: whatever they find, both sheets are closed after.
+    [&] {
+        const DWORD threads[2] = {GetWindowThreadProcessId(frames[0], nullptr), GetWindowThreadProcessId(frames[1], nullptr)};
+        ASSERT_NE(threads[0], threads[1]);
+        // The two sheets side by side, the second lower: each current-settings window beside its own.
+        SetWindowPos(frames[0], nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(frames[1], nullptr, 20, 140, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        HWND current[2] = {}, pages[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            pages[i] = uidriver::CurrentPage(frames[i]);
+            ASSERT_NE(pages[i], nullptr);
+            ASSERT_TRUE(sheets[i]->state.currentSettingsWindow);
+            current[i] = sheets[i]->state.currentSettingsWindow->window;
+            ASSERT_TRUE(IsWindow(current[i]));
+            EXPECT_EQ(GetWindowThreadProcessId(current[i], nullptr), threads[i]);
+            // The mouse button let go over the sheet, as at the end of a drag: the follow hook of that
+            // sheet's thread places its window.
+            PostMessageW(frames[i], WM_LBUTTONUP, 0, 0);
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(frames[i]));
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(pages[i]));
+        }
+        const auto beside = [&](int i) {
+            RECT frame{}, window{};
+            GetWindowRect(frames[i], &frame);
+            GetWindowRect(current[i], &window);
+            return window.top == frame.top && window.bottom == frame.bottom;
+        };
+        EXPECT_TRUE(beside(0));
+        EXPECT_TRUE(beside(1));
+        // The first sheet is dragged down; the second's window stays where it was.
+        RECT otherBefore{};
+        GetWindowRect(current[1], &otherBefore);
+        SetWindowPos(frames[0], nullptr, 60, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PostMessageW(frames[0], WM_LBUTTONUP, 0, 0);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(frames[0]));
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(pages[0]));
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(current[0]));
+        EXPECT_TRUE(beside(0)) << "the moved sheet's window followed it";
+        RECT otherAfter{};
+        GetWindowRect(current[1], &otherAfter);
+        EXPECT_TRUE(EqualRect(&otherBefore, &otherAfter)) << "the other sheet's window did not move";
+        EXPECT_TRUE(beside(1));
+
+        // Each page's balloon, over the paper-type list of its own page.
+        HWND balloons[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            auto* main = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(pages[i], GWLP_USERDATA));
+            ASSERT_NE(main, nullptr);
+            ASSERT_NE(main->Balloon(), nullptr);
+            balloons[i] = main->Balloon()->BalloonWindow();
+            ASSERT_NE(balloons[i], nullptr);
+            HWND control = GetDlgItem(pages[i], 2103);
+            NMHDR shown{main->Balloon()->TooltipWindow(), reinterpret_cast<UINT_PTR>(control), static_cast<UINT>(TTN_SHOW)};
+            SendMessageW(pages[i], WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
+        }
+        ASSERT_NE(balloons[0], balloons[1]);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(IsWindowVisible(balloons[i])) << "sheet " << i << "'s balloon is up while the other's is";
+            EXPECT_EQ(GetWindowThreadProcessId(balloons[i], nullptr), threads[i]);
+            HWND owner = GetWindow(balloons[i], GW_OWNER);
+            EXPECT_EQ(owner ? GetAncestor(owner, GA_ROOT) : nullptr, frames[i]) << "sheet " << i << "'s balloon belongs to it";
+        }
+        EXPECT_TRUE(Capture(frames[0], L"two_sheets_first"));
+        EXPECT_TRUE(Capture(frames[1], L"two_sheets_second"));
+        EXPECT_TRUE(Capture(balloons[1], L"two_sheets_second_balloon"));
+
+        // Each colour-correction window: Tab moves the focus within that window, on its own thread.
+        for (int i = 0; i < 2; ++i) {
+            SendMessageW(GetDlgItem(pages[i], 5063), BM_CLICK, 0, 0);
+            SendMessageW(GetDlgItem(pages[i], 2114), BM_CLICK, 0, 0);
+        }
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(sheets[i]->state.colorWindow);
+            HWND colour = sheets[i]->state.colorWindow->window;
+            ASSERT_TRUE(IsWindowVisible(colour)) << i;
+            HWND from = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
+            EXPECT_EQ(KeyFrom(colour, from, VK_TAB), GetNextDlgTabItem(colour, from, FALSE)) << "sheet " << i << "'s window took its Tab";
+        }
+    }();
+    uidriver::PressSheetButton(frames[1], PSBTN_OK);
+    EXPECT_TRUE(other.Join());
+    [&] {
+        // The first sheet's colour window still takes its keys once the other sheet is gone.
+        HWND colour = sheet_.state.colorWindow->window;
+        HWND from = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
+        EXPECT_EQ(KeyFrom(colour, from, VK_TAB), GetNextDlgTabItem(colour, from, FALSE)) << "the first thread's hook outlived the second's";
+    }();
+    uidriver::PressSheetButton(frames[0], PSBTN_OK);
+    EXPECT_TRUE(first.Join());
+    EXPECT_EQ(results[0], static_cast<DWORD>(CPSUI_OK));
+    EXPECT_EQ(results[1], static_cast<DWORD>(CPSUI_OK));
 }
 
 // Typing a count marks the settings as edited by hand; the page's own writes do not.

@@ -264,6 +264,112 @@ TEST_F(PrinterInformation, TheDuplexUnitBoxIsStoredOnOk) {
     }
 }
 
+// A printer that tells whether its duplex unit is attached (the 0x44 field of the emulated
+// KV470's reply): the box shows what the printer says, is stored at once and is disabled; a
+// reply that does not tell leaves the box to the person with the stored state.
+TEST_F(PrinterInformation, TheDuplexUnitBoxFollowsWhatThePrinterReports) {
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 duplex unit reply"));
+    ASSERT_TRUE(queue.Ok());
+    const struct {
+        const char* what;
+        std::int32_t unit;  // the printer's 0x44 byte, -2 no field
+        std::uint32_t stored;
+        bool checked, enabled;
+        std::uint32_t after;
+        const wchar_t* screen;
+    } cases[] = {{"a unit attached", 0x04, 0, true, false, 1, L"printer_information_6750_duplex_unit_attached"},
+                 {"no unit attached", 0x00, 1, false, false, 0, L"printer_information_6750_duplex_unit_not_attached"},
+                 {"the printer does not tell", -2, 1, true, true, 1, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+        const std::size_t at = test::ModelFileLayout(model).Dat() + modeldata::dat_header::kCaps4;
+        modeldata::test::Put32(model, at, modeldata::test::Get32(model, at) | 0x4);
+        ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
+        ASSERT_EQ(0, KvEmuSetUnitRecords(queue.AnsiName().c_str(), c.unit, -1));
+        std::vector<std::uint8_t> reply(4096);
+        const std::int32_t n = KvEmuStatusReplyOfForm(queue.AnsiName().c_str(), 3, reply.data(), static_cast<std::uint32_t>(reply.size()));
+        ASSERT_GT(n, 0);
+        reply.resize(static_cast<std::size_t>(n));
+        auto& live = world_.model.liveStatus[modeldata::test::kDriverFolder + u"Tellvane.dll"];
+        live.reply = reply;
+        live.length = n;
+        Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        Store(kDuplexUnitItem, c.stored);
+        bool checked = false, enabled = false;
+        std::uint32_t whileOpen = 0xFFFFFFFF;
+        test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            checked = IsDlgButtonChecked(dialog, 6756) == BST_CHECKED;
+            enabled = IsWindowEnabled(GetDlgItem(dialog, 6756)) != FALSE;
+            whileOpen = Stored(kDuplexUnitItem);
+            if (c.screen) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, c.screen));
+            }
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(whileOpen, c.enabled ? c.stored : c.after) << "what the printer says is stored at once";
+        EXPECT_EQ(Stored(kDuplexUnitItem), c.after) << "the printer's word is kept, Cancel or not";
+    }
+}
+
+// Timer 5: 100 ms after the dialog opens the timers ask the printer once, through the status
+// module only over a reply whose connection takes remote commands (channel 4, the emulated
+// KV470's; none or another channel: the module is not even looked for). A printer that cannot be
+// asked (here the status module named for the queue is not installed) leaves the labels at the
+// text for an unknown value, the values as stored, and the timer stopped.
+TEST_F(PrinterInformation, TimerFiveAsksThePrinterOnceAfterOpening) {
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 timer values"));
+    ASSERT_TRUE(queue.Ok());
+    for (const std::int32_t channel : {-1, -2, 2}) {
+        SCOPED_TRACE(channel);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
+        ASSERT_EQ(0, KvEmuSetUnitRecords(queue.AnsiName().c_str(), -1, channel));
+        std::vector<std::uint8_t> reply(4096);
+        const std::int32_t n = KvEmuStatusReplyOfForm(queue.AnsiName().c_str(), 3, reply.data(), static_cast<std::uint32_t>(reply.size()));
+        ASSERT_GT(n, 0);
+        reply.resize(static_cast<std::size_t>(n));
+        auto& live = world_.model.liveStatus[modeldata::test::kDriverFolder + u"Tellvane.dll"];
+        live.reply = reply;
+        live.length = n;
+        Open("Def=60\r\nTimeVal=30,60,120\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15,30\r\n");
+        Store(267, 120);
+        ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
+        DWORD period = 0, after = 1;
+        std::wstring label, labelAfter;
+        std::size_t asked = 0;
+        int monitorAsked = -1;
+        test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            DWORD fired = 0;
+            ULONGLONG due = 0;
+            if (KvPeGetWindowTimer(dialog, D::kPrinterValueTimer, &period, &due, &fired) != KVPE_OK) period = 0;
+            label = PlainText(dialog, 6752);
+            world_.model.liveCalls.clear();
+            world_.engine.statusQueries = 0;
+            KvPeClockAdvance(100);
+            uidriver::WaitForPostedMessages(dialog);
+            asked = world_.model.liveCalls.size();
+            monitorAsked = world_.engine.statusQueries;
+            if (KvPeGetWindowTimer(dialog, D::kPrinterValueTimer, &after, &due, &fired) != KVPE_OK) after = 0;
+            labelAfter = PlainText(dialog, 6752);
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_EQ(period, static_cast<DWORD>(D::kPrinterValueWaitMs)) << "timer 5 set at opening";
+        EXPECT_EQ(after, 0u) << "timer 5 runs once";
+        EXPECT_EQ(asked, 2u) << "each timer group read the printer's status once";
+        EXPECT_EQ(monitorAsked, channel == -1 ? 2 : 0)
+            << "the status module is looked for only over a channel that takes remote commands";
+        EXPECT_EQ(label, L"Printer setting: not known");
+        EXPECT_EQ(labelAfter, L"Printer setting: not known");
+        EXPECT_EQ(Stored(267), 120u) << "no printer value: the stored one stays";
+    }
+}
+
 // Without the duplex unit, OK switches automatic duplex printing off: unchecking the box while the
 // settings print both sides through the unit (flag 0x4 of the duplex flags) leaves them one-sided
 // with the duplex kind and binding bits cleared; manual duplex, a kept unit and Cancel leave the

@@ -1,6 +1,6 @@
 // An installed KV470 queue for a test suite under Wine: the driver's data set (the KV470's with its
 // preset list) and this build's configuration module installed as a driver of the queue's own
-// name, the companions the suite needs copied beside them; the queue, the driver and the driver's
+// name (edition B's in an edition-B run), the companions the suite needs copied beside them; the queue, the driver and the driver's
 // registry key go at the end.
 #pragma once
 
@@ -26,6 +26,20 @@ inline constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
 inline constexpr const wchar_t* kRegistryServiceModule = L"Vantry32.dll";
 inline constexpr const wchar_t* kImageModule = L"Taviskimg32.dll";
 #endif
+
+#ifdef _WIN64
+inline constexpr const wchar_t* kConfigModuleEditionB = L"Taviskex64.dll";
+#else
+inline constexpr const wchar_t* kConfigModuleEditionB = L"Taviskex32.dll";
+#endif
+
+// Whether the run is edition B's: its ctest entry sets KV_CONFIG_EDITION=B, and the suite's queue
+// then has edition B's configuration module (the hot-folder queue's), else edition A's.
+inline bool ConfigEditionB() {
+    wchar_t value[4] = {};
+    return GetEnvironmentVariableW(L"KV_CONFIG_EDITION", value, 4) > 0 && value[0] == L'B';
+}
+inline std::wstring ConfigModule() { return ConfigEditionB() ? kConfigModuleEditionB : kConfigModule; }
 
 // The modules the driver-information file names beside the configuration module: the resource
 // modules, the registry service and the language module (a queue's tests do not rely on another
@@ -55,7 +69,7 @@ public:
         std::vector<std::wstring> files{modelFile};
         if (infoFile == L"TAV470.INI") files = modeldata::test::PackageFiles(modelFile);
         install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
-                                                           ModuleFolder() + kConfigModule, infoFile, files);
+                                                           ModuleFolder() + ConfigModule(), infoFile, files);
         if (install_->Ok())
             for (const wchar_t* f : companions)
                 CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
@@ -68,7 +82,7 @@ public:
             if (iswalnum(c)) file.push_back(c);
         data_ = std::make_unique<modeldata::test::StatusDriverData>(driver_, file + std::to_wstring(GetCurrentProcessId()));
         install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, data_->SourceFolder(),
-                                                           ModuleFolder() + kConfigModule, data_->InfoFile(),
+                                                           ModuleFolder() + ConfigModule(), data_->InfoFile(),
                                                            data_->DependentFiles());
         if (!data_->Ok()) {
             failed_ = L"the data set with the status monitor's files";

@@ -34,7 +34,8 @@ namespace kv::driversystem {
 namespace {
 
 using modeldata::test::ModuleFolder;
-using test::kConfigModule;
+using test::ConfigEditionB;
+using test::ConfigModule;
 
 using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
 using AdvancedFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW);
@@ -112,7 +113,7 @@ protected:
         // recording host and its help seam the recording help control.
         emulated_ = LoadLibraryW((ModuleFolder() + L"KvPlatformEmu.dll").c_str());
         install_ = std::make_unique<test::InstalledQueue>(L"KV470 Sheets", test::DriverModules({L"Oakridge.dll"}));
-        module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
+        module_ = LoadLibraryW((ModuleFolder() + ConfigModule()).c_str());
     }
     static void TearDownTestSuite() {
         if (module_) FreeLibrary(module_);
@@ -163,13 +164,23 @@ protected:
         after(ui);
         EXPECT_TRUE(ui.Join()) << "the sheet closed";
     }
-    // After OK the apply path asks to register the printer again (no linked driver is set up
-    // for the test's queue): the box is answered.
+    // After OK edition A's apply path asks to register the printer again (no linked driver is
+    // set up for the test's queue): the box is answered. Edition B's queue is the linked one
+    // itself: its sheet closes without a question.
     static void AnswerRegisterAgain(uidriver::UiThread& ui) {
+        if (ConfigEditionB()) {
+            EXPECT_TRUE(ui.Join()) << "edition B's sheet closes at once";
+            EXPECT_EQ(ui.WaitForOtherDialog(0), nullptr) << "edition B asks nothing on OK";
+            return;
+        }
         HWND box = ui.WaitForOtherDialog();
         ASSERT_NE(box, nullptr) << "the register-again message";
         EXPECT_EQ(uidriver::WindowText(box).rfind(L"Register the printer information again", 0), 0u);
         uidriver::ClickDialogButton(box, IDOK);
+    }
+    // A screen of this run: edition B's beside edition A's.
+    static bool Capture(HWND window, const std::wstring& name) {
+        return uidriver::CaptureScreen(window, ConfigEditionB() ? name + L"_edition_b" : name);
     }
 
     static std::unique_ptr<test::InstalledQueue> install_;
@@ -200,7 +211,7 @@ TEST_F(PropertySheets, PrintingPreferencesOkHandsTheChangedSettingsBack) {
             SendMessageW(GetDlgItem(page, kLandscape), BM_CLICK, 0, 0);
             SetDlgItemTextW(page, kCopies, L"4");
             EXPECT_EQ(IsDlgButtonChecked(page, kLandscape), static_cast<UINT>(BST_CHECKED));
-            EXPECT_TRUE(uidriver::CaptureScreen(window, L"printing_preferences"));
+            EXPECT_TRUE(Capture(window, L"printing_preferences"));
         },
         PSBTN_OK, AnswerRegisterAgain);
     EXPECT_EQ(returned, IDOK);
@@ -256,7 +267,7 @@ TEST_F(PropertySheets, TheCallersSettingsAreShownAndANoPermissionSheetIsReadOnly
             EXPECT_EQ(IsDlgButtonChecked(page, kPortrait), static_cast<UINT>(BST_UNCHECKED));
             for (int id : {kPortrait, kLandscape, kCopies, 2103, 2148})
                 EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << "control " << id;
-            EXPECT_TRUE(uidriver::CaptureScreen(window, L"printing_preferences_read_only"));
+            EXPECT_TRUE(Capture(window, L"printing_preferences_read_only"));
         },
         PSBTN_CANCEL, [](uidriver::UiThread&) {});
     EXPECT_EQ(returned, IDCANCEL);
@@ -288,7 +299,7 @@ TEST_F(PropertySheets, PrinterPropertiesShowsTheVersionPage) {
                 [&](HWND window, HWND page) {
                     line = uidriver::ControlText(page, kVersionLine);
                     if (button == PSBTN_OK) {
-                        EXPECT_TRUE(uidriver::CaptureScreen(window, L"printer_properties"));
+                        EXPECT_TRUE(Capture(window, L"printer_properties"));
                     }
                 },
                 button, [](uidriver::UiThread&) {});
@@ -363,7 +374,7 @@ TEST_F(PropertySheets, HelpFromThePrintingPreferencesIsCountedForThePrinter) {
         uidriver::ClickDialogButton(colour, kColorWindowHelp);
         ASSERT_TRUE(uidriver::WaitForPostedMessages(colour));
         counted.push_back(counter(L"HelpClick"));
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"printing_preferences_after_help"));
+        EXPECT_TRUE(Capture(window, L"printing_preferences_after_help"));
         uidriver::PressSheetButton(window, PSBTN_CANCEL);
         EXPECT_TRUE(ui.Join());
     }

@@ -11,6 +11,14 @@
 #include "driver/ui/system/PrinterStatusItems.h"
 #include "driver/ui/system/StatusRefresh.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+
+#include "layers/printer/kv470emu_control.h"
+#endif
+
 namespace kv::driversystem {
 namespace {
 
@@ -618,6 +626,70 @@ TEST_F(PrinterStatusItems, PrintSettingCheckOnlyInEditionA) {
         EXPECT_TRUE(items[true] == items[false]) << c.name << ": the same status items in both editions";
     }
 }
+
+#ifdef _WIN32
+// The items of the emulated KV470's own reply, in the driver's form the status module hands over
+// (the unit fields as a test sets them on the printer): what the refresh stores of the printer the
+// suite prints to, not of a reply made up here.
+TEST_F(PrinterStatusItems, ItemsOfTheEmulatedPrintersReply) {
+    const std::string printer = "KV470 status items " + std::to_string(GetCurrentProcessId());
+    struct Case {
+        const char* name;
+        std::int32_t path, pathDetail, output, temperature, remaining, headId;  // -1: as a new printer
+        bool emptyCartridge;
+        std::int32_t bin, stacker, pagePosition, overTemperature, remainingItem;
+        Bytes ht;
+    };
+    const Bytes none{0xEE};
+    const Case cases[] = {
+        {"a new printer", -1, -1, -1, -1, -1, -1, false, 0, -1, -1, -1, 0, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"roll bin 1, stacker, over temperature, 42 left", 3, 1, 2, 1, 42, 7, false, 1, 1, 0, 1, 42, {1, 7, 0, 0, 0, 0, 0, 0}},
+        {"roll bin 2, page position, cool", 3, 2, 5, 0, -1, -1, true, 2, 0, 1, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"sheet feed, paper out the front, no head record", 1, 0, 0, -1, -1, -2, false, 0, 0, 0, -1, 0, none},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(KvEmuReset(printer.c_str()), 0);
+        ASSERT_EQ(KvEmuSetJobAlertFields(printer.c_str(), -1, c.path, -1), 0) << c.name;
+        ASSERT_EQ(KvEmuSetUnitFields(printer.c_str(), c.pathDetail, c.output, c.temperature, c.remaining), 0) << c.name;
+        ASSERT_EQ(KvEmuSetPrinterId(printer.c_str(), c.headId), 0) << c.name;
+        if (c.emptyCartridge) {
+            const KvEmuInk empty{0x07, 0, 0};
+            ASSERT_EQ(KvEmuSetInk(printer.c_str(), 3, &empty), 0);
+        }
+        Bytes reply(1024);
+        const std::int32_t n = KvEmuStatusReplyOfForm(printer.c_str(), 3, reply.data(), static_cast<std::uint32_t>(reply.size()));
+        ASSERT_GT(n, 0) << c.name;
+        reply.resize(static_cast<std::size_t>(n));
+
+        Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD, 0x3);
+        Answer(reply);
+        EXPECT_EQ(Refresh(), 1) << c.name;
+        EXPECT_EQ(Value(1, u"QY_BININFO"), Dword(c.bin)) << c.name;
+        EXPECT_EQ(Value(2, u"RYX_STACKER"), Dword(c.stacker)) << c.name;
+        EXPECT_EQ(Value(1, u"RYX_PGPOS"), Dword(c.pagePosition)) << c.name;
+        EXPECT_EQ(Value(2, u"RYX_OVTEMP"), Dword(c.overTemperature)) << c.name;
+        EXPECT_EQ(Value(1, u"QYRT_INFO"), Dword(c.remainingItem)) << c.name;
+        // The driver form's list 0x15 (two bytes) and the head record 0x1B (the head ID).
+        EXPECT_EQ(Value(1, u"QYIWF_INFO"), (Bytes{2, 2, 0, 0, 0, 0, 0, 0})) << c.name;
+        EXPECT_EQ(Value(2, u"QYHT_INFO"), c.ht) << c.name;
+        const Bytes inkItem = Value(1, u"QY_INKLEVEL");
+        ASSERT_EQ(inkItem.size(), 4u) << c.name;
+        std::uint32_t inkFlagsRead = 0;
+        std::memcpy(&inkFlagsRead, inkItem.data(), 4);
+        // An empty cartridge sets its bit 1 (in the half of the inks the variant selects or the other).
+        EXPECT_EQ((inkFlagsRead & 0x00020002u) != 0, c.emptyCartridge) << c.name << ": " << std::hex << inkFlagsRead;
+
+        // The caller's object over the same reply: the printer's field 57 holds no count, so the
+        // job's flags do not get its bit.
+        auto status = CreateBidiStatus(*data);
+        ASSERT_TRUE(status);
+        std::uint32_t flags = 0;
+        EXPECT_EQ(RefreshPrinterStatusItemsFromBidi(*data, {}, ink, prePrint, *status, flags), 1) << c.name;
+        EXPECT_EQ(flags & kPrePrintField57, 0u) << c.name;
+    }
+    KvEmuReset(printer.c_str());
+}
+#endif
 
 TEST(SerialNumberHex, FirstTenBytesAtMost) {
     struct Case { std::string serial; std::u16string hex; };
