@@ -15,7 +15,6 @@
 #include "station/sdk/QRMSoftEvent.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -277,12 +276,13 @@ TEST_P(QueuedPaper, TheRequestTimeOutArmsByTheQueuedPaperWhileThePrinterPrints)
         if (document->IsClosed()) closedAfter = KvPeClockNow() - drawnAt;
         else Advance(500);
     }
-    std::printf("%s: closed %llu ms after the pages were drawn\n", row.what, static_cast<unsigned long long>(closedAfter));
     if (row.closesAtTheTimeOut) {
-        ASSERT_NE(closedAfter, 0u) << "the document was never closed";
-        EXPECT_LE(closedAfter, 15201u + 2000u + 2000u) << "closed at its time-out, from the last page's arrival";
+        ASSERT_NE(closedAfter, 0u) << row.what << ": the document was never closed";
+        EXPECT_LE(closedAfter, 15201u + 2000u + 2000u)
+            << row.what << ": closed " << closedAfter << " ms after the pages were drawn, not at its time-out";
     } else {
-        EXPECT_TRUE(closedAfter == 0 || closedAfter > 30000) << "open while the printer prints its first page";
+        EXPECT_TRUE(closedAfter == 0 || closedAfter > 30000)
+            << row.what << ": closed " << closedAfter << " ms after the pages were drawn, while the first page printed";
     }
     EXPECT_TRUE(RunUntilJobCompletions(1, 480)) << "the job ends";
     ASSERT_EQ(Pages(m_completions).size(), 3u);
