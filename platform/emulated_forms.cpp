@@ -292,6 +292,16 @@ KvPlatformForms MakeSystemForms()
     f.StartProcessAsUser = session_system::StartProcessAsUser;
     f.StartProcess = session_system::StartProcess;
     f.LoadSnmpLibrary = SystemLoadSnmpLibrary;
+    f.CreateFileW = ::CreateFileW;
+    f.WriteFile = ::WriteFile;
+    f.FlushFileBuffers = ::FlushFileBuffers;
+    f.MoveFileExW = ::MoveFileExW;
+    f.DeleteFileW = ::DeleteFileW;
+    f.CreateDirectoryW = ::CreateDirectoryW;
+    f.RemoveDirectoryW = ::RemoveDirectoryW;
+    f.WritePrivateProfileStringW = ::WritePrivateProfileStringW;
+    f.GetFileAttributesW = ::GetFileAttributesW;
+    f.GetPrivateProfileStringW = ::GetPrivateProfileStringW;
     return f;
 }
 
@@ -378,6 +388,16 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(StartProcessAsUser);
     KV_MERGE(StartProcess);
     KV_MERGE(LoadSnmpLibrary);
+    KV_MERGE(CreateFileW);
+    KV_MERGE(WriteFile);
+    KV_MERGE(FlushFileBuffers);
+    KV_MERGE(MoveFileExW);
+    KV_MERGE(DeleteFileW);
+    KV_MERGE(CreateDirectoryW);
+    KV_MERGE(RemoveDirectoryW);
+    KV_MERGE(WritePrivateProfileStringW);
+    KV_MERGE(GetFileAttributesW);
+    KV_MERGE(GetPrivateProfileStringW);
 #undef KV_MERGE
 }
 

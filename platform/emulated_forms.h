@@ -178,6 +178,21 @@ struct KvPlatformForms {
 
     // The WinSNMP library, loaded (snmp_library.h); null when absent.
     HMODULE(WINAPI* LoadSnmpLibrary)(void);
+
+    // Files (files.h): the calls through which the system writes the files other programs read
+    // (hot-folder job files, correction caches) and reads the files it finds there.
+    HANDLE(WINAPI* CreateFileW)(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                DWORD disposition, DWORD flags, HANDLE templateFile);
+    BOOL(WINAPI* WriteFile)(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped);
+    BOOL(WINAPI* FlushFileBuffers)(HANDLE file);
+    BOOL(WINAPI* MoveFileExW)(LPCWSTR from, LPCWSTR to, DWORD flags);
+    BOOL(WINAPI* DeleteFileW)(LPCWSTR path);
+    BOOL(WINAPI* CreateDirectoryW)(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
+    BOOL(WINAPI* RemoveDirectoryW)(LPCWSTR path);
+    BOOL(WINAPI* WritePrivateProfileStringW)(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+    DWORD(WINAPI* GetFileAttributesW)(LPCWSTR path);
+    DWORD(WINAPI* GetPrivateProfileStringW)(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size,
+                                            LPCWSTR file);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -1,29 +1,41 @@
 #include "platform/files.h"
 
+#include "platform/emulated_forms.h"
+
 #include <atomic>
 
 namespace kv::platform {
 
 namespace {
-class Win32Files : public Files {
+// The platform's calls, through the forms in force (the emulated platform's while it is loaded).
+class FormsFiles : public Files {
 public:
     HANDLE CreateFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                       DWORD flags, HANDLE templateFile) override
     {
-        return ::CreateFileW(path, access, share, security, disposition, flags, templateFile);
+        return CurrentForms().CreateFileW(path, access, share, security, disposition, flags, templateFile);
     }
     BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) override
     {
-        return ::WriteFile(file, data, size, written, overlapped);
+        return CurrentForms().WriteFile(file, data, size, written, overlapped);
     }
-    BOOL FlushFileBuffers(HANDLE file) override { return ::FlushFileBuffers(file); }
-    BOOL MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags) override { return ::MoveFileExW(from, to, flags); }
-    BOOL DeleteFile(LPCWSTR path) override { return ::DeleteFileW(path); }
-    BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) override { return ::CreateDirectoryW(path, security); }
-    BOOL RemoveDirectory(LPCWSTR path) override { return ::RemoveDirectoryW(path); }
+    BOOL FlushFileBuffers(HANDLE file) override { return CurrentForms().FlushFileBuffers(file); }
+    BOOL MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags) override { return CurrentForms().MoveFileExW(from, to, flags); }
+    BOOL DeleteFile(LPCWSTR path) override { return CurrentForms().DeleteFileW(path); }
+    BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) override
+    {
+        return CurrentForms().CreateDirectoryW(path, security);
+    }
+    BOOL RemoveDirectory(LPCWSTR path) override { return CurrentForms().RemoveDirectoryW(path); }
     BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) override
     {
-        return ::WritePrivateProfileStringW(section, key, value, file);
+        return CurrentForms().WritePrivateProfileStringW(section, key, value, file);
+    }
+    DWORD GetFileAttributes(LPCWSTR path) override { return CurrentForms().GetFileAttributesW(path); }
+    DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size,
+                                  LPCWSTR file) override
+    {
+        return CurrentForms().GetPrivateProfileStringW(section, key, fallback, out, size, file);
     }
 };
 
@@ -32,7 +44,7 @@ std::atomic<Files*> g_current{nullptr};
 
 Files& SystemFiles()
 {
-    static Win32Files files;
+    static FormsFiles files;
     return files;
 }
 
@@ -128,6 +140,27 @@ BOOL FailingFiles::WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWS
 {
     if (Fails(Op::WriteProfile)) return FALSE;
     return SystemFiles().WritePrivateProfileString(section, key, value, file);
+}
+
+}  // namespace kv::platform
+
+namespace kv::platform {
+
+DWORD FailingFiles::GetFileAttributes(LPCWSTR path)
+{
+    if (Fails(Op::GetAttributes)) return INVALID_FILE_ATTRIBUTES;
+    return SystemFiles().GetFileAttributes(path);
+}
+
+DWORD FailingFiles::GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size,
+                                            LPCWSTR file)
+{
+    if (Fails(Op::ReadProfile)) {
+        if (out == nullptr || size == 0) return 0;
+        lstrcpynW(out, fallback ? fallback : L"", static_cast<int>(size));
+        return static_cast<DWORD>(lstrlenW(out));
+    }
+    return SystemFiles().GetPrivateProfileString(section, key, fallback, out, size, file);
 }
 
 }  // namespace kv::platform

@@ -1,7 +1,10 @@
 // The file seam: the file-system calls through which the driver side writes the files other
-// programs read (hot-folder job files, correction caches), so tests can make any of them fail
-// as a full disk or a locked file does. The production form calls Win32. The handles it gives
-// are real ones: their owners (platform/handles.h) close them.
+// programs read (hot-folder job files, correction caches) and reads the files it finds (their
+// attributes, profile values), so tests can make any of them fail as a full disk or a locked
+// file does. The production form calls Win32; with the emulated platform loaded
+// (platform/emulated_forms.h) it calls the module's forms, which fail the calls a test chose
+// (KvPeFailFileCall), in every module of the process. The handles it gives are real ones:
+// their owners (platform/handles.h) close them.
 #pragma once
 
 #ifdef _WIN32
@@ -24,8 +27,13 @@ public:
     virtual BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) = 0;
     virtual BOOL RemoveDirectory(LPCWSTR path) = 0;
     virtual BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) = 0;
+    // INVALID_FILE_ATTRIBUTES when the file cannot be reached.
+    virtual DWORD GetFileAttributes(LPCWSTR path) = 0;
+    virtual DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size,
+                                          LPCWSTR file) = 0;
 };
 
+// The platform's files (the emulated platform's forms while its module is loaded).
 Files& SystemFiles();
 // The file system in force: the system's unless a test installed another.
 Files& CurrentFiles();
@@ -41,7 +49,7 @@ private:
     Files* m_previous;
 };
 
-// Test form: every call goes to the system, except the calls chosen to fail. A chosen call does
+// In-process test form: every call goes to the system, except the calls chosen to fail. A chosen call does
 // nothing, sets the thread's last error to the given code (ERROR_DISK_FULL for a full disk) and
 // returns the call's failure value (INVALID_HANDLE_VALUE or FALSE). A WriteFile chosen to fail
 // writes no byte and reports 0 written. The profile-cache flush (a profile write with no section)
@@ -49,7 +57,7 @@ private:
 class FailingFiles : public Files {
 public:
     enum class Op { CreateFile, WriteFile, FlushFileBuffers, MoveFileEx, DeleteFile, CreateDirectory, RemoveDirectory,
-                    WriteProfile };
+                    WriteProfile, GetAttributes, ReadProfile };
 
     // The nth call of op from now on (1: the next one) fails with error; 0 clears it.
     void FailCall(Op op, int nth, DWORD error);
@@ -66,6 +74,11 @@ public:
     BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) override;
     BOOL RemoveDirectory(LPCWSTR path) override;
     BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) override;
+    // A failing attribute read gives INVALID_FILE_ATTRIBUTES; a failing profile read copies the
+    // fallback, as a missing file does.
+    DWORD GetFileAttributes(LPCWSTR path) override;
+    DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size,
+                                  LPCWSTR file) override;
 
 private:
     // Counts the call; true (and the error set) when it is one chosen to fail.

@@ -1,6 +1,7 @@
 // The operator's custom media for the driver: the list, names in the user's language, colour
 // profiles and the paths of the driver's own caches.
 #include "driver/commonutility/CustomMedia.h"
+#include "platform/files.h"
 
 #include "driver/commonutility/Oakridge.h"
 #include "common/ZULCustomMediaParser.h"
@@ -60,7 +61,7 @@ bool FindMediaName(const std::map<int32_t, std::wstring>& names, int languageId,
 bool CustomMediaFileExists() {
     wchar_t path[kZULPathBufferSize] = {};
     if (ZULUtilGetModulePathForSDK(ZULDataID_CustomMediaDefFile, ZULArch_x64, path) != ZULERROR_NO_ERROR) return false;
-    const DWORD attributes = GetFileAttributesW(path);
+    const DWORD attributes = kv::platform::CurrentFiles().GetFileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

@@ -28,7 +28,7 @@ constexpr size_t kLinkedNameDisplayChars = 30;
 // as a signed decimal number (a negative one means no wait), text that is no number as 0.
 int32_t DriverWait(const wchar_t* cfgPath) {
     wchar_t text[64] = {};
-    GetPrivateProfileStringW(kZULPrintManagerCfgSection, kDriverWaitKey, L"", text, 64, cfgPath);
+    kv::platform::CurrentFiles().GetPrivateProfileString(kZULPrintManagerCfgSection, kDriverWaitKey, L"", text, 64, cfgPath);
     if (text[0] == L'\0') return hf::kDefaultDriverWaitMs;
     const long value = wcstol(text, nullptr, 10);
     if (value > INT32_MAX) return INT32_MAX;

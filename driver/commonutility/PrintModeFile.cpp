@@ -1,4 +1,5 @@
 #include "driver/commonutility/PrintModeFile.h"
+#include "platform/files.h"
 
 #include "common/ZULErrors.h"
 #include "common/ZULModulePath.h"
@@ -16,7 +17,7 @@ int PrintModeFile::Resolve() {
 
 bool PrintModeFile::Exists() const {
     if (m_path.empty()) return false;
-    const DWORD attributes = GetFileAttributesW(m_path.c_str());
+    const DWORD attributes = kv::platform::CurrentFiles().GetFileAttributes(m_path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

@@ -112,6 +112,21 @@ void SteppedClock::Step(uint64_t startMs)
         m_wallBase = RealWallTicks();
         m_wallSet = true;
     }
+    if (m_stepped) {
+        // Set again while stepped: no time passes. The wall time goes on from where it stood,
+        // and every sleeping thread and stepped timer keeps the time it had left. (The
+        // deadlines stayed where they were: set back, the printers' polling threads slept on
+        // for the whole jump and never woke within a test's turns; set forward, every wait
+        // ran out at the next turn.)
+        m_wallBase += (m_now - m_wallTick) * 10000ull;
+        for (auto& entry : m_slots) {
+            Slot& s = entry.second;
+            if (!s.asleep || s.deadline == kForever) continue;
+            const uint64_t left = s.deadline > m_now ? s.deadline - m_now : 0;
+            s.deadline = startMs + left;
+        }
+        MoveStepTimers(m_now, startMs);
+    }
     m_wallTick = startMs;
     m_stepped = true;
     m_now = startMs;

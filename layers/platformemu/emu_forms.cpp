@@ -3,6 +3,7 @@
 #include "layers/platformemu/emu_clock.h"
 #include "layers/platformemu/emu_dc.h"
 #include "layers/platformemu/emu_devices.h"
+#include "layers/platformemu/emu_files.h"
 #include "layers/platformemu/emu_journal.h"
 #include "layers/platformemu/emu_launch.h"
 #include "layers/platformemu/emu_session.h"
@@ -107,6 +108,16 @@ KvPlatformForms MakeForms()
     f.StartProcessAsUser = EmuStartProcessAsUser;
     f.StartProcess = EmuStartProcess;
     f.LoadSnmpLibrary = EmuLoadSnmpLibrary;
+    f.CreateFileW = EmuCreateFileW;
+    f.WriteFile = EmuWriteFile;
+    f.FlushFileBuffers = EmuFlushFileBuffers;
+    f.MoveFileExW = EmuMoveFileExW;
+    f.DeleteFileW = EmuDeleteFileW;
+    f.CreateDirectoryW = EmuCreateDirectoryW;
+    f.RemoveDirectoryW = EmuRemoveDirectoryW;
+    f.WritePrivateProfileStringW = EmuWritePrivateProfileStringW;
+    f.GetFileAttributesW = EmuGetFileAttributesW;
+    f.GetPrivateProfileStringW = EmuGetPrivateProfileStringW;
     return f;
 }
 

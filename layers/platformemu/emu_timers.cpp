@@ -59,6 +59,16 @@ bool FireTimers(uint64_t now)
     return fired;
 }
 
+void MoveStepTimers(uint64_t from, uint64_t to)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (Timer& t : Timers()) {
+        if (!t.stepped) continue;
+        const uint64_t left = t.due > from ? t.due - from : 0;
+        t.due = to + left;
+    }
+}
+
 void TimersToSystem()
 {
     std::lock_guard<std::mutex> lock(g_lock);

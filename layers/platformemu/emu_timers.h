@@ -18,5 +18,8 @@ BOOL WINAPI EmuKillTimer(HWND window, UINT_PTR id);
 uint64_t NextTimerDue();
 bool FireTimers(uint64_t now);
 void TimersToSystem();
+// The clock was set from `from` to `to` without time passing: each stepped timer keeps the time
+// left until its next expiry.
+void MoveStepTimers(uint64_t from, uint64_t to);
 
 }  // namespace kvpe

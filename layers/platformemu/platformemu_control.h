@@ -415,5 +415,19 @@ DWORD KvPeSharedDcPageCount(void);
 int KvPeGetSharedDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size);
 int KvPeClearSharedDcPages(void);
 
+// ---- Files (platform/files.h; per process) ----
+// After the first `skip` calls of that name have passed, the next `count` (0: every call until
+// cleared) fail with `error` (ERROR_DISK_FULL for a full disk): "CreateFile", "WriteFile",
+// "FlushFileBuffers", "MoveFileEx", "DeleteFile", "CreateDirectory", "RemoveDirectory",
+// "WritePrivateProfileString" (the profile-cache flush, a write with no section, counts too),
+// "GetFileAttributes" or "GetPrivateProfileString". A failing call does nothing and returns the
+// call's failure value (INVALID_HANDLE_VALUE, FALSE, INVALID_FILE_ATTRIBUTES; a write reports 0
+// bytes written; a profile read gives the fallback, as a missing file does).
+int KvPeFailFileCall(const WCHAR* call, DWORD skip, DWORD error, DWORD count);
+// Forgets the chosen failures and the call counts.
+int KvPeClearFileFailures(void);
+// Calls of that name so far (failed ones too).
+DWORD KvPeFileCallCount(const WCHAR* call);
+
 }  // extern "C"
 #endif

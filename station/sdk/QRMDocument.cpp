@@ -122,12 +122,21 @@ void CQRMDocument::ClearRequestProcessTick()
 {
     std::unique_lock<std::shared_mutex> lock(m_tickLock);
     m_nRequestProcessTick = 0;
+    m_bRequestProcessTickArmed = false;
 }
 void CQRMDocument::StartRequestProcessTick()
 {
     std::unique_lock<std::shared_mutex> lock(m_tickLock);
+    // Armed in a flag of its own: a tick of 0 (the tick wrapping at that moment) is a time like
+    // any other. Stored as 1 in its place, the elapsed time of the same pass was 0 - 1, 49.7
+    // days, and the document closed at once.
     m_nRequestProcessTick = TickNow();
-    if (m_nRequestProcessTick == 0) m_nRequestProcessTick = 1;  // 0 means "not armed"
+    m_bRequestProcessTickArmed = true;
+}
+bool CQRMDocument::IsRequestProcessTickArmed() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_tickLock);
+    return m_bRequestProcessTickArmed;
 }
 uint32_t CQRMDocument::GetRequestProcessTick() const
 {
@@ -302,8 +311,21 @@ int CQRMDocument::DoMonitorStatus(int32_t length, int32_t timeout, bool* top)
         }
     }
     const uint32_t now = GetStatus();
+    // The paper queued ahead only falls while the printer prints. The top document the printer
+    // has not begun (still spooling: a queue or a printer that takes a document whole once it
+    // has ended) would never see it fall, and stayed open for ever while the application had
+    // nothing more to send: it arms whatever the length, and gives up that arm once the printer
+    // begins it with more paper queued than the time-out length.
+    const bool notBegun = isTop && (now & REQ_STATUS_SPOOLING) && !(now & REQ_STATUS_PRINTING);
+    if (m_bArmedNotBegun && !notBegun && length > m_nRequestTimeoutLength && IsRequestProcessTickArmed()) {
+        ClearRequestProcessTick();
+        ZUL_LOG_W(3, L"Request Timeout. Check Stop, printing in_nLength[%d] > m_nRequestTimeoutLength[%d] JobID[%d] "
+                     L"DocName[%ls] [%ls]",
+                  length, m_nRequestTimeoutLength, JobID(), name.c_str(), PrinterName());
+    }
     if (!IsClosed() && (now & (REQ_STATUS_SPOOLING | REQ_STATUS_PRINTING)) && !qrmstatus::IsEnded(now) &&
-        GetRequestProcessTick() == 0 && length <= m_nRequestTimeoutLength) {
+        !IsRequestProcessTickArmed() && (length <= m_nRequestTimeoutLength || notBegun)) {
+        m_bArmedNotBegun = length > m_nRequestTimeoutLength;
         // In 64 bits and clamped: a large time-out plus the start wait cannot wrap.
         int64_t armed = timeout;
         if (!isTop) {
@@ -324,7 +346,7 @@ int CQRMDocument::DoMonitorStatus(int32_t length, int32_t timeout, bool* top)
 
 void CQRMDocument::CheckRequestTimeout()
 {
-    if (GetRequestProcessTick() != 0 && !IsValidRequestProcessTick()) CloseDocument();
+    if (IsRequestProcessTickArmed() && !IsValidRequestProcessTick()) CloseDocument();
 }
 
 bool CQRMDocument::IsValidRequestProcessTick()

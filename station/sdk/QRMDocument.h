@@ -62,7 +62,10 @@ public:
     std::vector<CQRMPage*> Pages() const;
     void ClearRequestProcessTick();
     void StartRequestProcessTick();
+    // The tick of the arm (GetTickCount's low 32 bits; 0 is a tick like any other) and whether
+    // the request time-out is armed.
     uint32_t GetRequestProcessTick() const;
+    bool IsRequestProcessTickArmed() const;
     bool IsValidRequestProcessTick();
     DWORD GetDocJobID() const { return static_cast<DWORD>(m_nDocJobID); }
     int32_t RequestTimeout() const { return m_nRequestTimeout; }
@@ -87,8 +90,10 @@ private:
     HDC m_hOwnDC = nullptr;
     mutable std::shared_mutex m_tickLock;
     uint32_t m_nRequestProcessTick = 0;
+    bool m_bRequestProcessTickArmed = false;
     int32_t m_nRequestTimeout = 0;
     int32_t m_nRequestTimeoutLength = 250;
+    bool m_bArmedNotBegun = false;  // the armed time-out was armed only because the printer had not begun the document
     int32_t m_nStartWaitStandby = 1;
     int32_t m_nStartWaitSleep = 30;
     int32_t m_nStartWaitPrinting = 4;

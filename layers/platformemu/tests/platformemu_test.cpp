@@ -74,6 +74,27 @@ TEST_F(SteppedClockTest, OneAdvanceOfThePeriodIsOneTurnOfASleepingThread) {
     EXPECT_EQ(kv::platform::NowMs(), 5000000u + 6000u);
 }
 
+// The clock set again while a thread sleeps (a printer's polling thread started by an open, a
+// test choosing a new start time): no time passes, so the sleep keeps what it had left and ends
+// after that much advance, whether the clock was set back or forward.
+TEST_F(SteppedClockTest, SettingTheClockAgainKeepsTheTimeASleepHasLeft) {
+    Poller poller;
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(KvPeClockAdvance(500), 0);
+    EXPECT_EQ(poller.Turns(), 1);
+    for (const ULONGLONG start : {1000000ull, 9000000ull}) {
+        SCOPED_TRACE(start);
+        const int turns = poller.Turns();
+        ASSERT_EQ(KvPeClockStep(start), KVPE_OK);
+        EXPECT_EQ(kv::platform::NowMs(), start);
+        EXPECT_EQ(KvPeClockAdvance(999), 0);
+        EXPECT_EQ(poller.Turns(), turns) << "the sleep had 1000 ms left";
+        EXPECT_EQ(KvPeClockAdvance(1), 0);
+        EXPECT_EQ(poller.Turns(), turns + 1) << "and ended after them";
+        EXPECT_EQ(KvPeClockAdvance(500), 0);  // 1000 ms left again before the next set
+    }
+}
+
 TEST_F(SteppedClockTest, AnAttachedThreadHoldsTimeUntilItWaitsInTheClock) {
     // A thread that works for a while (in real time) before its first sleep: unattached, the
     // clock does not wait for it; attached, the wait for idle threads returns only once it sleeps.

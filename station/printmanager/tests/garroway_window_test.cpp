@@ -7,12 +7,16 @@
 #include "station/printmanager/tests/garroway_window_fixture.h"
 
 #include "common/ZULPrintManagerLink.h"
+#include "platform/clock.h"
 #include "tests/uidriver/SheetDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <atomic>
+#include <mutex>
+#include <set>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -25,6 +29,35 @@ namespace {
 using namespace pmtest;
 namespace fs = std::filesystem;
 using afx::testing::DialogDriver;
+
+// Time stands still until the test moves it (sleeps and waits do not move it). It knows which
+// threads wait without a time limit, as a printer job's thread waits for its next wake.
+class StillClock : public kv::platform::ManualClock {
+public:
+    uint64_t NowMs() override { return now.load(); }
+    DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) override
+    {
+        if (timeoutMs != INFINITE) return ManualClock::WaitForObjects(count, handles, waitAll, timeoutMs);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_waiting.insert(::GetCurrentThreadId());
+        }
+        const DWORD result = ::WaitForMultipleObjects(count, handles, waitAll, INFINITE);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_waiting.erase(::GetCurrentThreadId());
+        return result;
+    }
+    bool Waiting(DWORD thread)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_waiting.count(thread) != 0;
+    }
+    std::atomic<uint64_t> now{5000000};
+
+private:
+    std::mutex m_lock;
+    std::set<DWORD> m_waiting;
+};
 
 TEST(GarrowayTexts, WidthsTimesNamesAndTheCancelQuestion)
 {
@@ -357,6 +390,109 @@ TEST_F(GarrowayWindow, TheLowSpaceMessageReturnsOnlyAfterTheSpaceCameBack)
     m_freeBytes = (10ULL << 30) - 1;
     shortage("short again", 1);
     shortage("still short", 0);
+}
+
+// The low-space warning is forgotten once the queue has run empty: cancelled at the SDK (which
+// completes the cancelled job, as the real one does), the job leaves the queue, the check then
+// looks at no drive, and the next job short of space warns again whether the space came back
+// meanwhile or not.
+TEST_F(GarrowayWindow, TheLowSpaceWarningIsForgottenOnceTheQueueRunsEmpty)
+{
+    m_sdk.SetCancelCompletes(true);
+    const HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    Poll();
+    const auto checkSpace = [&](size_t messages) {
+        ASSERT_TRUE(m_driver.FireTimer(hwnd, 3));
+        const auto windows = MessageWindows();
+        ASSERT_EQ(windows.size(), messages);
+        for (const auto& w : windows) {
+            EXPECT_NE(std::wstring(m_driver.GetText(w.hwnd, IDC_GARROWAY_MESSAGE_TEXT)).find(L"less than 10 GB"),
+                      std::wstring::npos);
+            m_driver.Click(w.hwnd, IDCANCEL);
+            ASSERT_TRUE(m_driver.WaitForClosed(w.hwnd));
+        }
+    };
+    const struct {
+        const char* what;
+        ULONGLONG freeWhileEmpty;
+    } rows[] = {{"the space came back while the queue was empty", 20ULL << 30},
+                {"the space stayed short while the queue was empty", 1ULL << 30}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Writer().WriteAll(2));
+        ASSERT_TRUE(RowsUntil(1));
+        m_freeBytes = 1ULL << 30;
+        checkSpace(1);
+        checkSpace(0);  // the same shortage warns once
+        // The job cancelled after the question: its completion takes it out of the queue.
+        m_driver.SelectListRow(hwnd, IDC_GARROWAY_LIST, 0);
+        m_driver.Click(hwnd, IDC_GARROWAY_CANCELDOC);
+        const auto box = m_driver.WaitForMessageBox();
+        ASSERT_TRUE(box);
+        m_driver.AnswerMessageBox(box, IDYES);
+        ASSERT_TRUE(m_sdk.WaitFor([&] { return m_driver.Send(hwnd, WM_ZUL_PM_JOB_COUNT) == 0; }))
+            << "the cancelled job left the queue";
+        ASSERT_TRUE(RowsUntil(0));
+        m_freeBytes = row.freeWhileEmpty;
+        checkSpace(0);  // no job: no drive looked at, the warning forgotten
+        m_freeBytes = 1ULL << 30;
+        checkSpace(0);  // still no job
+    }
+    EXPECT_EQ(m_sdk.Count(L"CancelJob"), 2);
+}
+
+// The print tick (timer 2) alone starts a job that waits for its batching time. The printer job
+// thread wakes for a folder handed over, an initialisation completed, a print completion and
+// the tick; with the folder taken in and the initialisation done, only the tick is left, and
+// time passing wakes nothing: the job waits (60 s, fewer pages than 10) until the first tick
+// after its time has run out.
+TEST_F(GarrowayWindow, AJobWaitingForItsTimeStartsAtThePrintTickAlone)
+{
+    // Kept beyond the test: the window's threads may still be inside its waits when it closes.
+    static StillClock clock;
+    kv::platform::ScopedClock useClock(clock);
+    Settings("disp_close=1\r\nwaittimeout=60\r\nwaitcount=10\r\n");
+    const HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    Poll();
+    ASSERT_TRUE(Writer().WriteAll(2));
+    const auto job = m_dialog->Controller().FindJob(Link());
+    ASSERT_TRUE(job);
+    // The folder taken in (its row listed) and the initialisation completed, with no tick.
+    ASSERT_TRUE(m_sdk.WaitFor([&] { return m_sdk.Count(L"InitializePrinter") == 1; }));
+    m_sdk.Drain();
+    ASSERT_TRUE(m_sdk.WaitFor([&] {
+        m_driver.Send(hwnd, WM_GARROWAY_JOB_UPDATE, reinterpret_cast<WPARAM>(m_sdk.OpenPrinters().front()));
+        return m_driver.ListRows(hwnd, IDC_GARROWAY_LIST).size() == 1 && m_dialog->Controller().GetJobCount() == 1;
+    }));
+    // Each tick is given while the printer job's thread waits for its next wake, so every tick
+    // is one pass of its own and no earlier wake is still pending.
+    const DWORD jobThread = m_sdk.CallThread(L"InitializePrinter");
+    ASSERT_NE(jobThread, 0u);
+    const auto idle = [&] { return m_sdk.WaitFor([&] { return clock.Waiting(jobThread); }); };
+    const auto passAfterTick = [&] {
+        ASSERT_TRUE(idle());
+        const int before = job->Passes();
+        ASSERT_TRUE(m_driver.FireTimer(hwnd, 2));
+        ASSERT_TRUE(m_sdk.WaitFor([&] { return job->Passes() > before; })) << "the tick woke the printer job";
+    };
+    passAfterTick();
+    EXPECT_EQ(m_sdk.Count(L"BeginJob"), 0) << "two pages, none of the 60 s passed";
+    clock.now += 59000;
+    passAfterTick();
+    EXPECT_EQ(m_sdk.Count(L"BeginJob"), 0) << "59 s: still waiting";
+    // The time runs out with the thread waiting and no wake pending: the job begins with the
+    // next tick's pass, the only wake left.
+    ASSERT_TRUE(idle());
+    clock.now += 1000;
+    const int passes = job->Passes();
+    passAfterTick();
+    EXPECT_EQ(m_sdk.Count(L"BeginJob"), 1) << "the first tick after the 60 s began the job";
+    EXPECT_EQ(job->Passes(), passes + 1) << "in the tick's one pass";
+    // The window closes while the clock is still the test's.
+    m_driver.Post(m_hwnd, WM_COMMAND, ID_GARROWAY_TRAY_CLOSE);
+    m_driver.WaitForExit();
 }
 
 // Twenty-five selected jobs: the question names the first twenty and ". . ."; Yes cancels all.

@@ -30,6 +30,7 @@ int ScriptedPrintSdk::Take(const std::string& call)
 void ScriptedPrintSdk::Record(const std::wstring& call)
 {
     m_calls.push_back(call);
+    m_callThreads.push_back(::GetCurrentThreadId());
     m_changed.notify_all();
 }
 
@@ -118,9 +119,14 @@ int ScriptedPrintSdk::EndJob(void* printer, uint32_t jobId)
     std::lock_guard<std::mutex> lock(m_lock);
     Record(L"EndJob " + std::to_wstring(jobId));
     const int result = Take("EndJob");
-    if (result == 0 && m_autoComplete >= 0 && m_completion) {
+    if (result == 0 && m_autoComplete >= 0) CompleteJob(printer, jobId, m_autoComplete);
+    return result;
+}
+
+void ScriptedPrintSdk::CompleteJob(void* printer, uint32_t jobId, int outcome)
+{
+    if (m_completion) {
         const QRMPrintCompletionCallback callback = m_completion;
-        const int outcome = m_autoComplete;
         for (const uint32_t page : m_pages[jobId]) {
             Post([=] {
                 QRMPrintCompletionData data{};
@@ -141,14 +147,21 @@ int ScriptedPrintSdk::EndJob(void* printer, uint32_t jobId)
             callback(&data);
         });
     }
-    return result;
 }
 
-int ScriptedPrintSdk::CancelJob(void*, uint32_t jobId)
+int ScriptedPrintSdk::CancelJob(void* printer, uint32_t jobId)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     Record(L"CancelJob " + std::to_wstring(jobId));
-    return Take("CancelJob");
+    const int result = Take("CancelJob");
+    if (result == 0 && m_cancelCompletes) CompleteJob(printer, jobId, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    return result;
+}
+
+void ScriptedPrintSdk::SetCancelCompletes(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_cancelCompletes = on;
 }
 
 int ScriptedPrintSdk::SetPrinterInformation(void*, int32_t id, void* record)
@@ -293,7 +306,16 @@ std::vector<std::wstring> ScriptedPrintSdk::TakeCalls()
     std::lock_guard<std::mutex> lock(m_lock);
     std::vector<std::wstring> out;
     out.swap(m_calls);
+    m_callThreads.clear();
     return out;
+}
+
+DWORD ScriptedPrintSdk::CallThread(const std::wstring& prefix) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (size_t i = 0; i < m_calls.size(); ++i)
+        if (m_calls[i].compare(0, prefix.size(), prefix) == 0) return m_callThreads[i];
+    return 0;
 }
 
 std::vector<std::wstring> ScriptedPrintSdk::Calls() const

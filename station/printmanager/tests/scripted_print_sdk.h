@@ -58,6 +58,9 @@ public:
     // After a successful QRM_EndJob the completion of every requested page and then of the
     // job follow, with this result (-1: nothing follows; the test delivers).
     void SetAutoComplete(int result);
+    // With `on`, a successful QRM_CancelJob is followed, as the SDK ends a cancelled job, by the
+    // completion of every requested page of the job and then of the job, cancelled.
+    void SetCancelCompletes(bool on);
     // Delivers on the callback thread; Drain waits until everything queued was delivered.
     void DeliverPrint(const QRMPrintCompletionData& data);
     void DeliverEvent(void* printer, const QRMEventCallbackData& data);
@@ -68,6 +71,8 @@ public:
     std::vector<std::wstring> TakeCalls();
     std::vector<std::wstring> Calls() const;
     int Count(const std::wstring& prefix) const;
+    // The thread that made the first call of that prefix (0: none yet).
+    DWORD CallThread(const std::wstring& prefix) const;
     // Waits (bounded, 120 s, for a stuck engine only) until the predicate over the calls holds.
     bool WaitFor(const std::function<bool()>& predicate);
     std::vector<void*> OpenPrinters() const;
@@ -75,6 +80,9 @@ public:
 
 private:
     int Take(const std::string& call);
+    // Under m_lock: the completions of the job's requested pages and then of the job, with the
+    // outcome, queued for the callback thread.
+    void CompleteJob(void* printer, uint32_t jobId, int outcome);
     void Record(const std::wstring& call);
     void Post(std::function<void()> work);
     void Run();
@@ -83,6 +91,7 @@ private:
     std::condition_variable m_changed;
     std::map<std::string, std::deque<int>> m_results;
     std::vector<std::wstring> m_calls;
+    std::vector<DWORD> m_callThreads;  // the thread of each call
     std::map<void*, std::wstring> m_open;
     std::map<void*, QRMEventCallback> m_onEvent;
     std::map<void*, QRMFinishInitializeCallback> m_onInitialize;
@@ -91,6 +100,7 @@ private:
     int m_status = 0;
     int m_initializeResult = 1;
     int m_autoComplete = -1;
+    bool m_cancelCompletes = false;
     uint32_t m_nextJob = 77;
     uint32_t m_nextPage = 100;
     intptr_t m_nextHandle = 1;

@@ -6,6 +6,7 @@
 
 #include "common/ZULErrorTblUtil.h"
 #include "common/tests/test_files.h"
+#include "station/sdk/QRMDocument.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMPrintHelper.h"
 #include "station/sdk/QRMPrintProcessor.h"
@@ -223,53 +224,80 @@ TEST_F(PrintScenario, ACancelWithASpooledPageRetriesTheJobAndEndsCanceled)
 namespace sdktest {
 
 // The request time-out arms when the paper queued behind the page in print (the newest page
-// left out) is at most [Document] TimeoutLength (250 mm). The pages are user-defined: 100 mm,
-// 250|251 mm, 100 mm; the driver gives the 100 mm pages the roll's shortest length, 127 mm, and
-// the SDK counts what the driver made of them (127 + 250|251 + 127, less the page in print and
-// the newest page).
-TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
+// left out) is at most [Document] TimeoutLength (250 mm), or whatever the length while the
+// printer has not begun the document: paper that is not being printed never falls below the
+// length, and a document waiting for it stayed open for ever. The pages are user-defined:
+// 100 mm, 250|251 mm, 100 mm; the driver gives the 100 mm pages the roll's shortest length,
+// 127 mm, and the SDK counts what the driver made of them (127 + 250|251 + 127, less the page in
+// print and the newest page). The newest page's time-out is 6 x 210 x 127 x 85 / 1000 + 1600 =
+// 15201 ms. A printer that prints while the spooler writes takes 30 status polls a picture
+// here, so the first picture takes far longer than that time-out.
+struct QueuedRow {
+    const char* what;
+    short middle;            // the middle page's length, 0.1 mm
+    bool printWhileSpooling;
+    bool closesAtTheTimeOut;  // else it stays open while the first page prints
+};
+
+class QueuedPaper : public SdkPrint, public ::testing::WithParamInterface<QueuedRow> {};
+
+TEST_P(QueuedPaper, TheRequestTimeOutArmsByTheQueuedPaperWhileThePrinterPrints)
 {
+    const QueuedRow row = GetParam();
+    ASSERT_EQ(KvEmuSetPrintWhileSpooling(Emu().c_str(), row.printWhileSpooling ? 1 : 0), 0);
+    ASSERT_EQ(KvEmuSetDocumentOutcome(Emu().c_str(), 2, -1, row.printWhileSpooling ? 30 : 1), 0);
+    KvPeSetDcPageSize(50, 50);
     Open();
     const std::wstring path = WriteImage(MakeImage(4, 4), L"timeout.bmp");
-    for (short middle : {2500, 2510}) {
-        SCOPED_TRACE(middle);
-        KvPeClearDcPages();
-        KvPeSetDcPageSize(50, 50);
-        m_completions.clear();
-        uint32_t job = 0, printId = 0;
-        ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
-        for (short length : {short(1000), middle, short(1000)}) {
-            const std::vector<uint8_t> d = Sized(2100, length);
-            ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId,
-                                              reinterpret_cast<const DEVMODEW*>(d.data()), false, nullptr, nullptr),
-                      0);
-        }
-        ASSERT_EQ(m_printer->EndJob(1, job), 0);
-        const bool ended = RunUntilJobCompletions(1, 160);
-        const std::vector<RecordedPage> drawn = RecordedPages();
-        ASSERT_EQ(drawn.size(), 3u) << "the pages were drawn";
-        const short lengths[3] = {1270, middle, 1270};
-        for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(drawn[i].info.paperSize, DMPAPER_USER) << i;
-            EXPECT_EQ(drawn[i].info.paperLength, lengths[i]) << i;
-        }
-        if (middle == 2500) {
-            EXPECT_TRUE(ended) << "250 mm queued: the document closes at its time-out and prints";
-            EXPECT_EQ(Pages(m_completions).size(), 3u);
-        } else {
-            EXPECT_FALSE(ended) << "251 mm queued: no time-out, the document stays open";
-            // Let the test's own job end: a later job of another width ends this one.
-            uint32_t other = 0;
-            const std::vector<uint8_t> d = Sized(2070, 1000);
-            ASSERT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(d.data()), &other, OnCompletion, nullptr,
-                                          nullptr),
-                      0);
-            ASSERT_EQ(m_printer->EndJob(1, other), 0);
-            EXPECT_TRUE(RunUntilJobCompletions(2, 200)) << "the job's end closes its document";
-        }
-        ClearSpoolerJobs();
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    for (short length : {short(1000), row.middle, short(1000)}) {
+        const std::vector<uint8_t> d = Sized(2100, length);
+        ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId,
+                                          reinterpret_cast<const DEVMODEW*>(d.data()), false, nullptr, nullptr),
+                  0);
     }
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilDrawn(*this, 3));
+    const std::vector<RecordedPage> drawn = RecordedPages();
+    const short lengths[3] = {1270, row.middle, 1270};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(drawn[i].info.paperSize, DMPAPER_USER) << i;
+        EXPECT_EQ(drawn[i].info.paperLength, lengths[i]) << i;
+    }
+    auto processor = m_printer->PrintProcessor();
+    ASSERT_TRUE(processor);
+    CQRMDocument* document = processor->RequestQueue()->FindDocument(drawn[2].info.document);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(std::wstring(drawn[0].info.document), std::wstring(drawn[2].info.document)) << "one document";
+    const uint64_t drawnAt = KvPeClockNow();
+    uint64_t closedAfter = 0;
+    for (int i = 0; i < 120 && closedAfter == 0; ++i) {
+        if (document->IsClosed()) closedAfter = KvPeClockNow() - drawnAt;
+        else Advance(500);
+    }
+    if (row.closesAtTheTimeOut) {
+        ASSERT_NE(closedAfter, 0u) << row.what << ": the document was never closed";
+        EXPECT_LE(closedAfter, 15201u + 2000u + 2000u)
+            << row.what << ": closed " << closedAfter << " ms after the pages were drawn, not at its time-out";
+    } else {
+        EXPECT_TRUE(closedAfter == 0 || closedAfter > 30000)
+            << row.what << ": closed " << closedAfter << " ms after the pages were drawn, while the first page printed";
+    }
+    EXPECT_TRUE(RunUntilJobCompletions(1, 480)) << "the job ends";
+    ASSERT_EQ(Pages(m_completions).size(), 3u);
+    for (const Completion& c : Pages(m_completions)) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, QueuedPaper,
+    ::testing::Values(QueuedRow{"250 mm queued, printing", 2500, true, true},
+                      QueuedRow{"251 mm queued, printing", 2510, true, false},
+                      QueuedRow{"251 mm queued, the printer takes the document whole at its end", 2510, false, true}),
+    [](const ::testing::TestParamInfo<QueuedRow>& info) {
+        return std::string(info.param.middle == 2500 ? "Queued250" : "Queued251") +
+               (info.param.printWhileSpooling ? "Printing" : "NotBegun");
+    });
 
 }  // namespace sdktest
 
@@ -322,32 +350,68 @@ TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
 
 namespace sdktest {
 
-// The request time-out counts on the 32-bit tick: a document armed just before the tick wraps
-// closes after its time-out (12.3 s for a 100 mm A4-wide page at quality class 1, from when the
-// page was drawn), not at once and not never.
-TEST_F(PrintScenario, TheRequestTimeOutCountsAcrossTheTickWrap)
+// The request time-out counts on the 32-bit tick. The driver's A4 page's time-out is
+// 6 x 210 x 297 x 85 / 1000 + 1600 = 33408 ms; the document is armed by the monitoring pass 6 s
+// after the job's end. Started 6 s before the wrap, that pass arms it with the tick 0 itself (an
+// arm stored as tick 1 in its place closed the document in the same pass: 0 - 1 is 49.7 days);
+// started 8 s before, the time-out runs across the wrap. Either way the document closes at the
+// first monitoring pass (every 2 s) after its time-out has run out from the arm, neither at once
+// nor never.
+struct WrapRow {
+    const char* what;
+    uint64_t startBeforeWrapMs;
+    bool armedOnTheWrap;
+};
+
+class TickWrap : public SdkPrint, public ::testing::WithParamInterface<WrapRow> {};
+
+TEST_P(TickWrap, TheRequestTimeOutRunsFromItsArm)
 {
-    ASSERT_EQ(KvPeClockStep(0x100000000ull - 6000), KVPE_OK);  // the tick wraps 6 s from now
+    const WrapRow row = GetParam();
+    ASSERT_EQ(KvPeClockStep(0x100000000ull - row.startBeforeWrapMs), KVPE_OK);
     Open();
     const std::wstring path = WriteImage(MakeImage(4, 4), L"wrap.bmp");
     uint32_t job = 0, printId = 0;
     ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
     ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
     ASSERT_EQ(m_printer->EndJob(1, job), 0);
-    const ULONGLONG start = KvPeClockNow();
-    KvPeJob spooled{};
-    ULONGLONG endedAt = 0;
-    for (int i = 0; i < 120 && endedAt == 0; ++i) {
-        Advance(500);
-        if (KvPeGetJob(m_queue.Name().c_str(), 0, &spooled) == KVPE_OK && spooled.ended) endedAt = KvPeClockNow() - start;
+    ASSERT_TRUE(RunUntilDrawn(*this, 1));
+    auto processor = m_printer->PrintProcessor();
+    ASSERT_TRUE(processor);
+    CQRMDocument* document = processor->RequestQueue()->FindDocument(RecordedPages()[0].info.document);
+    ASSERT_NE(document, nullptr);
+    // Time passes a step at a time until a monitoring pass arms the time-out.
+    for (int i = 0; i < 80 && !document->IsRequestProcessTickArmed(); ++i) Advance(250);
+    ASSERT_TRUE(document->IsRequestProcessTickArmed()) << "the time-out was never armed";
+    const uint32_t tick = document->GetRequestProcessTick();
+    // The clock's own time of the arm (the tick is its low 32 bits).
+    const uint64_t now = KvPeClockNow();
+    const uint64_t armedAt = now - static_cast<uint32_t>(static_cast<uint32_t>(now) - tick);
+    const uint32_t timeout = static_cast<uint32_t>(document->RequestTimeout());
+    EXPECT_EQ(timeout, 33408u) << "the page's time-out";
+    if (row.armedOnTheWrap) {
+        ASSERT_EQ(armedAt, 0x100000000ull) << "armed on the wrap itself, tick 0";
+    } else {
+        ASSERT_LT(armedAt, 0x100000000ull) << "armed before the wrap";
+        ASSERT_GE(armedAt + timeout, 0x100000000ull) << "the time-out runs across the wrap";
     }
-    // A wrap taken wrongly closes at once or after about 49 days (never within the run's 60 s);
-    // when within the run depends on when the printing thread drew the page (later on a loaded
-    // machine), so the run bounds it only from below.
-    ASSERT_NE(endedAt, 0u) << "the document was never closed";
-    EXPECT_GE(endedAt, 4000u) << "closed at once: the wrap was taken for an elapsed time-out";
+    uint64_t closedAt = 0;
+    for (int i = 0; i < 240 && closedAt == 0; ++i) {
+        if (document->IsClosed()) closedAt = KvPeClockNow();
+        else Advance(250);
+    }
+    ASSERT_NE(closedAt, 0u) << "the document was never closed";
+    EXPECT_GT(closedAt - armedAt, timeout) << "closed before its time-out ran out (" << closedAt - armedAt << " ms)";
+    EXPECT_LE(closedAt - armedAt, timeout + 2000u) << "closed later than the first monitoring pass after it";
     EXPECT_TRUE(RunUntilJobCompletions(1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ticks, TickWrap,
+                         ::testing::Values(WrapRow{"armed on the wrap", 6000, true},
+                                           WrapRow{"armed 2 s before the wrap", 8000, false}),
+                         [](const ::testing::TestParamInfo<WrapRow>& info) {
+                             return info.param.armedOnTheWrap ? "ArmedOnTheWrap" : "ArmedBeforeTheWrap";
+                         });
 
 }  // namespace sdktest
 
