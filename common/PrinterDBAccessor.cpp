@@ -145,12 +145,15 @@ CPrinterDBAccessor* CPrinterDBAccessor::GetInstance() {
     return created.release();
 }
 
-// The tag of a test installation that a program a test started reads (its process's folder
-// root): a hash of the root, so its database is the installation's own and no other process's
-// cache of another installation is taken for it.
+// The tag of a test installation: a hash of its folder root (the module's own, which goes first,
+// or the process's), so that its database is the installation's own. Named objects are shared by
+// every process of the logon: a test program with an installation of its own would otherwise load
+// its database into the cache of the machine's installation, which another program of the same
+// logon uses at that moment (every handle of its printer SDK then goes with the changed list).
 namespace {
-std::wstring ProcessRootTag() {
-    const std::wstring root = ZULProcessFolderRootForTests();
+std::wstring RootTag() {
+    std::wstring root = ZULFolderRootForTests();
+    if (root.empty()) root = ZULProcessFolderRootForTests();
     if (root.empty()) return {};
     uint64_t h = 1469598103934665603ull;
     for (wchar_t c : root) {
@@ -169,7 +172,7 @@ std::wstring CPrinterDBAccessor::ObjectName(const wchar_t* item) const {
         std::lock_guard<std::mutex> lock(g_tagLock);
         tag = g_tag;
     }
-    if (tag.empty()) tag = ProcessRootTag();
+    if (tag.empty()) tag = RootTag();
     wchar_t name[256];
     swprintf(name, 256, L"0D95D7E1-F165-4602-AD3A-91CF640358D0_%ls_%ls", (std::wstring(ZULModelName) + tag).c_str(), item);
     return name;

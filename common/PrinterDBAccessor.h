@@ -72,7 +72,9 @@ enum : uint32_t {
 };
 
 // Tests: named objects of the database get this tag behind the model name, so that test programs
-// running side by side do not share one cache. Set before the first GetInstance.
+// running side by side do not share one cache. Set before the first GetInstance. Without one, a
+// test installation (the module's folder root, or else the process's) tags them with a hash of
+// its root, so only the machine's own installation uses the untagged names.
 void ZULSetPrinterDBObjectTagForTests(const std::wstring& tag);
 
 class CPrinterDBAccessor final {

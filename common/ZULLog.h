@@ -118,6 +118,13 @@ private:
 // Native builds have no channel: records go to this sink when one is set (tests), else nowhere.
 using ZULNativeLogSink = void (*)(int level, const char* text);
 void ZULSetNativeLogSink(ZULNativeLogSink sink);
+#else
+// Tests: every record this module's client writes also goes to the tap (the text as the channel
+// would carry it, wide text converted), whether a logger runs or not, so that a test keeps the
+// log of the code it hosts and prints it when it fails. Null takes the tap away. Each module
+// that links this library has a tap of its own.
+using ZULLogTap = void (*)(int level, const char* text);
+void ZULSetLogTapForTests(ZULLogTap tap);
 #endif
 
 // printf-style entry points through which every line passes. The buffer size is in bytes (A) or

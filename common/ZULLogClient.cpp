@@ -10,9 +10,10 @@
 
 #include <aclapi.h>
 #include <sddl.h>
-#else
-#include <atomic>
+
+#include <string>
 #endif
+#include <atomic>
 
 CZULLogClient* CZULLogClient::GetInstance() {
     // Zero-filled and trivially destructible: nothing is torn down at process exit, so lines
@@ -102,7 +103,29 @@ void CZULLogClient::Close() {
     if (m_hMutex != nullptr) ReleaseMutex(m_hMutex);
 }
 
+namespace {
+std::atomic<ZULLogTap> g_tap{nullptr};
+
+void ToTap(int level, const char* ansiText, const wchar_t* wideText, size_t wideLength) {
+    ZULLogTap tap = g_tap.load();
+    if (tap == nullptr) return;
+    if (ansiText != nullptr) {
+        tap(level & 0xFF, ansiText);
+        return;
+    }
+    std::string text(wideLength > kZULLogMaxText ? kZULLogMaxText : wideLength, '\0');
+    const int n = text.empty() ? 0
+                               : WideCharToMultiByte(CP_ACP, 0, wideText, static_cast<int>(text.size()), &text[0],
+                                                     static_cast<int>(text.size()), nullptr, nullptr);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    tap(level & 0xFF, text.c_str());
+}
+}  // namespace
+
+void ZULSetLogTapForTests(ZULLogTap tap) { g_tap = tap; }
+
 void CZULLogClient::WriteRecord(int level, const char* ansiText, const wchar_t* wideText, size_t wideLength) {
+    ToTap(level, ansiText, wideText, wideLength);
     // The per-record members belong to the thread that holds the channel mutex: a thread that
     // could not take it touches none of them.
     if (!LockBuffer()) return;

@@ -63,6 +63,28 @@ void WriteSevenPrinters(const std::wstring& root) {
     WriteFile(DBFile(root), db);
 }
 
+// A child running the scenario with that folder root and tag ("-": none, as a test program with
+// only an installation of its own); its process handle, or null.
+HANDLE StartChild(const std::wstring& scenario, const std::wstring& root, const std::wstring& tag) {
+    std::wstring cmd = L"\"" + g_self + L"\" --gtest_also_run_disabled_tests --gtest_filter=DBChild.DISABLED_" + scenario +
+                       L" \"--root=" + root + L"\" \"--tag=" + tag + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+DWORD ExitCodeOf(HANDLE process) {
+    if (process == nullptr) return 0xFFFFFFFF;
+    WaitForSingleObject(process, 120000);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return code;
+}
+
 DWORD RunChild(const std::wstring& scenario, const std::wstring& root, const std::wstring& tag) {
     std::wstring cmd = L"\"" + g_self + L"\" --gtest_also_run_disabled_tests --gtest_filter=DBChild.DISABLED_" + scenario +
                        L" \"--root=" + root + L"\" \"--tag=" + tag + L"\"";
@@ -270,6 +292,45 @@ TEST(PrinterDBFiles, EmptyAndDamagedDatabases) {
 
 // Adding and removing printers, in a child of its own (fresh files, fresh cache), which runs a
 // second child on its cache and a third on the files alone.
+// Two test programs, each with an installation of its own and no tag, run side by side: the one
+// that loads its database later must not replace the other's list in a cache they share (the
+// printer SDK of the first would see its printers go and drop every handle).
+TEST(PrinterDBFiles, AnInstallationOfItsOwnKeepsItsCacheWhileAnotherLoads) {
+    const std::wstring kept = kvtest::TestFolder() + L"\\own_kept";
+    const std::wstring other = kvtest::TestFolder() + L"\\own_other";
+    WriteSevenPrinters(kept);
+    std::filesystem::create_directories(std::filesystem::path(other));
+    const std::wstring loaded = kept + L"\\loaded", go = kept + L"\\go";
+    DeleteFileW(loaded.c_str());
+    DeleteFileW(go.c_str());
+    HANDLE first = StartChild(L"KeepsItsListWhileAnotherInstallationLoads", kept, L"-");
+    ASSERT_NE(first, nullptr);
+    // The first has its seven printers in the cache (it says so with a file), then the second,
+    // whose installation has none, starts and loads its database.
+    for (int i = 0; i < 6000 && GetFileAttributesW(loaded.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                    WaitForSingleObject(first, 0) == WAIT_TIMEOUT;
+         ++i)
+        Sleep(10);
+    EXPECT_NE(GetFileAttributesW(loaded.c_str()), INVALID_FILE_ATTRIBUTES) << "the first child loaded its database";
+    EXPECT_EQ(RunChild(L"EmptyDatabase", other, L"-"), 0u);
+    WriteFile(go, "");
+    EXPECT_EQ(ExitCodeOf(first), 0u) << "the first child's list stayed its own";
+}
+
+TEST(DBChild, DISABLED_KeepsItsListWhileAnotherInstallationLoads) {
+    CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+    ASSERT_NE(db, nullptr);
+    std::vector<ZULPrinterInfo> list;
+    ASSERT_TRUE(db->GetPrinterList(list));
+    ASSERT_EQ(list.size(), 7u);
+    WriteFile(g_root + L"\\loaded", "");
+    const std::wstring go = g_root + L"\\go";
+    for (int i = 0; i < 6000 && GetFileAttributesW(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+    ASSERT_TRUE(db->GetPrinterList(list));
+    EXPECT_EQ(list.size(), 7u);
+    EXPECT_EQ(db->FindPrinterIndex(L"KV470 Queue 3"), 3);
+}
+
 TEST(PrinterDBChanges, AddDeleteAndRemoveReachFilesCacheAndOtherProcesses) {
     std::wstring root = FreshRoot(L"changes");
     std::string db = "[base]\r\nversion=2\r\ncount=3\r\n";
@@ -473,6 +534,7 @@ int main(int argc, char** argv) {
     g_tag = Argument(argc, argv, "--tag=");
     if (g_root.empty()) g_root = kvtest::TestFolder();
     if (g_tag.empty()) g_tag = L"_t" + std::to_wstring(GetCurrentProcessId());
+    if (g_tag == L"-") g_tag.clear();  // no tag: the objects are the folder root's
     ZULSetFolderRootForTests(g_root);
     ZULSetPrinterDBObjectTagForTests(g_tag);
     testing::InitGoogleTest(&argc, argv);

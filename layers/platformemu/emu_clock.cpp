@@ -458,6 +458,18 @@ void SteppedClock::Attach()
     m_changed.notify_all();
 }
 
+bool SteppedClock::Detach(DWORD threadId)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_slots.find(threadId);
+    if (found == m_slots.end()) return false;
+    // Asleep in the clock it is woken and waited for as before; awake it is left out until it
+    // next sleeps in the clock (Enter takes the mark away).
+    if (!found->second.asleep) found->second.ignored = true;
+    m_changed.notify_all();
+    return true;
+}
+
 DWORD SteppedClock::Sleepers()
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -37,6 +37,7 @@ public:
     DWORD Sleepers();
     int WaitSleepers(DWORD count, DWORD realTimeoutMs);
     void Attach();
+    bool Detach(DWORD threadId);
     void SetWallTime(const FILETIME& utc);
     void SetTimeZone(LONG biasMinutes);
 

@@ -183,6 +183,11 @@ int KvPeClockAttachThread(void)
     return KVPE_OK;
 }
 
+int KvPeClockDetachThread(DWORD threadId)
+{
+    return SteppedClock::Instance().Detach(threadId) ? KVPE_OK : KVPE_NOT_FOUND;
+}
+
 int KvPeClockSetWallTime(const FILETIME* utc)
 {
     if (utc == nullptr) return KVPE_BAD_ARGUMENT;

@@ -173,6 +173,12 @@ int KvPeClockWaitSleepers(DWORD count, DWORD realTimeoutMs);
 // seen. For a test's own thread that drives the system while another thread moves time: with
 // KvPeClockWaitIdle before the first advance, time moves only while that thread waits.
 int KvPeClockAttachThread(void);
+// Leaves a thread the clock knows out of KvPeClockAdvance's and KvPeClockWaitIdle's waits until it
+// next sleeps in the clock: for a window's thread that slept in the clock on its way up and, its
+// window shown, waits in its message loop outside the clock, where no advance can make it sleep
+// again (each would wait out its real-time cap). A thread asleep in the clock stays as it is.
+// KVPE_NOT_FOUND when the clock does not know the thread.
+int KvPeClockDetachThread(DWORD threadId);
 // Sets the wall time (UTC) from now on; it then runs with the clock. May go back.
 int KvPeClockSetWallTime(const FILETIME* utc);
 // Fixes the local zone: local = UTC - biasMinutes (Windows' sign).

@@ -68,6 +68,16 @@ void PreferUnmanagedWindows() {
     }
 }
 
+// The visible system dialogs (message boxes) of a thread: class #32770 without a framework
+// object.
+BOOL CALLBACK CollectShownBox(HWND hwnd, LPARAM list) {
+    wchar_t cls[32] = {};
+    ::GetClassNameW(hwnd, cls, 32);
+    if (wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd) && !CWnd::FromHandlePermanent(hwnd))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+    return TRUE;
+}
+
 }  // namespace
 
 DialogDriver* CurrentDriver() { return g_driver.load(); }
@@ -322,19 +332,43 @@ std::vector<DialogInfo> DialogDriver::Dialogs() const {
     return m_dialogs;
 }
 
+void DialogDriver::CollectShownBoxes() {
+    if (!m_ui) return;
+    std::vector<HWND> shown;
+    ::EnumThreadWindows(m_ui->ThreadId(), &CollectShownBox, reinterpret_cast<LPARAM>(&shown));
+    for (HWND hwnd : shown) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (std::find(m_liveBoxes.begin(), m_liveBoxes.end(), hwnd) != m_liveBoxes.end() ||
+                std::find(m_answered.begin(), m_answered.end(), hwnd) != m_answered.end())
+                continue;
+        }
+        MessageBoxShown(hwnd);
+    }
+}
+
 MessageBoxInfo DialogDriver::WaitForMessageBox(DWORD guardMs) {
     MessageBoxInfo found;
-    WaitUntil(
-        [&] {
-            for (const auto& b : m_boxes) {
-                if (std::find(m_answered.begin(), m_answered.end(), b.hwnd) == m_answered.end()) {
-                    found = b;
-                    return true;
-                }
+    const auto unanswered = [&] {
+        for (const auto& b : m_boxes) {
+            if (std::find(m_answered.begin(), m_answered.end(), b.hwnd) == m_answered.end()) {
+                found = b;
+                return true;
             }
-            return false;
-        },
-        guardMs);
+        }
+        return false;
+    };
+    // The hook records a box as it is activated; a box shown while the display's focus lies
+    // elsewhere may never be, so the thread's shown boxes are looked for as well.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+    for (;;) {
+        CollectShownBoxes();
+        const auto now = std::chrono::steady_clock::now();
+        const auto slice = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(20),
+                                                                          guard > now ? guard - now : now - now);
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (m_changed.wait_for(lock, slice, unanswered) || std::chrono::steady_clock::now() >= guard) break;
+    }
     return found;
 }
 

@@ -112,7 +112,8 @@ public:
     HWND WaitForDialogOfClass(const CRuntimeClass* cls, DWORD guardMs = kGuardMs);
     bool WaitForClosed(HWND hwnd, DWORD guardMs = kGuardMs);
     std::vector<DialogInfo> Dialogs() const;
-    // The oldest message box not yet answered (waits for one); empty after the guard.
+    // The oldest message box not yet answered (waits for one); empty after the guard. A box is
+    // seen as it is activated, or shown on the UI thread when its activation never came.
     MessageBoxInfo WaitForMessageBox(DWORD guardMs = kGuardMs);
     // Clicks the box's button (IDOK, IDYES ...).
     bool AnswerMessageBox(const MessageBoxInfo& box, int button);
@@ -168,6 +169,8 @@ public:
 private:
     template <class Pred>
     bool WaitUntil(Pred pred, DWORD guardMs);
+    // Records the UI thread's shown message boxes that the hook did not (no activation).
+    void CollectShownBoxes();
 
     ManualWindowTimers m_timers;
     ScriptedPopupMenus m_menus;

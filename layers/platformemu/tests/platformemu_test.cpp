@@ -119,6 +119,43 @@ TEST_F(SteppedClockTest, AnAttachedThreadHoldsTimeUntilItWaitsInTheClock) {
     }
 }
 
+TEST_F(SteppedClockTest, ADetachedThreadIsNotWaitedForUntilItSleepsInTheClockAgain) {
+    // A window's thread as it comes up: a timed wait of the clock that its object ends, then a
+    // wait outside the clock (its message loop), where no advance can make it sleep again.
+    HANDLE ready = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    HANDLE loop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> id{0};
+    std::atomic<bool> inLoop{false};
+    std::atomic<int> turns{0};
+    std::thread window([&] {
+        id = GetCurrentThreadId();
+        kv::platform::WaitForObject(ready, 10000);  // signalled: the clock knows the thread, awake
+        inLoop = true;
+        ::WaitForSingleObject(loop, INFINITE);
+        // Back in the clock: a turn that each advance waits for again.
+        for (int i = 0; i < 2; ++i) {
+            kv::platform::SleepMs(1000);
+            ++turns;
+        }
+    });
+    while (!inLoop) ::Sleep(1);
+    EXPECT_EQ(KvPeClockDetachThread(id), KVPE_OK);
+    const ULONGLONG real = GetTickCount64();
+    EXPECT_EQ(KvPeClockAdvance(1000), 0) << "the thread in its loop holds no advance";
+    EXPECT_EQ(KvPeClockWaitIdle(5000), 0);
+    EXPECT_LT(GetTickCount64() - real, 4000u) << "no real-time cap waited out";
+    SetEvent(loop);
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    EXPECT_EQ(turns.load(), 1) << "asleep in the clock again, it is woken and waited for";
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    window.join();
+    EXPECT_EQ(turns.load(), 2);
+    EXPECT_EQ(KvPeClockDetachThread(GetCurrentThreadId() + 1000000), KVPE_NOT_FOUND);
+    CloseHandle(loop);
+    CloseHandle(ready);
+}
+
 TEST_F(SteppedClockTest, TimedWaitEndsByItsObjectOrOnlyWhenTimePassesItsDeadline) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> result{0xFFFFFFFF};

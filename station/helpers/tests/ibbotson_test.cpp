@@ -90,9 +90,11 @@ protected:
     void RunUntilTheReportOrTheEnd()
     {
         // The walk over the printers runs in the dialog's start-up; time moves once it is up.
+        // The dialog's thread waited in the clock on its way up (the SDK's opening of the
+        // printers) and now waits in its message loop, outside the clock: no turn waits for it.
         driver.WaitForDialog(IDD_IBBOTSON_DIALOG);
-        for (int i = 0; i < 400 && driver.MessageBoxes().size() == m_boxesBefore && !driver.Ui().Finished(); ++i)
-            Advance(1);
+        KvPeClockDetachThread(driver.Ui().ThreadId());
+        for (int i = 0; i < 400 && !driver.WaitForMessageBox(0) && !driver.Ui().Finished(); ++i) Advance(1);
     }
     // The queue names the report lists after its heading.
     std::vector<std::wstring> Listed(const CString& text, UINT heading)
@@ -157,7 +159,9 @@ TEST_F(Ibbotson, TheRefusingPrinterIsListedUnderTheHeadingInTheCommandLinesLangu
         EXPECT_TRUE(driver.FireTimer(dialog, kIbbotsonTopMostTimer));
 
         RunUntilTheReportOrTheEnd();
-        afx::testing::MessageBoxInfo box = driver.WaitForMessageBox(5000);
+        // The box the turns ended on; or, once the turns have passed the clock time the updater
+        // needs, the box its dialog's thread still shows in real time (the SDK's printers closed).
+        afx::testing::MessageBoxInfo box = driver.WaitForMessageBox();
         ASSERT_TRUE(box);
         EXPECT_EQ(std::wstring(box.caption.GetString()), L"Firm Updater");
         EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
@@ -211,7 +215,9 @@ TEST_F(Ibbotson, ADamagedImageAndAFileTooShortForItsVersionAreListed)
         WriteFirmwareFile(image);
         Start(L"");
         RunUntilTheReportOrTheEnd();
-        afx::testing::MessageBoxInfo box = driver.WaitForMessageBox(5000);
+        // The box the turns ended on; or, once the turns have passed the clock time the updater
+        // needs, the box its dialog's thread still shows in real time (the SDK's printers closed).
+        afx::testing::MessageBoxInfo box = driver.WaitForMessageBox();
         ASSERT_TRUE(box);
         EXPECT_EQ(Listed(box.text, 134), Queues(row.listed));
         ASSERT_TRUE(driver.AnswerMessageBox(box, IDOK));

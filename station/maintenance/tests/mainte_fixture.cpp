@@ -4,15 +4,18 @@
 #include "layers/printer/job_decoder.h"
 #include "common/PrinterDBAccessor.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
+#include "common/ZULLog.h"
 #include "station/sdk/AshgroveApi.h"
 
 #include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace mainte {
 
@@ -35,6 +38,22 @@ std::wstring ProgramFolder()
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
+// The log lines the code hosted in the test program wrote (the tool's own, not the SDK's, which
+// keeps its own client), kept from each test's start.
+std::mutex g_logLock;
+std::vector<std::string>& ToolLog()
+{
+    static auto* lines = new std::vector<std::string>();  // kept for the life of the process
+    return *lines;
+}
+
+void KeepLogLine(int level, const char* text)
+{
+    if (level > 3) return;  // traces and data dumps say nothing the test looks for
+    std::lock_guard<std::mutex> lock(g_logLock);
+    ToolLog().push_back(std::to_string(level) + " " + text);
+}
+
 }  // namespace
 
 std::wstring ScreensFolder()
@@ -47,6 +66,11 @@ std::wstring ScreensFolder()
 
 void MainteTool::SetUp()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_logLock);
+        ToolLog().clear();
+    }
+    ZULSetLogTapForTests(&KeepLogLine);
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     const std::wstring suite = Folder(CSIDL_PROGRAM_FILESX86) + L"\\Quintara\\KV470\\";
     std::ifstream modules(std::string(KV_MAINTE_FIXTURES_NATIVE) + "/ZULModules.xml", std::ios::binary);
@@ -165,6 +189,14 @@ void MainteTool::TearDown()
         else DeleteFileW(path.c_str());
     }
     DeleteFileW(m_flags.c_str());
+    ZULSetLogTapForTests(nullptr);
+    if (HasFailure()) {
+        // What the tool logged tells which of its calls failed where a box only names the outcome.
+        std::lock_guard<std::mutex> lock(g_logLock);
+        std::string text;
+        for (const std::string& line : ToolLog()) text += "  " + line + (line.empty() || line.back() != '\n' ? "\n" : "");
+        std::printf("the tool's log (levels 0 to 3, %u lines):\n%s", static_cast<unsigned>(ToolLog().size()), text.c_str());
+    }
 }
 
 void MainteTool::Register(const std::vector<PrinterSetup>& printers)
@@ -298,13 +330,19 @@ std::vector<std::string> MainteTool::TapCalls()
 bool MainteTool::StepPollsUntil(size_t i, const std::function<bool(void* handle)>& seen)
 {
     void* handle = nullptr;
-    if (QRM_OpenPrinterEx(Queue(i).c_str(), &handle, nullptr, nullptr, nullptr, nullptr, nullptr, 3) != 0) return false;
+    if (const int opened = QRM_OpenPrinterEx(Queue(i).c_str(), &handle, nullptr, nullptr, nullptr, nullptr, nullptr, 3)) {
+        ADD_FAILURE() << "QRM_OpenPrinterEx " << opened;
+        return false;
+    }
     bool held = seen(handle);
-    for (int poll = 0; poll < 10 && !held; ++poll) {
-        KvPeClockAdvance(1500);  // one turn of the poll; returns once its thread sleeps again
+    int late = 0;  // turns after which a thread had not slept again within the clock's cap
+    int polls = 0;
+    for (; polls < 10 && !held; ++polls) {
+        if (KvPeClockAdvance(1500) != 0) ++late;  // one turn of the poll; returns once its thread sleeps again
         held = seen(handle);
     }
     QRM_ClosePrinter(handle);
+    if (!held) ADD_FAILURE() << polls << " polls, " << late << " of them with a thread late";
     return held;
 }
 

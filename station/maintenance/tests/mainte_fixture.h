@@ -67,8 +67,9 @@ protected:
     // The tool learns a printer's state, paper and ink on the SDK's status poll, a thread of its
     // own that runs once a poll period of the stepped clock. Steps the clock a period at a time
     // until `seen` holds for the SDK object the tool holds for printer i (read through a handle
-    // opened as the tool's screens open theirs: flag word 3, no callbacks); false when ten polls
-    // never made it hold. The way to let a change of the emulated printer reach the tool before a
+    // opened as the tool's screens open theirs: flag word 3, no callbacks); false, with a failure
+    // that says why (the open's result, or the polls run and how many had a thread late), when
+    // the open failed or ten polls never made it hold. The way to let a change of the emulated printer reach the tool before a
     // screen acts on it.
     bool StepPollsUntil(size_t i, const std::function<bool(void* handle)>& seen);
 

@@ -174,10 +174,12 @@ TEST_F(Management, ReplaceRefusesWhileAPrinterWorksAndWithoutANewPrinter)
     EXPECT_EQ(std::wstring(Execute(screen, 1082).text), L"Cannot find a printer requiring replacement.");
     KvEmuSetState(Emu(0).c_str(), KVEMU_PRINTING);
     // Execute only once the tool's own status poll has seen the printer at work.
-    ASSERT_TRUE(StepPollsUntil(0, [](void* handle) {
-        int32_t state = -1;
-        return QRM_GetPrinterStatus(handle, &state) == 0 && state == QRM_PRINTER_STATUS_PRINTING;
-    }));
+    int32_t state = -1;
+    int read = -1;
+    ASSERT_TRUE(StepPollsUntil(0, [&](void* handle) {
+        read = QRM_GetPrinterStatus(handle, &state);
+        return read == 0 && state == QRM_PRINTER_STATUS_PRINTING;
+    })) << "the SDK's state " << state << " (read " << read << ")";
     const MessageBoxInfo busy = Execute(screen, 1082);
     EXPECT_EQ(busy.caption, L"Replace Printer");
     EXPECT_EQ(std::wstring(busy.text), L"The printer is operating. Please wait for a while, and then try again.");
