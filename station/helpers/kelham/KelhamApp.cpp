@@ -19,6 +19,10 @@ bool IsExpectedPrintManagerExit(int exitCode) {
     }
 }
 
+std::wstring KelhamProcessMarker(const std::wstring& dataFolder, DWORD processId) {
+    return dataFolder + L"procid" + std::to_wstring(processId);
+}
+
 UINT KelhamRestartMessage(WORD primaryLanguage) {
     return primaryLanguage == LANG_JAPANESE ? IDS_KELHAM_RESTART_JPN : IDS_KELHAM_RESTART;
 }
@@ -88,7 +92,7 @@ BOOL CKelhamDlg::OnInitDialog() {
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    m_strProcessMarker = std::wstring(folder) + L"procid%d";
+    m_strDataFolder = folder;
     m_strEndSession = std::wstring(folder) + L"endsession";
     // A marker left from an earlier session must not stop this watch.
     ::DeleteFileW(m_strEndSession.c_str());
@@ -118,9 +122,7 @@ void CKelhamDlg::ProcessWatch() {
     for (;;) {
         DWORD exitCode = 0, processId = 0;
         if (!RunApplication(m_strPrintManager, L"", exitCode, processId)) break;
-        wchar_t marker[kZULPathBufferSize + 16] = {};
-        std::swprintf(marker, sizeof(marker) / sizeof(marker[0]), m_strProcessMarker.c_str(), static_cast<int>(processId));
-        ::DeleteFileW(marker);
+        ::DeleteFileW(KelhamProcessMarker(m_strDataFolder, processId).c_str());
         ZUL_LOG(2, "Print Manger Stop! (%d)", static_cast<int>(exitCode));
         if (::GetFileAttributesW(m_strEndSession.c_str()) != INVALID_FILE_ATTRIBUTES) {
             ZUL_LOG(5, "EndSessionFile exist");

@@ -20,6 +20,9 @@ extern const wchar_t kKelhamMutexName[];
 bool IsExpectedPrintManagerExit(int exitCode);
 // The question's message for a primary language id: 129 for Japanese (17), else 130.
 UINT KelhamRestartMessage(WORD primaryLanguage);
+// The marker the print manager of process `processId` leaves in the data folder: the folder
+// followed by "procid" and the id (the folder's text taken as it is, never as a format).
+std::wstring KelhamProcessMarker(const std::wstring& dataFolder, DWORD processId);
 
 class CKelhamDlg : public CDialogEx {
     DECLARE_DYNAMIC(CKelhamDlg)
@@ -35,7 +38,7 @@ public:
     // Taken at start (the low 10 bits of the user's default language id); tests may set it after.
     WORD m_wPrimaryLanguage = 0;
     std::wstring m_strPrintManager;  // module DriverTool (13), x86
-    std::wstring m_strProcessMarker; // SystemProgramData followed by "procid%d"
+    std::wstring m_strDataFolder;    // SystemProgramData, where the print manager leaves its markers
     std::wstring m_strEndSession;    // SystemProgramData followed by "endsession"
     // The watch thread, for tests to wait on (kept until the dialog goes).
     HANDLE WatchThread() const { return m_watch.get(); }

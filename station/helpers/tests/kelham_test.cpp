@@ -83,6 +83,8 @@ TEST(KelhamRules, ExpectedExitCodesAndTheQuestionsLanguage) {
     ASSERT_TRUE(english.LoadString(130));
     EXPECT_EQ(0, japanese.Find(L"\u30d7\u30ea\u30f3\u30c8\u30de\u30cd\u30fc\u30b8\u30e3\u30fc"));
     EXPECT_EQ(0, english.Find(L"Print Manager did not close correctly.\nDo you want to restart Print Manager?"));
+    // The marker's folder is text, not a format: a '%' in a user's data path stays as it is.
+    EXPECT_EQ(L"C:\\Data 100%d%s\\KV470\\procid4242", KelhamProcessMarker(L"C:\\Data 100%d%s\\KV470\\", 4242));
 }
 
 TEST_F(Kelham, ThePrintManagersOwnEndsStopTheWatchWithoutAQuestion) {
