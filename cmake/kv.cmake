@@ -132,24 +132,21 @@ function(kv_setup_dependencies)
   endif()
 endfunction()
 
-# The test programs' precompiled header: GoogleTest, the standard headers most test sources
-# include and, in the Windows builds, <windows.h>, which nearly every test source there includes
-# (platform/handles.h does) and which takes longer to parse than GoogleTest. No test includes
-# GoogleMock, and a larger header takes longer to load in each source, so it stays out. The
-# header is compiled once per build by kv_test_pch and reused by every kv_test (REUSE_FROM). It
-# is built with a test's own flags (kv_options, -O1, the GoogleTest include folders), so GCC
-# takes it for every test source; a source whose flags or macros differ gets the same headers
-# as text (-Winvalid-pch names it). The headers only come in front of each source's own, so no
-# test compiles to anything else. With ccache (tools/kv), GCC runs with -fpch-preprocess and
-# the cache's sloppiness allows precompiled headers.
+# The test programs' precompiled header: GoogleTest and the standard headers most test sources
+# include, compiled once per build by kv_test_pch and reused by every kv_test (REUSE_FROM). It is
+# built with a test's own flags (kv_options, -O1, the GoogleTest include folders), so GCC takes
+# it for every test source; a source whose flags or macros differ gets the same headers as text
+# (-Winvalid-pch names it). The headers only come in front of each source's own and define no
+# macro a test source uses, so no test compiles to anything else. <windows.h> stays out: its
+# macros (`near`, `small`, `ERROR` ...) would reach the sources that do not include it. No test
+# includes GoogleMock, and a larger header takes longer to load in each source, so it stays out
+# too. With ccache (tools/kv), GCC runs with -fpch-preprocess and the cache's sloppiness allows
+# precompiled headers.
 set(KV_TEST_PCH_HEADERS
   <gtest/gtest.h>
   <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <filesystem> <fstream> <functional> <iterator> <map> <memory> <mutex> <set> <sstream>
   <string> <thread> <vector>)
-if(KV_WINDOWS)
-  list(PREPEND KV_TEST_PCH_HEADERS <windows.h>)
-endif()
 option(KV_TEST_PCH "Compile the test programs with one shared precompiled header" ON)
 
 function(_kv_test_pch_options target)
