@@ -119,6 +119,7 @@ function(kv_setup_dependencies)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   # Third-party code builds without our sanitizer flags.
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  _kv_test_pch()
   if(KV_NATIVE)
     find_package(benchmark QUIET)
   endif()
@@ -129,6 +130,40 @@ function(kv_setup_dependencies)
     # the resources a test locks are its prefix's: every lock name starts with the architecture.
     set(CMAKE_CROSSCOMPILING_EMULATOR "${KV_ROOT}/tools/wine-run;--tests-of;${KV_ARCH}" CACHE STRING "" FORCE)
   endif()
+endfunction()
+
+# The test programs' precompiled header: GoogleTest and the standard headers most test sources
+# include, compiled once per build by kv_test_pch and reused by every kv_test (REUSE_FROM). It is
+# built with a test's own flags (kv_options, -O1, the GoogleTest include folders), so GCC takes
+# it for every test source; a source whose flags or macros differ gets the same headers as text
+# (-Winvalid-pch names it). The headers only come in front of each source's own and define no
+# macro a test source uses, so no test compiles to anything else. <windows.h> stays out: its
+# macros (`near`, `small`, `ERROR` ...) would reach the sources that do not include it. No test
+# includes GoogleMock, and a larger header takes longer to load in each source, so it stays out
+# too. With ccache (tools/kv), GCC runs with -fpch-preprocess and the cache's sloppiness allows
+# precompiled headers.
+set(KV_TEST_PCH_HEADERS
+  <gtest/gtest.h>
+  <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <fstream> <functional> <iterator> <map> <memory> <mutex> <set> <sstream>
+  <string> <thread> <vector>)
+option(KV_TEST_PCH "Compile the test programs with one shared precompiled header" ON)
+
+function(_kv_test_pch_options target)
+  target_compile_options(${target} PRIVATE -O1)
+  if(KV_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  endif()
+endfunction()
+
+function(_kv_test_pch)
+  if(NOT KV_TEST_PCH OR TARGET kv_test_pch)
+    return()
+  endif()
+  add_library(kv_test_pch OBJECT ${KV_ROOT}/cmake/kv_test_pch.cpp)
+  _kv_test_pch_options(kv_test_pch)
+  target_link_libraries(kv_test_pch PRIVATE kv_options gmock gtest)
+  target_precompile_headers(kv_test_pch PRIVATE ${KV_TEST_PCH_HEADERS})
 endfunction()
 
 function(_kv_set_name target name name32)
@@ -185,7 +220,10 @@ function(kv_test target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   # A test's own sources are mostly assertion macros, which -O2 takes half again as long to
   # compile as -O1 for no gain; the libraries under test keep their build's flags.
-  target_compile_options(${target} PRIVATE -O1)
+  _kv_test_pch_options(${target})
+  if(TARGET kv_test_pch)
+    target_precompile_headers(${target} REUSE_FROM kv_test_pch)
+  endif()
   if(A_NO_MAIN)
     target_link_libraries(${target} PRIVATE kv_options gmock gtest ${A_LINK})
   else()
