@@ -2640,7 +2640,7 @@ std::vector<std::wstring> SheetFeedSizes() {
     std::vector<std::wstring> names;
     for (const std::wstring& n : RollSizes())
         if (n != L"A3 297 x 420 mm" && n != L"A0 841 x 1189 mm" && n != L"B1 (JIS) 728 x 1030 mm" && n != L"US E 34 x 44 in" &&
-            n != L"Panoramic 17 x 44 in")
+            n != L"Arch E 36 x 48 in" && n != L"Panoramic 17 x 44 in")
             names.push_back(n);
     return names;
 }
