@@ -97,7 +97,14 @@ CBalloonHelp::CBalloonHelp(HWND owner, int dialogId, CSheetState* state)
     m_hTooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, owner, nullptr, m_hModule, nullptr);
     m_bRegistering = true;
-    if (m_hTooltip) EnumChildWindows(owner, EnumToolChild, reinterpret_cast<LPARAM>(this));
+    if (m_hTooltip) {
+        EnumChildWindows(owner, EnumToolChild, reinterpret_cast<LPARAM>(this));
+        // The tooltip's own settings, once for all its tools: it stays up for twenty double-click
+        // times and wraps at the screen's width.
+        SendMessageA(m_hTooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(LOWORD(20 * GetDoubleClickTime()), 0));
+        platform::UniqueWindowDC screen(nullptr, GetDC(nullptr));
+        SendMessageA(m_hTooltip, TTM_SETMAXTIPWIDTH, 0, GetDeviceCaps(screen.get(), HORZRES));
+    }
     m_bEnabled = !(state && state->settings &&
                    SheetSettings::TestMessageFlagsInSettings(*state->settings, SheetSettings::kBalloonsOff));
     m_uFormat = DT_SINGLELINE;
@@ -123,9 +130,6 @@ void CBalloonHelp::RegisterTool(HWND child) {
     tool.uId = reinterpret_cast<UINT_PTR>(child);
     tool.lpszText = LPSTR_TEXTCALLBACKA;
     SendMessageA(m_hTooltip, m_bRegistering ? TTM_ADDTOOLA : TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    SendMessageA(m_hTooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(LOWORD(20 * GetDoubleClickTime()), 0));
-    platform::UniqueWindowDC screen(nullptr, GetDC(nullptr));
-    SendMessageA(m_hTooltip, TTM_SETMAXTIPWIDTH, 0, GetDeviceCaps(screen.get(), HORZRES));
 }
 
 void CBalloonHelp::HideTooltip() {

@@ -201,7 +201,11 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
         m_pStatusCommand.reset(new (std::nothrow) UtilImp::CQuorelImp(window, m_pServices.get(), UtilImp::CQuorelImp::kStatusWindow));
     m_pSettingsCommand.reset(new (std::nothrow) UtilImp::CUtilDlgImp(window, state, UtilImp::CUtilDlgImp::kDriverSettings));
     state->mainPage = window;
-    CreateColorWindow();
+    // The colour-correction window's record; the window itself is made when it is first needed
+    // (its button, a reset to defaults): hidden until then, it would cost the page's opening the
+    // making of some hundred controls.
+    if (state->settings && state->resources && state->resources->UiModule() && !state->colorWindow)
+        state->colorWindow.reset(new (std::nothrow) CUserColManageDlgControl(state->settings));
     // Opened to adjust colour: the colour-correction window opens as soon as the page runs.
     if (state->startPageMarker == kMarkerQYAD) {
         state->startPageMarker = 0;
@@ -210,19 +214,20 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
     }
 }
 
-void CPropMain::CreateColorWindow() {
+HWND CPropMain::ColorWindow() {
     CSheetState* state = m_pState;
-    if (!state->settings || !state->resources || !state->resources->UiModule()) return;
+    if (state->colorWindow && state->colorWindow->window) return state->colorWindow->window;
+    if (!state->settings || !state->resources || !state->resources->UiModule()) return nullptr;
     // The colour-correction window belongs to the current-settings window (the sheet when there
     // is none), hidden until the page's button shows it; the page takes its change notices.
     HWND parent = state->currentSettingsWindow && state->currentSettingsWindow->window ? state->currentSettingsWindow->window : m_hWnd;
     HWND window = CreateDialogParamW(state->resources->UiModule(), MAKEINTRESOURCEW(CDlgUserColManage::kTemplate), parent,
                                      ColorCorrectionDialogProc, reinterpret_cast<LPARAM>(state));
-    if (!window) return;
+    if (!window) return nullptr;
     if (!state->colorWindow) state->colorWindow.reset(new (std::nothrow) CUserColManageDlgControl(state->settings));
     if (!state->colorWindow) {
         DestroyWindow(window);
-        return;
+        return nullptr;
     }
     state->colorWindow->window = window;
     state->colorWindow->shown = false;
@@ -230,6 +235,7 @@ void CPropMain::CreateColorWindow() {
     SendMessageW(window, WM_USER, 2, reinterpret_cast<LPARAM>(m_hWnd));
     HookColorWindowKeys(window);
     m_bColorKeysHooked = true;
+    return window;
 }
 
 int CPropMain::OnResetCommand() {
@@ -244,9 +250,11 @@ int CPropMain::OnResetCommand() {
     // The stamp mark's picture follows the default watermark.
     if (!data.HasCapability(128))
         ReloadWatermarkBitmap({m_hWnd, m_pState, &data, m_pState->resources ? m_pState->resources->UiModule() : nullptr});
+    // The colour-correction window's next show is at its default place, beside the sheet (the
+    // window is made for it: that place follows its size).
     if (m_pState->colorWindow) {
         m_pState->colorWindow->shown = false;
-        if (m_pState->colorWindow->window) SendMessageW(m_pState->colorWindow->window, WM_USER, 3, 0);
+        if (HWND colour = ColorWindow()) SendMessageW(colour, WM_USER, 3, 0);
     }
     driversystem::CountUsageEvent(&data, u"ResetDefault");
     return 1;
@@ -303,11 +311,11 @@ int CPropMain::OnColorManagementCommand(WORD id) {
             if (!window) return 0;  // no colour-correction window in this sheet
             if (window->shown) {
                 window->Hide();
-            } else if (window->window) {
-                SendMessageW(window->window, WM_USER, 0, 0);
-                SendMessageW(window->window, WM_USER, 1, 0);
+            } else if (HWND colour = ColorWindow()) {
+                SendMessageW(colour, WM_USER, 0, 0);
+                SendMessageW(colour, WM_USER, 1, 0);
                 window->shown = true;
-                ShowWindow(window->window, SW_SHOW);
+                ShowWindow(colour, SW_SHOW);
             }
             return 1;
         case kNoColorAdjustment:

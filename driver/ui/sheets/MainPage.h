@@ -47,7 +47,8 @@ private:
     using LockFn = void* (*)();
     using UnlockFn = bool (*)(void*);
     void SetUpSuppressionLock();
-    void CreateColorWindow();
+    // The colour-correction window, made hidden when first asked for; null when the sheet has none.
+    HWND ColorWindow();
     void ShowVersionText();
     void SetUpCopies();
     // The groups' commands: 1 when the settings changed.

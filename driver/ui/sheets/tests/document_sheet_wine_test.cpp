@@ -557,13 +557,25 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
             }
             Answer(notice, answer, page);
         };
+        RECT kept{};
+        EXPECT_FALSE(ColorSettings::GetColorDialogPosition(data, kept)) << "no place kept for the colour-correction window";
         ask(IDCANCEL);
         orientationAfterCancel = data.GetOrientation();
         copiesAfterCancel = data.GetCopies();
+        EXPECT_FALSE(ColorSettings::GetColorDialogPosition(data, kept)) << "Cancel keeps none either";
         ask(IDOK);
         orientationAfterOk = data.GetOrientation();
         copiesAfterOk = data.GetCopies();
         copiesShown = uidriver::ControlText(page, 2509);
+        // The reset puts the colour-correction window's next show beside the sheet, whether or not
+        // it was ever shown.
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        POINT client{0, 0};
+        ClientToScreen(window, &client);
+        ASSERT_TRUE(ColorSettings::GetColorDialogPosition(data, kept));
+        EXPECT_EQ(kept.left, outer.right);
+        EXPECT_EQ(kept.top, client.y);
     },
              [](uidriver::UiThread& ui) {
                  if (EditionIsB()) return;  // edition B shows no driver-choice warning on Apply
@@ -723,15 +735,23 @@ TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollow
                     << "Color Controls selects the default gamma";
             }
         }
-        // The colour-correction window: shown beside the sheet by the button, hidden by it again.
+        // The colour-correction window: made when the button first asks for it (not with the
+        // page), shown beside the sheet by the button, hidden by it again.
         ASSERT_TRUE(sheet_.state.colorWindow);
+        EXPECT_EQ(sheet_.state.colorWindow->window, nullptr) << "not made while the page opens";
+        SendMessageW(GetDlgItem(page, 2114), BM_CLICK, 0, 0);
         HWND colour = sheet_.state.colorWindow->window;
         ASSERT_NE(colour, nullptr);
-        EXPECT_FALSE(IsWindowVisible(colour)) << "made hidden with the page";
-        SendMessageW(GetDlgItem(page, 2114), BM_CLICK, 0, 0);
         EXPECT_EQ(uidriver::ControlText(page, 2114), L"Close");
         EXPECT_TRUE(IsWindowVisible(colour));
-        EXPECT_TRUE(IsDlgButtonChecked(colour, 5064) == BST_CHECKED) << "the window shows the page's mode";
+        EXPECT_TRUE(IsDlgButtonChecked(colour, 5064) == BST_CHECKED) << "the window shows the mode chosen on the page before it was made";
+        EXPECT_EQ(GetParent(colour), sheet_.state.currentSettingsWindow->window) << "it belongs to the current-settings window";
+        RECT placed{}, outer{};
+        GetWindowRect(colour, &placed);
+        GetWindowRect(window, &outer);
+        RECT desktop{};
+        GetWindowRect(GetDesktopWindow(), &desktop);
+        EXPECT_EQ(placed.left, std::min<LONG>(outer.right, desktop.right - (placed.right - placed.left))) << "beside the sheet";
         EXPECT_TRUE(Capture(window, L"main_page_icm"));
         EXPECT_TRUE(Capture(colour, L"color_correction_5060_from_main_page"));
         // Its own mode button tells the page, which follows.
@@ -741,6 +761,13 @@ TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollow
         SendMessageW(GetDlgItem(page, 5064), BM_CLICK, 0, 0);
         EXPECT_FALSE(IsWindowVisible(colour)) << "a mode chosen on the page hides the window";
         EXPECT_EQ(uidriver::ControlText(page, 2114), L"Advanced...");
+        // Shown again, it is the same window, with the settings of now.
+        SendMessageW(GetDlgItem(page, 2114), BM_CLICK, 0, 0);
+        EXPECT_EQ(sheet_.state.colorWindow->window, colour) << "made once";
+        EXPECT_TRUE(IsWindowVisible(colour));
+        EXPECT_TRUE(IsDlgButtonChecked(colour, 5064) == BST_CHECKED);
+        SendMessageW(GetDlgItem(page, 2114), BM_CLICK, 0, 0);
+        EXPECT_FALSE(IsWindowVisible(colour));
     });
     EXPECT_EQ(Result()->GetColorManagement(), 1) << "ICM in the DEVMODE handed back";
 }

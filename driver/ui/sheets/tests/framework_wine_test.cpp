@@ -271,6 +271,13 @@ TEST(BalloonArithmetic, SizeTextRectangleAndPlacement) {
     }
 }
 
+BOOL CALLBACK CountNonStaticChild(HWND child, LPARAM count) {
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    if (_wcsicmp(name, L"Static") != 0) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
 class Balloon : public PageWindow {
 protected:
     void SetUp() override {
@@ -291,6 +298,18 @@ TEST_F(Balloon, ShowsTheControlsTextBesideTheIconAndHidesAgain) {
     ASSERT_NE(balloon.BalloonWindow(), nullptr);
     ASSERT_NE(balloon.TooltipWindow(), nullptr);
     EXPECT_TRUE(balloon.BalloonsEnabled());
+    // Every control but the static texts is a tool of the tooltip, which stays up for twenty
+    // double-click times and wraps at the screen's width.
+    int controls = 0;
+    EnumChildWindows(dialog_, CountNonStaticChild, reinterpret_cast<LPARAM>(&controls));
+    EXPECT_GT(controls, 0);
+    EXPECT_EQ(SendMessageW(balloon.TooltipWindow(), TTM_GETTOOLCOUNT, 0, 0), controls);
+    EXPECT_EQ(SendMessageW(balloon.TooltipWindow(), TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), static_cast<LRESULT>(20 * GetDoubleClickTime()));
+    {
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(SendMessageW(balloon.TooltipWindow(), TTM_GETMAXTIPWIDTH, 0, 0), GetDeviceCaps(screen, HORZRES));
+        ReleaseDC(nullptr, screen);
+    }
     ShowWindow(frame_, SW_SHOW);
     ShowWindow(dialog_, SW_SHOW);
     balloon.ShowForControl(nullptr, 2400, true, 2103);
