@@ -108,6 +108,23 @@ COLOUR_MANAGEMENT_MODES = 0x100
 MODE_CONTROL_MODE = 1
 MODE_GAMMA = 150
 
+# The colour controls every media-quality record of the KV470 offers, in each colour sub-block
+# (the same for the three colour settings, so a colour change keeps the mode):
+# - the colour-control modes (sub-block word 0x1C, bit m for mode m) of a photo printer:
+#   1 sRGB, 10 Adobe RGB, 2 Vivid and 4 Photo-realistic, each printed through the calibrated
+#   tables; the automatic modes (0, 5) and the model modes without a name (11, 14) are not the
+#   KV470's;
+# - the mode the colour controls start on (word 0x10, under colour management 0): sRGB, as a new
+#   queue starts; under the other colour-management modes the records name none (0);
+# - the gamma of each of those modes (words 0x40-0x4D, by mode code), 1.5, the gamma the colour
+#   tables are calibrated at (read only by a model with capability word E bit 0x80, which the
+#   KV470 does not set: its default gamma is the base value 1.5 either way), and the modes whose
+#   gamma the user may choose (word 0x4E): every mode offered, so 1.5, 1.8 and 2.2 are offered
+#   with 1.5 the default.
+COLOUR_CONTROL_MODES = (1, 10, 2, 4)
+COLOUR_CONTROL_DEFAULT = 1
+MEDIA_GAMMA = 150
+
 # What the job-parameter builder hands band output from a media-quality record: the colour mode of
 # the colour sub-blocks (six planes) and of the grayscale sub-block (black alone), and media flag
 # 0x4000, which gives two bits per dot.

@@ -112,6 +112,18 @@ def check_tables(tables):
         what = 'media %d' % m['number']
         if not m['avail'] or m['avail'] & ~every_source:
             fail(what, 'availability 0x%X names sources the model lacks (%d sources)' % (m['avail'], len(sources)))
+    # The colour controls: modes the colour-correction window names (strings 1500 + mode), the
+    # mode colour controls start on among them, and a gamma of the three the window offers.
+    modes = getattr(tables, 'COLOUR_CONTROL_MODES', ())
+    for mode in modes:
+        if mode not in (0, 1, 2, 4, 5, 10, 14) or 1500 + mode not in tables.STRINGS:
+            fail('colour-control mode %d' % mode, 'no mode the colour controls name (no string %d)' % (1500 + mode))
+    if modes and getattr(tables, 'COLOUR_CONTROL_DEFAULT', None) not in modes:
+        fail('colour-control default %r' % getattr(tables, 'COLOUR_CONTROL_DEFAULT', None),
+             'not one of the offered modes %s' % (modes,))
+    for name in ('MEDIA_GAMMA', 'MODE_GAMMA'):
+        if getattr(tables, name, 150) not in (150, 180, 220):
+            fail('gamma %s %r' % (name, getattr(tables, name)), 'not one of the offered values 150, 180, 220')
     widest = max((s['max'][0] for s in sources if s['caps'] & 0x400000 or s['caps2'] & T.FEED_ROLL), default=0)
     for value, flags, width in tables.MODEL.get('lfp', []):
         if width * 10 > widest:
@@ -167,6 +179,12 @@ def media_record(m, index, default_source=0):
                        (0x2C, bytes(m.get('default_quality', (2, 2))))])
 
 
+# A colour sub-block's gamma words (0x40 + 2 x slot) by colour-control mode (slot 5 is the common
+# word of every other mode), and the bit of word 0x4E that makes a mode's gamma selectable.
+GAMMA_SLOTS = {1: 0, 4: 1, 2: 2, 10: 3, 11: 4, 14: 6}
+GAMMA_BITS = {1: 0, 4: 1, 2: 2, 10: 3, 11: 4, 14: 5}
+
+
 def sub_block(q, gamma, mode_value=None):
     h, v = q['res']
     b = bytearray(96)
@@ -188,7 +206,17 @@ def sub_block(q, gamma, mode_value=None):
     b[0x3C:0x3E] = u16(q['quality'])
     # 0x3E: the finest-detail state (0 the option is free, 1 fixed on, other fixed off).
     b[0x3E:0x40] = u16(q.get('finest_state', 0))
-    # Default gamma 1.8 (value 18) for mode codes 1, 4 and 2, 2.2 for the others.
+    if mode_value is not None:
+        # The KV470's colour controls: its colour-control modes, the one colour controls start
+        # on, their gamma and which of them let the user choose the gamma.
+        b[0x1C:0x1E] = u16(sum(1 << m for m in T.COLOUR_CONTROL_MODES))
+        b[0x10:0x12] = u16(T.COLOUR_CONTROL_DEFAULT)
+        for code, slot in GAMMA_SLOTS.items():
+            b[0x40 + 2 * slot:0x42 + 2 * slot] = u16(T.MEDIA_GAMMA if code in T.COLOUR_CONTROL_MODES else 0)
+        b[0x4E:0x50] = u16(sum(1 << GAMMA_BITS[m] for m in T.COLOUR_CONTROL_MODES if m in GAMMA_BITS))
+        return bytes(b)
+    # The synthetic models: default gamma words 18 for mode codes 1, 4 and 2, 22 for the others,
+    # every code's gamma selectable.
     for i, g in enumerate((18, 18, 18, 22, 22, 22, 22)):
         b[0x40 + 2 * i:0x42 + 2 * i] = u16(g if gamma else 0)
     b[0x4E:0x50] = u16(0x3F if gamma else 0)

@@ -97,10 +97,13 @@ int CData::GetGammaChoiceStates(std::uint32_t* count, GammaChoiceState* states) 
     int five = 0;
     if (!GetGammaChoices(&n, &values, &five, 0, -1)) return 0;
     if (count) *count = n;
+    // The default may always be chosen. Of the three-value list, 1.5 may be chosen only as the
+    // default: on a model whose default is 1.5 (neither the 2.2 nor the 1.8 capability) it is the
+    // gamma the colour is made at, and a list without it could not show the gamma in use.
     if (states)
         for (std::uint32_t i = 0; i < n; ++i) {
             states[i].value = values[i];
-            states[i].enabled = (!fixed || values[i] == def) && !(five == 0 && values[i] == 150) ? 1 : 0;
+            states[i].enabled = values[i] == def || (!fixed && !(five == 0 && values[i] == 150)) ? 1 : 0;
         }
     return 1;
 }

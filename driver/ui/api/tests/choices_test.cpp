@@ -210,13 +210,14 @@ TEST_F(Choices, ListsOfTheKv470) {
     // Without the duplex feature item 90 is unknown; special paper mode needs capability E 0x400000.
     EXPECT_TRUE(List(90, true, nullptr, YOTERROR_INVALIDARG).empty());
     EXPECT_TRUE(List(230, true).empty());
-    // Colour management: the colour controls (1) and, on every media-quality record, "no colour
-    // adjustment" (2), the print manager's setting.
+    // Colour management: the colour controls (1), on every media-quality record "no colour
+    // adjustment" (2), the print manager's setting, and in the extended form the colour controls
+    // in Adobe RGB (7), a colour-control mode of every record (the basic form has no 7).
     EXPECT_EQ(List(11, true), (std::vector<std::int32_t>{1, 2}));
-    EXPECT_EQ(List(12, true), (std::vector<std::int32_t>{1, 2}));
-    // Now: in colour (the default) 1 and 2; in grayscale only 1.
+    EXPECT_EQ(List(12, true), (std::vector<std::int32_t>{1, 2, 7}));
+    // Now: in colour (the default) 1, 2 and 7; in grayscale only 1.
     ASSERT_EQ(D().wColorMode, 1);
-    EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1, 2, 7}));
     ASSERT_EQ(w_.SetItemValue(8, 2, 0, false), 0);
     ASSERT_EQ(D().wColorMode, 0);
     EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1}));
@@ -231,7 +232,7 @@ TEST_F(Choices, ListsOfTheKv470) {
     }
     EXPECT_EQ(Bytes(), before);
     ASSERT_EQ(w_.SetItemValue(8, 1, 0, false), 0);
-    EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1, 2, 7}));
 }
 
 TEST_F(Choices, FavouritesAreListedLastFirst) {

@@ -3,6 +3,7 @@
 records contradict each other, naming the record; the KV470's own tables pass."""
 import copy
 import os
+import struct
 import sys
 import tempfile
 import unittest
@@ -65,6 +66,41 @@ class GeneratorChecks(unittest.TestCase):
                     G.check_tables(tables(**changes))
                 self.assertIn(record + ':', str(refused.exception))
                 self.assertIn(why, str(refused.exception))
+
+    def test_colour_controls_the_window_cannot_offer_are_refused(self):
+        cases = [
+            ('a mode without a name', dict(COLOUR_CONTROL_MODES=(1, 11)), 'colour-control mode 11', 'no string 1511'),
+            ('a start mode not offered', dict(COLOUR_CONTROL_DEFAULT=5), 'colour-control default 5',
+             'not one of the offered modes'),
+            ('a gamma in tenths', dict(MEDIA_GAMMA=18), 'gamma MEDIA_GAMMA 18', 'not one of the offered values'),
+        ]
+        for what, values, record, why in cases:
+            with self.subTest(what):
+                t = tables()
+                for name, value in values.items():
+                    setattr(t, name, value)
+                with self.assertRaises(G.TableError) as refused:
+                    G.check_tables(t)
+                self.assertIn(record + ':', str(refused.exception))
+                self.assertIn(why, str(refused.exception))
+
+    def test_the_kv470_records_offer_the_colour_controls_at_gamma_one_and_a_half(self):
+        with tempfile.TemporaryDirectory() as out:
+            sys.argv = ['make_driverdata.py', '--out', out]
+            G.main()
+            with open(os.path.join(out, 'TAV470.DAT'), 'rb') as f:
+                data = f.read()
+        # Every media and quality's record, as the model file holds it, in each colour sub-block.
+        for m in T.MEDIA:
+            for q in T.QUALITIES:
+                record = G.quality_record(m, q, job_values=True)
+                for sub in (0x38, 0x98, 0xF8):
+                    self.assertEqual(struct.unpack_from('<H', record, sub + 0x1C)[0], 0x416)  # modes 1, 2, 4, 10
+                    self.assertEqual(struct.unpack_from('<H', record, sub + 0x10)[0], 1)  # sRGB first
+                    gammas = struct.unpack_from('<7H', record, sub + 0x40)
+                    self.assertEqual(gammas, (150, 150, 150, 150, 0, 0, 0))
+                    self.assertEqual(struct.unpack_from('<H', record, sub + 0x4E)[0], 0xF)
+                self.assertIn(record, data)
 
     def test_the_generator_writes_nothing_from_contradicting_tables(self):
         saved = T.PAPERS

@@ -98,12 +98,14 @@ TEST_F(CapsMasks, TheServingRecordOfAColourIsNamedByTheCurrentRecord) {
     SetWord(L().Quality(record) + 0x34, 3);
     SetWord(L().Quality(record) + kSub[0] + modeldata::quality::kSubControlModes, 0x1);
     SetWord(L().Quality(other) + kSub[0] + modeldata::quality::kSubControlModes, 0x8);
+    SetWord(L().Quality(record) + kSub[1] + modeldata::quality::kSubControlModes, 0x2);
+    SetWord(L().Quality(other) + kSub[1] + modeldata::quality::kSubControlModes, 0x4);
     Build();
     ASSERT_EQ(UseRecord1(), record);
     D().wColorMode = 0;
     EXPECT_EQ(data->GetMediaColorControlBits(), 0x8u);
     D().wColorMode = 1;  // colour setting 1 is still served by the record itself
-    EXPECT_EQ(data->GetMediaColorControlBits(), 0u);
+    EXPECT_EQ(data->GetMediaColorControlBits(), 0x2u);
     // A serving mode id no record has: nothing, not record 0's words.
     SetWord(L().Quality(record) + 0x34, 77);
     SetWord(L().Quality(0) + kSub[0] + modeldata::quality::kSubControlModes, 0x20);

@@ -53,12 +53,13 @@ TEST_F(Gamma, OfferedValuesAndTheirStates) {
     EXPECT_EQ(five, 0);
     CData::GammaChoiceState states[3] = {};
     ASSERT_EQ(data->GetGammaChoiceStates(&n, states), 1);
-    EXPECT_EQ(states[0].enabled, 0u) << "150 of the three-value list is never enabled";
+    EXPECT_EQ(states[0].enabled, 1u) << "150 is the KV470's default, so it may be chosen";
     EXPECT_EQ(states[1].enabled, 1u);
     EXPECT_EQ(states[2].enabled, 1u);
-    // Under ICM only the default is enabled.
+    // Under ICM only the default is enabled: the KV470's 150.
     D().wColorManagement = 1;
     data->GetGammaChoiceStates(&n, states);
+    EXPECT_EQ(states[0].enabled, 1u) << "the default alone";
     EXPECT_EQ(states[1].enabled, 0u);
     EXPECT_EQ(states[2].enabled, 0u);
     // Colour setting 2 without the five-value capability: no values.
@@ -66,6 +67,36 @@ TEST_F(Gamma, OfferedValuesAndTheirStates) {
     ASSERT_EQ(data->GetGammaChoices(&n, &values, &five, 0, -1), 1);
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(data->GetGamma(0, 0, -1), 220) << "the default of colour setting 2";
+}
+
+// On a model whose default is not 1.5, 1.5 of the three-value list is never a choice: model
+// capability word A bit 64 makes 1.8 the default, word E bit 256 2.2.
+TEST(GammaOfOtherModels, OneAndAHalfIsAChoiceOnlyAsTheDefault) {
+    struct Case { std::size_t caps; std::uint32_t bit; std::uint16_t management; std::uint16_t def; int enabled[3]; };
+    for (Case c : {Case{modeldata::dat_header::kCaps1, 64, 0, 180, {0, 1, 1}},
+                   Case{modeldata::dat_header::kCaps1, 64, 1, 180, {0, 1, 0}},
+                   Case{modeldata::dat_header::kCaps4, 256, 0, 220, {0, 1, 1}},
+                   Case{modeldata::dat_header::kCaps4, 256, 1, 220, {0, 0, 1}}}) {
+        EngineWorld w;
+        auto& file = w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        const std::size_t at = ModelFileLayout(file).Dat() + c.caps;
+        modeldata::StoreU32(&file[at], modeldata::LoadU32(&file[at]) | c.bit);
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        DriverDevMode& d = *data->GetDevModeBlock();
+        d.wColorMode = 1;
+        d.wColorManagement = c.management;
+        d.wColorControlMode = 1;
+        int fixed = -1;
+        EXPECT_EQ(data->GetDefaultGamma(&fixed, 0, -1), c.def);
+        std::uint32_t n = 0;
+        CData::GammaChoiceState states[3] = {};
+        ASSERT_EQ(data->GetGammaChoiceStates(&n, states), 1);
+        ASSERT_EQ(n, 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(states[i].enabled, static_cast<std::uint32_t>(c.enabled[i]))
+                << "default " << c.def << " management " << c.management << " value " << states[i].value;
+    }
 }
 
 TEST_F(Gamma, EffectiveGamma) {

@@ -137,14 +137,21 @@ TEST_F(KV470Model, ModelTestsReadTheDatHeader) {
 
 TEST_F(KV470Model, ColourModeSubBlocks) {
     std::uint32_t v = 0;
-    EXPECT_EQ(cfg.GetMediaModeValue(0, &v, 1, 1), 1);
-    EXPECT_EQ(v, 18u);
-    EXPECT_EQ(cfg.GetMediaModeValue(0, &v, 0, 99), 1) << "other codes read the common word";
-    EXPECT_EQ(v, 22u);
+    // The gamma of each colour-control mode the KV470 offers is 1.5 (gamma x 100); the common
+    // word of the other modes is 0, which does not count.
+    for (int code : {1, 2, 4, 10}) {
+        v = 0;
+        EXPECT_EQ(cfg.GetMediaModeValue(0, &v, 1, code), 1) << code;
+        EXPECT_EQ(v, 150u) << code;
+    }
     v = 77;
+    EXPECT_EQ(cfg.GetMediaModeValue(0, &v, 0, 99), 0) << "other codes read the common word, 0 here";
+    EXPECT_EQ(v, 77u);
     EXPECT_EQ(cfg.GetMediaModeValue(0, &v, 3, 1), 0) << "colour mode 3 has no sub-block";
     EXPECT_EQ(v, 77u);
-    EXPECT_EQ(cfg.IsMediaModeValueAvailable(0, 2, 14), 1);
+    // The gamma may be chosen in each mode offered, in no other.
+    for (int code : {1, 2, 4, 10}) EXPECT_EQ(cfg.IsMediaModeValueAvailable(0, 2, code), 1) << code;
+    EXPECT_EQ(cfg.IsMediaModeValueAvailable(0, 2, 14), 0);
     EXPECT_EQ(cfg.IsMediaModeValueAvailable(0, 2, 99), 0);
     std::uint32_t mode = 0, word = 0;
     EXPECT_EQ(cfg.GetQualitySub00_M1(2, &mode), 1);

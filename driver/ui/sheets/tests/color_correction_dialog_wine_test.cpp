@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/ui/engine/IccTags.h"
 #include "driver/ui/engine/tests/EngineFixture.h"
@@ -283,33 +285,63 @@ TEST_F(ColorCorrectionDialog, ModesShowTheirGroupsAndOptionsAreStored) {
     });
 }
 
-TEST_F(ColorCorrectionDialog, GammaAndModeListsFollowTheMedia) {
+// The KV470's colour controls as a person meets them on a new queue's default media: the gamma
+// list offers 1.5 (the default, selected), 1.8 and 2.2; the mode list the photo printer's modes
+// with sRGB selected. A mode and a gamma chosen and the window closed leave them in the settings;
+// choosing a mode brings the gamma back to its default.
+TEST_F(ColorCorrectionDialog, GammaAndModeListsOfferTheKV470sChoices) {
     ColorControls(0);
+    auto items = [](HWND combo) {
+        std::vector<std::pair<int, std::wstring>> listed;
+        const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            wchar_t text[64] = {};
+            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            listed.emplace_back(static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, i, 0)), text);
+        }
+        return listed;
+    };
+    auto selected = [](HWND combo) {
+        const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        return at == CB_ERR ? -1 : static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    };
+    using Items = std::vector<std::pair<int, std::wstring>>;
     Run([&](HWND dialog, HWND) {
         EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_color_controls"));
         HWND gamma = GetDlgItem(dialog, D::kGamma);
-        if (Visible(dialog, D::kGamma)) {
-            const LRESULT n = SendMessageW(gamma, CB_GETCOUNT, 0, 0);
-            ASSERT_GT(n, 0);
-            for (LRESULT i = 0; i < n; ++i) {
-                const int value = static_cast<int>(SendMessageW(gamma, CB_GETITEMDATA, i, 0));
-                wchar_t text[16] = {};
-                SendMessageW(gamma, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-                EXPECT_EQ(std::wstring(text), std::to_wstring(value / 100) + L"." + std::to_wstring(value / 10 % 10));
-                Select(dialog, D::kGamma, value);
-                EXPECT_EQ(Data().GetGamma(0, 0, -1), value);
-            }
-        }
         HWND mode = GetDlgItem(dialog, D::kMode);
-        const LRESULT modes = SendMessageW(mode, CB_GETCOUNT, 0, 0);
-        std::vector<int> listed;
-        for (LRESULT i = 0; i < modes; ++i) listed.push_back(static_cast<int>(SendMessageW(mode, CB_GETITEMDATA, i, 0)));
-        EXPECT_EQ(listed, OfferedColorControlModes(Data().GetMediaColorControlBits()));
-        for (int m : listed) {
+        ASSERT_TRUE(Visible(dialog, D::kGamma));
+        EXPECT_TRUE(Enabled(dialog, D::kGamma));
+        EXPECT_EQ(items(gamma), (Items{{150, L"1.5"}, {180, L"1.8"}, {220, L"2.2"}}));
+        EXPECT_EQ(selected(gamma), 150) << "the default gamma is shown";
+        ASSERT_TRUE(Visible(dialog, D::kMode));
+        EXPECT_TRUE(Enabled(dialog, D::kMode));
+        EXPECT_EQ(items(mode), (Items{{4, L"Photo-realistic"}, {2, L"Vivid"}, {1, L"sRGB"}, {10, L"Adobe RGB"}}));
+        EXPECT_EQ(selected(mode), 1) << "a new queue's sRGB";
+        // Each gamma chosen is the gamma of the settings, 1.5 again too.
+        for (int value : {220, 150, 180}) {
+            Select(dialog, D::kGamma, value);
+            EXPECT_EQ(Data().GetGamma(0, 0, -1), value);
+            EXPECT_EQ(selected(gamma), value);
+        }
+        // Each mode chosen is the mode of the settings, and sets the gamma back to the default.
+        for (int m : {4, 2, 1, 10}) {
             Select(dialog, D::kMode, m);
             EXPECT_EQ(Data().GetColorControlMode(), m);
+            EXPECT_EQ(selected(mode), m);
+            EXPECT_EQ(Data().GetGamma(0, 0, -1), 150) << "mode " << m;
+            EXPECT_EQ(items(gamma).size(), 3u) << "every mode offered lets the gamma be chosen";
         }
+        Select(dialog, D::kGamma, 220);
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_adobe_rgb_gamma_22"));
+        Click(dialog, D::kClose);
+        EXPECT_FALSE(IsWindowVisible(dialog)) << "Close hides the window";
     });
+    // What the window leaves in the settings.
+    EXPECT_EQ(Data().GetDevModeBlock()->wColorControlMode, 10) << "Adobe RGB";
+    EXPECT_EQ(Data().GetDevModeBlock()->wGamma, 220);
+    EXPECT_EQ(Data().GetGamma(0, 0, -1), 220);
+    EXPECT_EQ(Data().GetColorManagementMode(), 0);
 }
 
 TEST_F(ColorCorrectionDialog, ThePlaceFollowsTheSheetAndIsKeptWhenClosed) {
