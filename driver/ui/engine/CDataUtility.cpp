@@ -4,6 +4,7 @@
 // elevation policy. Nothing here starts a process.
 #include <cstring>
 
+#include "driver/ui/common/DrvLog.h"
 #include "driver/ui/engine/CData.h"
 
 namespace kv::driverui {
@@ -66,8 +67,13 @@ std::vector<std::uint8_t> Utf16Bytes(const Text& text, bool terminator) {
 int CData::QueryStatusMonitor(StatusMonitorRecord& record) {
     // The module of this build (the x86 build reads the 32-bit module's key, not the 64-bit one).
     Text module;
-    if (!Flnx().GetStatusInfoModulePath(module) || module.empty()) return -1;
-    return engine_.QueryStatusMonitorRecord(module, Text(m_szPrinterName), Text(GetDriverName()), record);
+    if (!Flnx().GetStatusInfoModulePath(module) || module.empty()) {
+        KV_DRV_LOG_CHECK("GetStatusInfoModulePath()", -1);
+        return -1;
+    }
+    const int answer = engine_.QueryStatusMonitorRecord(module, Text(m_szPrinterName), Text(GetDriverName()), record);
+    if (answer == -1) KV_DRV_LOG_CHECK("QueryStatusMonitorRecord() != -1", answer);
+    return answer;
 }
 
 std::int16_t CData::BuildUtilityCommandLine(char16_t* buffer, std::size_t capacity, std::uint16_t code,
@@ -79,7 +85,10 @@ std::int16_t CData::BuildUtilityCommandLine(char16_t* buffer, std::size_t capaci
     if (answer == 0 || answer == 3) return 1;
     const std::int16_t done = answer == 2 ? 2 : info.kind == 1 ? 3 : 4;
     Text dir;
-    if (!Flnx().GetDriverDirectory(dir)) return -1;
+    if (!Flnx().GetDriverDirectory(dir)) {
+        KV_DRV_LOG_CHECK("GetDriverDirectory()", -1);
+        return -1;
+    }
     if (!dir.empty() && dir.back() != u'\\') dir.push_back(u'\\');
     const Text printer(m_szPrinterName);
     const Text quotedPrinter = kQuote + printer + kQuote;
@@ -111,16 +120,29 @@ std::int16_t CData::BuildUtilityCommandLine(char16_t* buffer, std::size_t capaci
     // The parameter file: created empty in the temporary folder, filled with UTF-16 text without
     // a byte-order mark or terminator; the started program owns its removal.
     Text file;
-    if (!Host().CreateTempFile(u"qyi", file)) return -1;
+    if (!Host().CreateTempFile(u"qyi", file)) {
+        KV_DRV_LOG_CHECK("CreateTempFile(qyi)", -1);
+        return -1;
+    }
     const Text quotedFile = kQuote + file + kQuote;
     Text parameters;
     if (code == 2) {
         Text library;
         bool inUse = false;
-        if (!GetModulePathByKey(kKeyUtilityLibrary, library) || !engine_.QueryPrintManagerUse(library, printer, inUse)) return -1;
+        if (!GetModulePathByKey(kKeyUtilityLibrary, library)) {
+            KV_DRV_LOG_CHECK("GetModulePathByKey(utility library)", -1);
+            return -1;
+        }
+        if (!engine_.QueryPrintManagerUse(library, printer, inUse)) {
+            KV_DRV_LOG_CHECK("QueryPrintManagerUse()", -1);
+            return -1;
+        }
         if (inUse) {
             Text tool;
-            if (!engine_.GetPrintManagerToolPath(library, tool)) return -1;
+            if (!engine_.GetPrintManagerToolPath(library, tool)) {
+                KV_DRV_LOG_CHECK("GetPrintManagerToolPath()", -1);
+                return -1;
+            }
             line.Append(tool + u" /STM /P:" + quotedPrinter);
             return done;
         }
@@ -137,7 +159,10 @@ std::int16_t CData::BuildUtilityCommandLine(char16_t* buffer, std::size_t capaci
         if (info.kind == 2) parameters += Text(kLineBreak) + u"/EPM " + kQuote + (code == 7 ? u"1" : u"0") + kQuote;
     }
     const std::vector<std::uint8_t> bytes = Utf16Bytes(parameters, false);
-    if (!Host().WriteFileReplacing(file, bytes.data(), bytes.size())) return -1;
+    if (!Host().WriteFileReplacing(file, bytes.data(), bytes.size())) {
+        KV_DRV_LOG_CHECK("WriteFileReplacing(parameter file)", -1);
+        return -1;
+    }
     return done;
 }
 

@@ -36,6 +36,7 @@ int CQuorel::StartStatusTool(int kind) {
     std::array<char16_t, kToolLineChars> line{};
     const std::int16_t built = data->BuildUtilityCommandLine(line.data(), line.size(), static_cast<std::uint16_t>(kind), nullptr);
     if (built == 1 || built == 2) return 0;  // no tool of that kind is installed: nothing to do
+    if (built != 3 && built != 4) KV_DRV_LOG_CHECK("BuildUtilityCommandLine()", built);
     bool started = false;
     if (built == 3 || built == 4) {
         std::wstring program, parameters;

@@ -32,6 +32,11 @@
 #include "platform/handles.h"
 #include "tests/uidriver/SheetDriver.h"
 
+namespace kv::editionb::test {
+std::string FailedCheckRecords();  // job_devmode_test.cpp, which runs the program's log reader
+void ClearRecords();
+}  // namespace kv::editionb::test
+
 namespace {
 
 using kv::modeldata::test::ModuleFolder;
@@ -76,8 +81,12 @@ protected:
         // files, whose module list names both queues' drivers.
         emulated_ = LoadLibraryW((ModuleFolder() + L"KvPlatformEmu.dll").c_str());
         suite_ = std::make_unique<kv::driversystem::test::SuiteFiles>();
-        queues_ = std::make_unique<kv::editionb::test::EditionQueues>(L"EdSheet", "Oakridge.dll",
-                                                                     std::vector<std::wstring>{L"Oakridge.dll"});
+        // The status-monitor information module goes into the driver folder with the library:
+        // edition A's status action asks it for the reader program, and no other case of this
+        // program (they run after this one) may be what lays it there.
+        queues_ = std::make_unique<kv::editionb::test::EditionQueues>(
+            L"EdSheet", "Oakridge.dll",
+            std::vector<std::wstring>{L"Oakridge.dll", kv::modeldata::test::kStatusInfoModuleFile});
         if (queues_->Ok())
             named_ = suite_->NameDrivers(queues_->Queues()[0].driver, queues_->Queues()[1].driver);
     }
@@ -127,6 +136,7 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kPrinterStatus)));
         RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_TRUE(kv::uidriver::CaptureScreen(window, std::wstring(L"printing_preferences_edition_") + wchar_t(q.edition)));
+        kv::editionb::test::ClearRecords();
         kv::uidriver::ClickDialogButton(page, kPrinterStatus);
         ASSERT_TRUE(kv::uidriver::WaitForPostedMessages(page)) << "the click was taken";
         // A message sent to the page is handled once the click's handler has returned, or has
@@ -155,7 +165,7 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
             // Edition A's own status action, the print manager not in use for the queue: the status
             // monitor's reader program of the driver folder with its parameter file, which this
             // queue lacks: the start fails and the sheet says so.
-            ASSERT_EQ(launches.size(), 1u);
+            ASSERT_EQ(launches.size(), 1u) << "the driver's failed checks:\n" << kv::editionb::test::FailedCheckRecords();
             const wchar_t* reader = sizeof(void*) == 8 ? L"Tavbsr.exe" : L"Tavbsr32.exe";   // the status reader of the build
             EXPECT_EQ(std::wstring(launches[0].file), queues_->DriverFolder() + reader);
             EXPECT_EQ(std::wstring(launches[0].parameters).rfind(L" /FU \"", 0), 0u) << "the reader's parameter file";

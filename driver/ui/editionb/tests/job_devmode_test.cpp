@@ -46,6 +46,25 @@ public:
 };
 ReaderEnvironment* g_env = static_cast<ReaderEnvironment*>(testing::AddGlobalTestEnvironment(new ReaderEnvironment));
 
+}  // namespace
+
+namespace kv::editionb::test {
+// The level-1 records (failed checks) this process has written so far, one a line, for the
+// messages of the other cases of this program.
+std::string FailedCheckRecords() {
+    std::string out;
+    if (!g_reader) return "(no debug-log reader)";
+    for (const auto& r : g_reader->Records())
+        if (r.processId == GetCurrentProcessId() && r.level == 1) out += r.text;
+    return out;
+}
+void ClearRecords() {
+    if (g_reader) g_reader->Clear();
+}
+}  // namespace kv::editionb::test
+
+namespace {
+
 struct Record {
     int level;
     std::string message;
