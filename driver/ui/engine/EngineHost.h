@@ -92,10 +92,12 @@ public:
     // program applies, 2 and others: filled); -1 when the module, its export or the block fail.
     virtual int QueryStatusMonitorRecord(const Text& module, const Text& printer, const Text& driver,
                                          StatusMonitorRecord& record) = 0;
-    // IsUsePrintManager of the driver-side utility library (the printer name narrow, 512 bytes);
-    // false when the library or the export is missing.
+    // IsUsePrintManager of the driver-side utility library (the printer name as UTF-16 text, the
+    // default C calling convention, a one-byte bool back); false when the library or the export is
+    // missing.
     virtual bool QueryPrintManagerUse(const Text& library, const Text& printer, bool& inUse) = 0;
-    // GetExDriverToolPath of the utility library (512 bytes); false unless it answers 0.
+    // GetExDriverToolPath of the utility library into 1024 wide characters; false unless it
+    // answers 0 with a path.
     virtual bool GetPrintManagerToolPath(const Text& library, Text& path) = 0;
     // A new GUID in its 36-character string form (CoCreateGuid); false on failure.
     virtual bool CreateGuidText(Text& guid) = 0;

@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "driver/commonutility/Oakridge.h"
 #include "driver/ui/modeldata/StatusMonitorInfo.h"
 #include "platform/handles.h"
 
@@ -15,6 +17,8 @@ namespace kv::driverui {
 
 namespace {
 std::wstring W(const Text& t) { return std::wstring(t.begin(), t.end()); }
+// The caller's buffer for the utility library's print-manager path: 1024 wide characters.
+constexpr std::size_t kPrintManagerTextChars = 1024;
 Text T(const wchar_t* w) {
     Text t;
     if (w)
@@ -172,27 +176,23 @@ int Win32EngineHost::QueryStatusMonitorRecord(const Text& module, const Text& pr
 bool Win32EngineHost::QueryPrintManagerUse(const Text& library, const Text& printer, bool& inUse) {
     platform::UniqueModule m(LoadLibraryExW(W(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!m) return false;
-    using Fn = BOOL(WINAPI*)(char*);
-    auto fn = reinterpret_cast<Fn>(GetProcAddress(m.get(), "IsUsePrintManager"));
+    auto fn = reinterpret_cast<PFN_IsUsePrintManager>(GetProcAddress(m.get(), "IsUsePrintManager"));
     if (!fn) return false;
-    char narrow[512] = {};
-    WideCharToMultiByte(CP_ACP, 0, W(printer).c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
-    inUse = fn(narrow) != FALSE;
+    // The queue name as it is, UTF-16 and whole.
+    const std::wstring name = W(printer);
+    inUse = fn(name.c_str());
     return true;
 }
 
 bool Win32EngineHost::GetPrintManagerToolPath(const Text& library, Text& path) {
     platform::UniqueModule m(LoadLibraryExW(W(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!m) return false;
-    using Fn = int(WINAPI*)(char*);
-    auto fn = reinterpret_cast<Fn>(GetProcAddress(m.get(), "GetExDriverToolPath"));
+    auto fn = reinterpret_cast<PFN_GetExDriverToolPath>(GetProcAddress(m.get(), "GetExDriverToolPath"));
     if (!fn) return false;
-    char narrow[512] = {};
-    if (fn(narrow) != 0) return false;
-    narrow[sizeof narrow - 1] = 0;
-    wchar_t wide[512] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, 512)) return false;
-    path = T(wide);
+    std::vector<wchar_t> wide(kPrintManagerTextChars, L'\0');
+    if (fn(wide.data()) != 0) return false;
+    wide.back() = L'\0';
+    path = T(wide.data());
     return !path.empty();
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tests/test_files.h"
 #include "driver/ui/editionb/tests/EditionQueues.h"
 #include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "layers/cpsui/cpsui_control.h"
@@ -182,6 +183,116 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
         EXPECT_TRUE(ui.Join()) << "the sheet closed";
         EXPECT_EQ(returned, IDCANCEL);
     }
+    KvPeClearLaunches();
+}
+
+// A top-level window of the print manager's class while it lives: what says that the print
+// manager runs.
+class PrintManagerWindow {
+public:
+    PrintManagerWindow() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"GarrowayWindowClassKV470";
+        RegisterClassW(&wc);
+        window_ = CreateWindowExW(0, wc.lpszClassName, L"KV470 print manager", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    }
+    ~PrintManagerWindow() {
+        if (window_) DestroyWindow(window_);
+    }
+    bool Ok() const { return window_ != nullptr; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+// Edition A's "Display Printer Status" on a printer the print manager serves: the sheet's settings
+// ask the queue's utility library (the real Oakridge) whether the print manager is in use for the
+// queue, by its whole name, and for the print manager's path, which comes back whole; the print
+// manager is started in its status mode for the queue instead of the status monitor's reader.
+// With the printer registered but no print manager running, or the print manager running for
+// other printers only, the reader program is started as before.
+TEST_F(EditionSheet, EditionAStartsThePrintManagerWhenItServesThePrinter) {
+    ASSERT_NE(emulated_, nullptr);
+    ASSERT_TRUE(queues_->Ok()) << queues_->Error();
+    ASSERT_TRUE(named_) << "the module list written";
+    const kv::editionb::test::EditionQueue& a = queues_->Queues()[0];
+    ASSERT_EQ(a.edition, 'A');
+    const std::wstring manager = kv::driversystem::test::SuiteFiles::ProgramFilesFolder() + L"Quintara\\KV470\\x86\\Garroway.exe";
+    const std::wstring database = L"suite\\ProgramData\\Quintara\\KV470\\maintenance\\ZUL_PrinterIdInfo.dat";
+    // The registered printers: the queue (a name with blanks), or only the other edition's queue,
+    // whose name differs from it in one character.
+    const auto registered = [](const std::wstring& queue) {
+        return "[base]\r\nversion=2\r\ncount=1\r\n[printer0]\r\nSerialNo=KV47013579\r\nUSBID=\r\nQueueName=" +
+               kv::driversystem::test::Narrow(queue) + "\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::wstring registeredQueue;
+        bool running;
+        bool manager;  // the print manager started; else the reader
+    };
+    const Case cases[] = {
+        {"served", a.queue, true, true},
+        {"registered, no print manager running", a.queue, false, false},
+        {"the print manager serves another printer", queues_->Queues()[1].queue, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(kvtest::WriteTestFile(database, registered(c.registeredQueue)).empty());
+        std::unique_ptr<PrintManagerWindow> running;
+        if (c.running) {
+            running = std::make_unique<PrintManagerWindow>();
+            ASSERT_TRUE(running->Ok());
+        }
+        Preferences prefs;
+        ASSERT_NO_FATAL_FAILURE(prefs.Open(a));
+        KvCpsuiReset();
+        KvPeClearLaunches();
+        ASSERT_EQ(KvPeAnswerLaunch(L"Garroway.exe", 0), KVPE_OK);
+
+        LONG returned = 0;
+        kv::uidriver::UiThread ui([&] { returned = prefs.Prompt(); });
+        HWND window = ui.WaitForWindow();
+        ASSERT_NE(window, nullptr) << "the sheet opened";
+        HWND page = kv::uidriver::CurrentPage(window);
+        ASSERT_NE(page, nullptr);
+        kv::editionb::test::ClearRecords();
+        kv::uidriver::ClickDialogButton(page, kPrinterStatus);
+        ASSERT_TRUE(kv::uidriver::WaitForPostedMessages(page)) << "the click was taken";
+        SendMessageW(page, WM_NULL, 0, 0);
+
+        std::vector<KvPeLaunch> launches(static_cast<std::size_t>(KvPeLaunchCount()));
+        for (std::size_t i = 0; i < launches.size(); ++i) ASSERT_EQ(KvPeGetLaunch(static_cast<DWORD>(i), &launches[i]), KVPE_OK);
+        ASSERT_EQ(launches.size(), 1u) << "the driver's failed checks:\n" << kv::editionb::test::FailedCheckRecords();
+        if (c.manager) {
+            EXPECT_EQ(std::wstring(launches[0].file), manager) << "the print manager's whole path";
+            EXPECT_EQ(std::wstring(launches[0].parameters), L" /STM /P:\"" + a.queue + L"\"") << "its status mode for the queue";
+            EXPECT_TRUE(launches[0].answered) << "the start went to the answered stand-in";
+            EXPECT_EQ(launches[0].show, SW_SHOW);
+            const std::wstring line = L"\"" + std::wstring(launches[0].file) + L"\"" + launches[0].parameters;
+            int count = 0;
+            LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
+            ASSERT_NE(argv, nullptr);
+            const std::vector<std::wstring> arguments(argv, argv + count);
+            LocalFree(argv);
+            EXPECT_EQ(arguments, (std::vector<std::wstring>{manager, L"/STM", L"/P:" + a.queue}))
+                << "the print manager's arguments as its start splits them";
+        } else {
+            const wchar_t* reader = sizeof(void*) == 8 ? L"Tavbsr.exe" : L"Tavbsr32.exe";
+            EXPECT_EQ(std::wstring(launches[0].file), queues_->DriverFolder() + reader);
+            EXPECT_EQ(std::wstring(launches[0].parameters).rfind(L" /FU \"", 0), 0u) << "the reader's parameter file";
+            HWND box = ui.WaitForOtherDialog();
+            ASSERT_NE(box, nullptr) << "the reader the driver folder lacks: the sheet says so";
+            kv::uidriver::AnswerDialog(box, IDOK, page);
+        }
+        kv::uidriver::PressSheetButton(window, PSBTN_CANCEL);
+        EXPECT_TRUE(ui.Join()) << "the sheet closed";
+        EXPECT_EQ(returned, IDCANCEL);
+    }
+    DeleteFileW((kvtest::TestFolder() + L"\\" + database).c_str());
     KvPeClearLaunches();
 }
 
