@@ -31,6 +31,7 @@
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "tests/uidriver/SheetDriver.h"
 
 namespace kv::driverui {
@@ -146,6 +147,12 @@ protected:
         SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", nullptr);
         SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER_FAIL", nullptr);
         FreeLibrary(utility_);
+    }
+    // Key 120 names the build's own utility library (Oakridge, beside the test's modules) in place
+    // of the counting stand-in; its files are the suite's (a SuiteFiles object of the case).
+    void UseRealUtilityLibrary() {
+        sheet_.world.model.WriteProfileValue(U16(uidriver::ProgramFolder()) + u"TAV470.INI", u"User Mode Printer Driver Information",
+                                             u"ZULCommonUtility", u"Oakridge.dll");
     }
     // The DEVMODE handed back, read through a fresh settings object.
     std::unique_ptr<CData> Result() {
@@ -366,23 +373,29 @@ TEST_F(MainPageSheet, OrientationCopiesAndCollateChangeTheSettings) {
     });
 }
 
+// The tool's path from the real utility library (Oakridge of the build, named by key 120, over the
+// suite's module list); the tool answered by a process that ends at once. Cancel closes the sheet:
+// OK would ask the library for a linked queue of a printer no spooler knows.
 TEST_F(MainPageSheet, TheMaintenanceToolButtonStartsTheToolForThePrinter) {
+    const driversystem::test::SuiteFiles suite;
+    UseRealUtilityLibrary();
     sheet_.world.engine.locale[kLocaleIMeasure] = u"1";  // U.S. units
-    SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", (uidriver::ProgramFolder() + L"kvargs_recorder.exe").c_str());
     KvPeClearLaunches();
-    ASSERT_EQ(KvPeAnswerLaunch(L"kvargs_recorder.exe", 0), KVPE_OK);  // a stand-in that ends at once
-    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2172), BM_CLICK, 0, 0); });
-    SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", nullptr);
+    ASSERT_EQ(KvPeAnswerLaunch(L"Wrenmoor.exe", 0), KVPE_OK);
+    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2172), BM_CLICK, 0, 0); }, [](uidriver::UiThread&) {},
+             PSBTN_CANCEL);
     ASSERT_EQ(KvPeLaunchCount(), 1);
     KvPeLaunch launch{};
     ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+    EXPECT_EQ(std::wstring(launch.file), driversystem::test::SuiteFiles::ProgramFilesFolder() + L"Quintara\\KV470\\x86\\Wrenmoor.exe")
+        << "the module list's maintenance tool";
+    EXPECT_TRUE(launch.answered);
     wchar_t language[8];
     swprintf(language, 8, L"%04x", static_cast<unsigned>(GetUserDefaultUILanguage()));
     EXPECT_EQ(std::wstring(launch.parameters), std::wstring(L" /P \"KV470\" /L ") + language + L" /U INCH");
     EXPECT_EQ(launch.show, SW_SHOW);
     KvPeClearLaunches();
 }
-
 
 TEST_F(MainPageSheet, OkHandsTheEditedDevModeBackAndReportsOk) {
     HWND shownAfter = reinterpret_cast<HWND>(1);
@@ -611,18 +624,21 @@ TEST_F(MainPageSheet, DisplayPrinterStatusStartsTheStatusWindow) {
 }
 
 // "Display Printer Status" in either edition: edition A starts its status window (Reader.exe with
-// its parameter file), edition B the print manager in status mode for the sheet's printer. Both
-// programs are answered by stand-ins that end at once, so nothing stays open.
+// its parameter file), edition B the print manager in status mode for the sheet's printer, its path
+// from the real utility library over the suite's module list. Both programs are answered by
+// processes that end at once, so nothing stays open; Cancel closes the sheet.
 TEST_F(MainPageSheet, DisplayPrinterStatusFollowsTheEdition) {
-    const std::wstring recorder = uidriver::ProgramFolder() + L"kvargs_recorder.exe";
-    SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", recorder.c_str());
+    const driversystem::test::SuiteFiles suite;
+    UseRealUtilityLibrary();
+    const std::wstring manager = driversystem::test::SuiteFiles::ProgramFilesFolder() + L"Quintara\\KV470\\x86\\Garroway.exe";
     for (const CEditionPolicy* edition : {&EditionA(), &EditionB()}) {
         SCOPED_TRACE(edition->Letter());
         sheet_.state.edition = edition;
         KvPeClearLaunches();
         ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);
-        ASSERT_EQ(KvPeAnswerLaunch(L"kvargs_recorder.exe", 0), KVPE_OK);
-        RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); });
+        ASSERT_EQ(KvPeAnswerLaunch(L"Garroway.exe", 0), KVPE_OK);
+        RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); }, [](uidriver::UiThread&) {},
+                 PSBTN_CANCEL);
         ASSERT_EQ(KvPeLaunchCount(), 1);
         KvPeLaunch launch{};
         ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
@@ -631,13 +647,13 @@ TEST_F(MainPageSheet, DisplayPrinterStatusFollowsTheEdition) {
             EXPECT_EQ(file.substr(file.size() - 11), L"\\Reader.exe");
             EXPECT_EQ(parameters.rfind(L" /FU \"", 0), 0u) << "the status window with its parameter file";
         } else {
-            EXPECT_EQ(file, recorder);
+            EXPECT_EQ(file, manager) << "the module list's print manager, its path whole";
             EXPECT_EQ(parameters, L" -STM -P:\"KV470\"") << "the print manager for the sheet's printer";
         }
+        EXPECT_TRUE(launch.answered);
         EXPECT_STREQ(launch.verb, L"");
         EXPECT_EQ(launch.show, SW_SHOW);
     }
-    SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", nullptr);
     KvPeClearLaunches();
     sheet_.state.edition = &ModuleEdition();
 }

@@ -1,18 +1,19 @@
-// The main page's maintenance-tool start under Wine: the tool path from the utility library, the
-// start through the launcher seam (recorded by the emulated platform) and the program started
-// for real with exactly the arguments meant.
+// The main page's maintenance-tool start under Wine: the tool path from the driver-side utility
+// library (the real Oakridge of the build over the suite's module list), the start through the
+// launcher seam (recorded by the emulated platform, which answers the tool with a process that
+// ends at once) and the command line as the tool's start splits it.
 #include <windows.h>
 #include <shellapi.h>
 #include <gtest/gtest.h>
 
 #include "tests/uidriver/SheetDriver.h"
 
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
+#include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/handles.h"
 
@@ -21,29 +22,25 @@ namespace {
 
 class MaintenanceToolStart : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { suite_ = std::make_unique<driversystem::test::SuiteFiles>(); }
+    static void TearDownTestSuite() { suite_.reset(); }
     void SetUp() override {
+        ASSERT_TRUE(suite_->WriteModuleList(suite_->ModuleList())) << "the installer's module list";
         KvPeClearLaunches();
-        out_ = uidriver::ProgramFolder() + L"sheets_recorder_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-        event_ = L"KvSheetsRecorder" + std::to_wstring(GetCurrentProcessId());
-        done_.reset(CreateEventW(nullptr, TRUE, FALSE, event_.c_str()));
-        SetEnvironmentVariableW(L"KV_RECORDER_OUT", out_.c_str());
-        SetEnvironmentVariableW(L"KV_RECORDER_EVENT", event_.c_str());
-        SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", (uidriver::ProgramFolder() + L"kvargs_recorder.exe").c_str());
-        request_.utilityLibrary = uidriver::ProgramFolder() + L"KvSheetsTestUtility.dll";
+        ASSERT_EQ(KvPeAnswerLaunch(L"Wrenmoor.exe", 0), KVPE_OK);
+        request_.utilityLibrary = uidriver::ProgramFolder() + L"Oakridge.dll";
         request_.languageId = 0x0411;
         request_.localeMeasure = 2;
     }
     void TearDown() override {
-        DeleteFileW(out_.c_str());
-        SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", nullptr);
         KvPeClearLaunches();
+        suite_->WriteModuleList(suite_->ModuleList());
     }
-    // The arguments the started program received, split as its run-time splits them.
-    std::vector<std::wstring> RecordedArguments() {
-        EXPECT_EQ(WaitForSingleObject(done_.get(), 20000), WAIT_OBJECT_0) << "the recorder ran";
-        std::ifstream in(std::filesystem::path(out_), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    // The one start so far and its arguments as the tool's run-time splits its command line.
+    std::vector<std::wstring> StartedArguments(KvPeLaunch& launch) {
+        EXPECT_EQ(KvPeLaunchCount(), 1);
+        EXPECT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+        const std::wstring line = L"\"" + std::wstring(launch.file) + L"\"" + launch.parameters;
         int count = 0;
         LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
         std::vector<std::wstring> args(argv, argv + count);
@@ -51,35 +48,33 @@ protected:
         return args;
     }
 
-    std::wstring out_, event_;
-    platform::UniqueHandle done_;
+    // The maintenance tool as the module list names it.
+    const std::wstring tool_ = driversystem::test::SuiteFiles::ProgramFilesFolder() + L"Quintara\\KV470\\x86\\Wrenmoor.exe";
     MaintenanceToolRequest request_;
+    static inline std::unique_ptr<driversystem::test::SuiteFiles> suite_;
 };
 
 TEST_F(MaintenanceToolStart, StartsTheToolWithPrinterLanguageAndUnit) {
     request_.printerName = L"KV470 Studio";
     ASSERT_EQ(RunMaintenanceTool(request_), 1);
-    ASSERT_EQ(KvPeLaunchCount(), 1);
     KvPeLaunch launch{};
-    ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+    const std::vector<std::wstring> args = StartedArguments(launch);
     EXPECT_STREQ(launch.verb, L"") << "the default verb";
-    EXPECT_EQ(std::wstring(launch.file), uidriver::ProgramFolder() + L"kvargs_recorder.exe");
+    EXPECT_EQ(std::wstring(launch.file), tool_) << "the whole path of the module list's maintenance tool";
     EXPECT_STREQ(launch.parameters, L" /P \"KV470 Studio\" /L 0411 /U INCH");
     EXPECT_EQ(launch.show, SW_SHOW);
-    const std::vector<std::wstring> args = RecordedArguments();
-    ASSERT_EQ(args.size(), 7u);
-    EXPECT_EQ(args[1], L"/P");
-    EXPECT_EQ(args[2], L"KV470 Studio") << "a name with blanks arrives whole";
-    EXPECT_EQ(args[4], L"0411");
-    EXPECT_EQ(args[6], L"INCH");
-    EXPECT_FALSE(GetModuleHandleW(L"KvSheetsTestUtility.dll")) << "the utility library is released";
+    EXPECT_TRUE(launch.answered) << "the start went to the answered tool";
+    EXPECT_EQ(args, (std::vector<std::wstring>{tool_, L"/P", L"KV470 Studio", L"/L", L"0411", L"/U", L"INCH"}))
+        << "a name with blanks arrives whole";
+    EXPECT_FALSE(GetModuleHandleW(L"Oakridge.dll")) << "the utility library is released";
 }
 
 TEST_F(MaintenanceToolStart, QuotesAndBackslashesOfTheNameArriveUnchanged) {
     request_.printerName = L"\\\\print\\KV470 \"left\"\\";
     request_.localeMeasure = 1;
     ASSERT_EQ(RunMaintenanceTool(request_), 1);
-    const std::vector<std::wstring> args = RecordedArguments();
+    KvPeLaunch launch{};
+    const std::vector<std::wstring> args = StartedArguments(launch);
     ASSERT_EQ(args.size(), 7u);
     EXPECT_EQ(args[2], request_.printerName);
     EXPECT_EQ(args[6], L"METER");
@@ -96,10 +91,15 @@ TEST_F(MaintenanceToolStart, StartsNothingWhenAStepFails) {
     MaintenanceToolRequest longName = request_;
     longName.printerName.assign(300, L'k');
     EXPECT_EQ(RunMaintenanceTool(longName), 0) << "a name that does not fit is refused";
-    SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", nullptr);
+    // The installer's module list without the tool's entry: the library's lookup fails.
+    std::string noTool = suite_->ModuleList();
+    const std::size_t entry = noTool.find("<MaintenanceTool ");
+    ASSERT_NE(entry, std::string::npos);
+    noTool.erase(entry, noTool.find('>', entry) + 1 - entry);
+    ASSERT_TRUE(suite_->WriteModuleList(noTool));
     EXPECT_EQ(RunMaintenanceTool(request_), 0) << "GetMaintenanceToolPath fails";
     EXPECT_EQ(KvPeLaunchCount(), 0);
-    EXPECT_FALSE(GetModuleHandleW(L"KvSheetsTestUtility.dll"));
+    EXPECT_FALSE(GetModuleHandleW(L"Oakridge.dll"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// A stand-in of the driver-side utility library for the sheets' tests: GetMaintenanceToolPath
-// answers the path in the variable KV_TEST_MAINTENANCE_TOOL, GetExDriverToolPath the one in
-// KV_TEST_EXDRIVER_TOOL, each failing (1) without it; the
-// status-monitor suppression lock counts its calls (KvTestLockCalls, KvTestUnlockCalls; an
-// unlock counts only with the handle the lock gave).
+// A stand-in of the driver-side utility library for the document sheets' tests, for what the real
+// library cannot be made to give over the in-memory engine's printer: the status-monitor
+// suppression lock counts its calls (KvTestLockCalls, KvTestUnlockCalls; an unlock counts only with
+// the handle the lock gave), and the linked-queue query answers a scripted name or failure and
+// counts its calls (KvTestLinkQueries). The tool paths are the real library's.
 #include <windows.h>
 
 #include <cwchar>
@@ -11,19 +11,6 @@ namespace {
 LONG g_locks = 0, g_unlocks = 0;
 void* const kLockHandle = reinterpret_cast<void*>(0x5107);
 }  // namespace
-
-extern "C" int GetMaintenanceToolPath(wchar_t* path) {
-    if (!path) return 1;
-    const DWORD n = GetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", path, 1024);
-    return n > 0 && n < 1024 ? 0 : 1;
-}
-
-// The print manager's path: the variable KV_TEST_EXDRIVER_TOOL, or a failure (1) without it.
-extern "C" int GetExDriverToolPath(wchar_t* path) {
-    if (!path) return 1;
-    const DWORD n = GetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", path, 1024);
-    return n > 0 && n < 1024 ? 0 : 1;
-}
 
 extern "C" void* LockStmOff() {
     InterlockedIncrement(&g_locks);

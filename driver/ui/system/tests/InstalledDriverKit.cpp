@@ -56,6 +56,10 @@ bool SuiteFiles::NameDrivers(const std::wstring& driver, const std::wstring& dri
     for (const auto& [mark, name] : names)
         for (std::size_t at = list.find(mark); at != std::string::npos; at = list.find(mark, at + name.size()))
             list.replace(at, mark.size(), name);
+    return WriteModuleList(list);
+}
+
+bool SuiteFiles::WriteModuleList(const std::string& list) const {
     return kvtest::ReadTestFile(kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml", list)) == list;
 }
 

@@ -65,6 +65,10 @@ public:
     // The module list again with the drivers' names in its definition (the standard driver and
     // edition B's, which the utility library's link look-ups take); false when it is not written.
     bool NameDrivers(const std::wstring& driver, const std::wstring& driverEx) const;
+    // The module list as the constructor wrote it, and a list written in its place (the installer's
+    // list with an entry changed or left out); false when it is not written.
+    const std::string& ModuleList() const { return moduleList_; }
+    bool WriteModuleList(const std::string& list) const;
     // The folder the module list's "*ProgramFiles(x86)*" stands for, ending in a backslash.
     static std::wstring ProgramFilesFolder();
 
