@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define IRAC_SSSE3_KERNELS 1
+#endif
+
 #include "driver/gd/raster/irac_codes.h"
 
 namespace kv::raster {
@@ -57,6 +62,112 @@ void FillSlots(LineKernel slots[6]) {
     slots[3] = &Kernel<C, MaskKind::kConst>;
     slots[5] = &Kernel<C, MaskKind::kTwo>;
 }
+
+#if defined(IRAC_SSSE3_KERNELS)
+// Factor 2 with SSSE3, sixteen output bytes at a time. A shift table holds, for each input
+// byte, the OR of what each of its dots gives (a dot moved to its place, the mask bits kept),
+// so its entry for byte g is the OR of its entries for g's high nibble alone and g's low nibble
+// alone: the kernel looks the four nibbles of a step's two input bytes up in 16-byte tables of
+// the entries' high and low bytes (PSHUFB). It checks that form on the call's table first and
+// leaves any other table, a pattern column outside the pattern or a pattern wider than 240
+// bytes to the byte-by-byte kernel; the bytes are the same.
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// The nibble tables of the two members of a factor-2 table (hi, lo: the entries' high and low
+// bytes; [k][0] of the high nibbles, [k][1] of the low ones); false when the table does not
+// split so.
+__attribute__((target("ssse3"))) bool SplitByNibbles(const uint16_t* t, uint8_t hi[2][2][16], uint8_t lo[2][2][16]) {
+    for (int k = 0; k < 2; ++k) {
+        const uint16_t* m = t + 256 * k;
+        for (int n = 0; n < 16; ++n) {
+            hi[k][0][n] = static_cast<uint8_t>(m[n << 4] >> 8);
+            lo[k][0][n] = static_cast<uint8_t>(m[n << 4]);
+            hi[k][1][n] = static_cast<uint8_t>(m[n] >> 8);
+            lo[k][1][n] = static_cast<uint8_t>(m[n]);
+        }
+        const __m128i low0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+        const __m128i low1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 8));
+        __m128i same = _mm_set1_epi8(-1);
+        for (int h = 0; h < 16; ++h) {
+            const __m128i high = _mm_set1_epi16(static_cast<short>(m[h << 4]));
+            const __m128i row0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 16 * h));
+            const __m128i row1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 16 * h + 8));
+            same = _mm_and_si128(same, _mm_cmpeq_epi16(row0, _mm_or_si128(high, low0)));
+            same = _mm_and_si128(same, _mm_cmpeq_epi16(row1, _mm_or_si128(high, low1)));
+        }
+        if (_mm_movemask_epi8(same) != 0xFFFF) return false;
+    }
+    return true;
+}
+
+template <MaskKind K>
+__attribute__((target("ssse3"))) void KernelPairsSsse3(const uint8_t* src, int n, const IracMaskContext& p,
+                                                        uint8_t* dst) {
+    static_assert(K != MaskKind::kTwo, "two masks go byte by byte");
+    uint8_t hi[2][2][16], lo[2][2][16];
+    const int32_t wa = p.patternWidth;
+    int32_t a = p.patternColumn;
+    if (n <= 0 || !SplitByNibbles(p.table, hi, lo) || (K == MaskKind::kCyclic && (wa < 1 || wa > 240 || a < 0 || a >= wa))) {
+        Kernel<2, K>(src, n, p, dst);
+        return;
+    }
+    const int steps = (n - 1) / 2 + 1;
+    // The cyclic pattern written out past its end, so that sixteen masks from any column are
+    // one read.
+    uint8_t pattern[256];
+    if (K == MaskKind::kCyclic)
+        for (int j = 0; j < wa + 16; ++j) pattern[j] = p.patternRow[j % wa];
+    const uint8_t cm = K == MaskKind::kConst ? *p.constMask : 0xFF;
+    const auto load = [](const uint8_t* table) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table)); };
+    const __m128i h00 = load(hi[0][0]), h01 = load(hi[0][1]), h10 = load(hi[1][0]), h11 = load(hi[1][1]);
+    const __m128i l00 = load(lo[0][0]), l01 = load(lo[0][1]), l10 = load(lo[1][0]), l11 = load(lo[1][1]);
+    const __m128i nibble = _mm_set1_epi8(0x0F), evenBytes = _mm_set1_epi16(0x00FF);
+    const __m128i constant = _mm_set1_epi8(static_cast<char>(cm));
+    __m128i carry = _mm_setzero_si128();   // the previous group's low bytes
+    int i = 0;
+    for (; i + 16 <= steps; i += 16) {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i + 16));
+        const __m128i g0 = _mm_packus_epi16(_mm_and_si128(x0, evenBytes), _mm_and_si128(x1, evenBytes));
+        const __m128i g1 = _mm_packus_epi16(_mm_srli_epi16(x0, 8), _mm_srli_epi16(x1, 8));
+        const __m128i g0h = _mm_and_si128(_mm_srli_epi16(g0, 4), nibble), g0l = _mm_and_si128(g0, nibble);
+        const __m128i g1h = _mm_and_si128(_mm_srli_epi16(g1, 4), nibble), g1l = _mm_and_si128(g1, nibble);
+        const __m128i vh = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(h00, g0h), _mm_shuffle_epi8(h01, g0l)),
+                                        _mm_or_si128(_mm_shuffle_epi8(h10, g1h), _mm_shuffle_epi8(h11, g1l)));
+        const __m128i vl = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(l00, g0h), _mm_shuffle_epi8(l01, g0l)),
+                                        _mm_or_si128(_mm_shuffle_epi8(l10, g1h), _mm_shuffle_epi8(l11, g1l)));
+        // Output byte j: the high byte of step j and the low byte of step j - 1.
+        __m128i out = _mm_or_si128(vh, _mm_alignr_epi8(vl, carry, 15));
+        if (K == MaskKind::kConst) out = _mm_and_si128(out, constant);
+        if (K == MaskKind::kCyclic) {
+            out = _mm_and_si128(out, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + a)));
+            a += 16;
+            while (a >= wa) a -= wa;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        carry = vl;
+    }
+    // The rest byte by byte, from the last group's spill.
+    const uint16_t* t = p.table;
+    uint32_t prev = i > 0 ? static_cast<uint32_t>(_mm_extract_epi16(carry, 7)) >> 8 : 0;
+    const auto mask = [&]() -> uint32_t {
+        if (K == MaskKind::kPlain) return 0xFF;
+        if (K == MaskKind::kConst) return cm;
+        const uint32_t m = p.patternRow[a];
+        if (++a >= wa) a = 0;
+        return m;
+    };
+    for (; i < steps; ++i) {
+        const uint32_t v = t[src[2 * i]] | t[256 + src[2 * i + 1]];
+        dst[i] = static_cast<uint8_t>(mask() & ((v >> 8) | prev));
+        prev = v & 0xFF;
+    }
+    dst[steps] = static_cast<uint8_t>(mask() & prev);
+}
+#endif
 
 uint64_t RotateRight(uint64_t x, int s) {
     s &= 63;
@@ -126,6 +237,26 @@ void IracKernelOffsetMask(const uint8_t* src, int n, const IracMaskContext& para
 }
 
 bool SelectLineKernels(int c, LineKernel slots[6]) {
+    switch (c) {
+        case 1: FillSlots<1>(slots); return true;
+        case 2:
+            FillSlots<2>(slots);
+#if defined(IRAC_SSSE3_KERNELS)
+            if (HasSsse3()) {
+                slots[0] = slots[1] = &KernelPairsSsse3<MaskKind::kPlain>;
+                slots[2] = slots[4] = &KernelPairsSsse3<MaskKind::kCyclic>;
+                slots[3] = &KernelPairsSsse3<MaskKind::kConst>;
+            }
+#endif
+            return true;
+        case 4: FillSlots<4>(slots); return true;
+        case 8: FillSlots<8>(slots); return true;
+        case 16: FillSlots<16>(slots); return true;
+        default: return false;
+    }
+}
+
+bool SelectByteLineKernels(int c, LineKernel slots[6]) {
     switch (c) {
         case 1: FillSlots<1>(slots); return true;
         case 2: FillSlots<2>(slots); return true;

@@ -49,8 +49,12 @@ void IracKernelOffset(const uint8_t* src, int n, const IracMaskContext& params, 
 void IracKernelOffsetMask(const uint8_t* src, int n, const IracMaskContext& params, int shift, int margin,
                           int bitsPerDot, uint8_t* dst, const IracCallbacks* callbacks);
 
-// The six kernel slots for factor c (1, 2, 4, 8, 16): false for another factor.
+// The six kernel slots for factor c (1, 2, 4, 8, 16): false for another factor. Factor 2's
+// kernels without a second mask run sixteen bytes at a time with SSSE3 where the processor has
+// it (chosen at run time).
 bool SelectLineKernels(int c, LineKernel slots[6]);
+// The same slots with every kernel byte by byte: the reference the faster forms are held to.
+bool SelectByteLineKernels(int c, LineKernel slots[6]);
 
 // The job's dot tables (shift-table block, mask bytes, per-item mask tables, density remap).
 struct DotTables {

@@ -58,6 +58,17 @@ int ZamhThreshold2(std::uint8_t*, std::uint8_t*, std::uint8_t*, std::uint8_t*, N
 int ZamhThreshold2Pair(std::uint8_t*, std::uint8_t*, std::uint8_t*, std::uint8_t*, NoiseWords*,
                        const ZamhClassRecord*, const std::int32_t*, const std::uint32_t*, const std::uint32_t*, int,
                        int);
+// The same kernels unit by unit, the walk of the cells stepped at every unit: the reference
+// the kernels above are held to (the same bytes and the same noise state).
+int ZamhThreshold1EachUnit(std::uint8_t*, std::uint8_t*, std::uint8_t*, std::uint8_t*, NoiseWords*,
+                           const ZamhClassRecord*, const std::int32_t*, const std::uint32_t*, const std::uint32_t*,
+                           int, int);
+int ZamhThreshold2EachUnit(std::uint8_t*, std::uint8_t*, std::uint8_t*, std::uint8_t*, NoiseWords*,
+                           const ZamhClassRecord*, const std::int32_t*, const std::uint32_t*, const std::uint32_t*,
+                           int, int);
+int ZamhThreshold2PairEachUnit(std::uint8_t*, std::uint8_t*, std::uint8_t*, std::uint8_t*, NoiseWords*,
+                               const ZamhClassRecord*, const std::int32_t*, const std::uint32_t*,
+                               const std::uint32_t*, int, int);
 
 struct ZamhScreener {
   ZamhClassRecord classes[10];

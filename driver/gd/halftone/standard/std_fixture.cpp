@@ -112,6 +112,49 @@ void MakeLevels(int components, std::vector<std::uint32_t>& levels, LevelView& v
   view.components = components;
 }
 
+void MakeClassRecord(int width, int height, std::uint32_t verticalShift, int components, std::uint32_t seed,
+                     ClassRecordFixture& out) {
+  std::vector<std::uint32_t> thresholds, ranks, levels;
+  MatrixView m;
+  LevelView lv;
+  MakeMatrix(width, height, seed, thresholds, ranks, m);
+  m.verticalShift = verticalShift;
+  MakeLevels(components, levels, lv);
+  const int classMax = components == 5 ? 48 : components == 6 ? 56 : 32;
+  const std::size_t cells = static_cast<std::size_t>(m.cellsAcross) * m.cellsDown;
+  out.map.assign(cells * 256, 0);
+  out.codes.assign(cells * classMax, 0);
+  out.rec = ZamhClassRecord{};
+  out.rec.classMap = out.map.data();
+  out.rec.codeWords = out.codes.data();
+  out.rec.classMax = classMax;
+  out.status = ZamhClassTable(&out.rec, m, lv);
+}
+
+KernelLine MakeKernelLine(int units, int detailedPercent, std::uint32_t seed) {
+  KernelLine line;
+  line.words.resize(2 * static_cast<std::size_t>(units));
+  line.bits.assign((static_cast<std::size_t>(units) + 15) / 16, 0);
+  std::uint32_t x = seed;
+  const auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+  for (int u = 0; u < units; ++u) {
+    const bool detailed = static_cast<int>((next() >> 8) % 100) < detailedPercent;
+    // One pair, the other or both pixel by pixel.
+    if (detailed) line.bits[static_cast<std::size_t>(u) / 16] |= ((next() >> 8) % 3 + 1) << (2 * (u % 16));
+    for (int pair = 0; pair < 2; ++pair) {
+      // A slow ramp over the line, a little grain, the full range now and then.
+      const std::uint32_t base = static_cast<std::uint32_t>((u * 7 + pair * 3) % 256);
+      std::uint32_t word = 0;
+      for (int k = 0; k < 4; ++k) {
+        const std::uint32_t v = (next() >> 24) % 16 == 0 ? next() >> 24 : (base + ((next() >> 24) & 7)) & 255u;
+        word = word << 8 | (detailed || k == 0 ? v : word & 255u);
+      }
+      line.words[2 * static_cast<std::size_t>(u) + pair] = word;
+    }
+  }
+  return line;
+}
+
 namespace {
 
 int GridValue(int ch, int r, int g, int b) {

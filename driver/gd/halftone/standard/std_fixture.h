@@ -93,6 +93,26 @@ void MakeMatrix(int width, int height, std::uint32_t seed, std::vector<std::uint
 // Cumulative level table of `components` components.
 void MakeLevels(int components, std::vector<std::uint32_t>& levels, LevelView& view);
 
+// The class table of one synthetic W x H matrix (its vertical shift as given) for a level
+// table of `components` components, with the code-word room the screener gives it; `status`
+// is ZamhClassTable's.
+struct ClassRecordFixture {
+  std::vector<std::uint8_t> map;
+  std::vector<std::uint32_t> codes;
+  ZamhClassRecord rec{};
+  int status = 0;
+};
+void MakeClassRecord(int width, int height, std::uint32_t verticalShift, int components, std::uint32_t seed,
+                     ClassRecordFixture& out);
+
+// Kernel input of one plane over `units` units: two block words a unit (smooth levels with a
+// little grain) and pair bits of which about `detailedPercent` are set (their words vary
+// pixel by pixel), from a seed.
+struct KernelLine {
+  std::vector<std::uint32_t> words, bits;
+};
+KernelLine MakeKernelLine(int units, int detailedPercent, std::uint32_t seed);
+
 // A page of 4-byte pixels (or 1-byte gray for one plane, direct ink bytes for the ink methods).
 struct Page {
   int width = 0;        // input pixels per line

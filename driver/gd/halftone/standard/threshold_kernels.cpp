@@ -1,4 +1,6 @@
-// Threshold kernels: one plane of one call, a class-table look-up per level.
+// Threshold kernels: one plane of one call, a class-table look-up per level. The kernels the
+// engine runs walk the units a stretch of consecutive cells at a time; the unit-by-unit forms
+// (`...EachUnit`) are kept as the reference the tests hold them to.
 #include <algorithm>
 
 #include "driver/gd/halftone/standard/screener.h"
@@ -11,6 +13,56 @@ inline std::uint32_t LevelOf(const std::int32_t* curve, std::uint32_t v, std::ui
   const std::int32_t w = curve[v];
   if (w >= 65280) return 255;
   return ((static_cast<std::uint32_t>(w) + noise) >> 8) & 255u;
+}
+
+// LevelOf over the curve's copy with every value from 65280 up cut to 65280, which gives 255
+// with any noise byte: the same level without the test.
+struct CurveLevels {
+  const std::int32_t* curve;
+  std::uint32_t operator()(std::uint32_t v, std::uint32_t noise) const { return LevelOf(curve, v, noise); }
+};
+struct ClampedLevels {
+  const std::int32_t* clamped;
+  std::uint32_t operator()(std::uint32_t v, std::uint32_t noise) const {
+    return ((static_cast<std::uint32_t>(clamped[v]) + noise) >> 8) & 255u;
+  }
+};
+
+// Code word of a unit of the cell whose class-map and code-word rows are given: built of
+// the words of its two pairs, by `Merge` (both pairs uniform: one level a pair, kMaskW1 keeps
+// the first pair's pixels) or `Pick` (pixel by pixel). Pixel k: 0..3 line A columns, 4..7
+// line B columns; n1 and n3 are the two pairs' noise bytes.
+template <std::uint32_t kMaskW1, typename Levels, typename PixelMask>
+[[gnu::always_inline]] inline std::uint32_t UnitCode(Levels level, const std::uint8_t* mapRow,
+                                                     const std::uint32_t* codeRow, std::uint32_t w0,
+                                                     std::uint32_t w1, std::uint32_t flags, std::uint32_t n1,
+                                                     std::uint32_t n3, PixelMask pixelMask) {
+  const auto word = [&](std::uint32_t lv) { return codeRow[mapRow[lv]]; };
+  if ((flags & 3u) == 0) {
+    const std::uint32_t W1 = word(level(w0 & 255u, n1));
+    const std::uint32_t W2 = word(level(w1 & 255u, n3));
+    return (W1 & kMaskW1) | (W2 & ~kMaskW1);
+  }
+  std::uint32_t lv[8];
+  if (flags & 1u) {
+    lv[0] = level(w0 >> 24, n1);
+    lv[1] = level((w0 >> 16) & 255u, n1);
+    lv[4] = level((w0 >> 8) & 255u, n1);
+    lv[5] = level(w0 & 255u, n1);
+  } else {
+    lv[0] = lv[1] = lv[4] = lv[5] = level(w0 & 255u, n1);
+  }
+  if (flags & 2u) {
+    lv[2] = level(w1 >> 24, n3);
+    lv[3] = level((w1 >> 16) & 255u, n3);
+    lv[6] = level((w1 >> 8) & 255u, n3);
+    lv[7] = level(w1 & 255u, n3);
+  } else {
+    lv[2] = lv[3] = lv[6] = lv[7] = level(w1 & 255u, n3);
+  }
+  std::uint32_t code = 0;
+  for (int k = 0; k < 8; ++k) code |= word(lv[k]) & pixelMask(k);
+  return code;
 }
 
 // Walks the units of a plane: noise, levels, class words and the cell index. The cell's rows
@@ -64,9 +116,8 @@ struct UnitWalker {
     }
   }
 
-  // Code word of unit u, built by `Merge` (both pairs uniform) or `Pick` (pixel by pixel).
-  // `flags`: the unit's two pair bits in its low bits (bitmap word u / 16, shifted by u % 16
-  // pairs; the kernels walk the units sixteen to a word).
+  // Code word of unit u (see UnitCode); `flags`: the unit's two pair bits in its low bits
+  // (bitmap word u / 16, shifted by u % 16 pairs; the kernels walk the units sixteen to a word).
   template <std::uint32_t kMaskW1, typename PixelMask>
   inline std::uint32_t Unit(int u, std::uint32_t flags, PixelMask pixelMask) {
     const std::uint32_t w0 = words[2 * u], w1 = words[2 * u + 1];
@@ -75,41 +126,118 @@ struct UnitWalker {
     const std::uint32_t n1 = (x * 17u - 1u) >> 24;
     const std::uint32_t n3 = (x * 4913u - 307u) >> 24;
     x = x * 83521u - 5220u;
-    std::uint32_t code;
-    if ((flags & 3u) == 0) {
-      const std::uint32_t W1 = Word(LevelOf(curve, w0 & 255u, n1));
-      const std::uint32_t W2 = Word(LevelOf(curve, w1 & 255u, n3));
-      code = (W1 & kMaskW1) | (W2 & ~kMaskW1);
-    } else {
-      // Pixel k: 0..3 line A columns, 4..7 line B columns.
-      std::uint32_t lv[8];
-      if (flags & 1u) {
-        lv[0] = LevelOf(curve, w0 >> 24, n1);
-        lv[1] = LevelOf(curve, (w0 >> 16) & 255u, n1);
-        lv[4] = LevelOf(curve, (w0 >> 8) & 255u, n1);
-        lv[5] = LevelOf(curve, w0 & 255u, n1);
-      } else {
-        lv[0] = lv[1] = lv[4] = lv[5] = LevelOf(curve, w0 & 255u, n1);
-      }
-      if (flags & 2u) {
-        lv[2] = LevelOf(curve, w1 >> 24, n3);
-        lv[3] = LevelOf(curve, (w1 >> 16) & 255u, n3);
-        lv[6] = LevelOf(curve, (w1 >> 8) & 255u, n3);
-        lv[7] = LevelOf(curve, w1 & 255u, n3);
-      } else {
-        lv[2] = lv[3] = lv[6] = lv[7] = LevelOf(curve, w1 & 255u, n3);
-      }
-      code = 0;
-      for (int k = 0; k < 8; ++k) code |= Word(lv[k]) & pixelMask(k);
-    }
+    const std::uint32_t code = UnitCode<kMaskW1>(CurveLevels{curve}, mapRow, codeRow, w0, w1, flags, n1, n3, pixelMask);
     NextCell();
     return code;
   }
 };
 
+// The pixel masks of the three forms: the bits of pixel k in a code word.
+struct OneBitPixels {
+  std::uint32_t operator()(int k) const { return 1u << (7 - k); }
+};
+struct TwoBitPixels {
+  std::uint32_t operator()(int k) const { return 3u << (14 - 2 * k); }
+};
+struct PairPixels {
+  std::uint32_t operator()(int k) const { return 3u << (30 - 2 * k) | 3u << (14 - 2 * k); }
+};
+
+// The cell walk of one call, stepped a stretch at a time: the units from the cell index to the
+// end of its row of the matrix (or to the last unit) lie in consecutive cells.
+struct StretchWalk {
+  int A, AD, M, jump, c, col;
+  bool shifted, wrapOnce;
+  StretchWalk(const ZamhClassRecord* r, int phase)
+      : A(r->cellsAcross), AD(r->cellsAcross * r->cellsDown), M(r->classMax),
+        jump(r->verticalShift > 0 ? r->cellsAcross * (r->verticalShift / 2 - 1) : 0), c(phase),
+        col(phase % r->cellsAcross), shifted(r->verticalShift > 0) {
+    wrapOnce = jump >= 0 && jump < AD && c >= 0 && c < AD;
+  }
+  // Units of the stretch from the current cell, at most `left`.
+  int Run(int left) const { return left < A - col ? left : A - col; }
+  // Past `run` units: the index wraps as NextCell wraps it.
+  void Advance(int run) {
+    c += run;
+    col += run;
+    if (col == A) {
+      col = 0;
+      if (!shifted) {
+        c -= A;
+      } else if (wrapOnce) {
+        c += jump;
+        if (c >= AD) c -= AD;
+      } else {
+        c = (jump + c) % AD;
+      }
+    }
+  }
+};
+
+// The pair bits of unit u in the low bits.
+inline std::uint32_t PairBitsOf(const std::uint32_t* bits, int u) { return bits[u >> 4] >> ((u & 15) * 2); }
+
+// One noise step of a unit: n1 and n3, the noise bytes of its two pairs, and x moved on four
+// steps of 17x - 1 (see UnitWalker::Unit).
+inline void UnitNoise(std::uint32_t& x, std::uint32_t& n1, std::uint32_t& n3) {
+  n1 = (x * 17u - 1u) >> 24;
+  n3 = (x * 4913u - 307u) >> 24;
+  x = x * 83521u - 5220u;
+}
+
+// The walk of UnitWalker a stretch at a time: the stretch's loop steps the two row pointers by
+// constants and carries nothing else of the walk. The levels come from the clamped copy of the
+// curve, and the units of a pair-bit word with no pair pixel by pixel (nearly all of a
+// photograph) go through a loop that tests no pair bits. `store(u, code)` takes each unit's
+// code word.
+template <std::uint32_t kMaskW1, typename PixelMask, typename Store>
+[[gnu::always_inline]] inline void WalkStretches(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* curve,
+                                                 const std::uint32_t* words, const std::uint32_t* bits, int phase,
+                                                 int U, Store store) {
+  std::uint32_t x = DrawSeed(noise);
+  std::int32_t clamped[256];
+  for (int v = 0; v < 256; ++v) clamped[v] = std::min(curve[v], 65280);
+  const ClampedLevels level{clamped};
+  StretchWalk walk(r, phase);
+  const int M = walk.M;
+  int u = 0;
+  while (u < U) {
+    const int run = walk.Run(U - u);
+    const std::uint8_t* mapRow = r->classMap + static_cast<std::size_t>(walk.c) * 256;
+    const std::uint32_t* codeRow = r->codeWords + static_cast<std::size_t>(walk.c) * M;
+    const int stop = u + run;
+    while (u < stop) {
+      // Up to the end of the stretch or of the pair-bit word.
+      const int part = std::min(stop, (u | 15) + 1);
+      std::uint32_t g = PairBitsOf(bits, u);
+      const std::uint32_t used = part - u == 16 ? 0xFFFFFFFFu : (1u << (2 * (part - u))) - 1u;
+      if ((g & used) == 0) {
+        for (; u < part; ++u) {
+          std::uint32_t n1, n3;
+          UnitNoise(x, n1, n3);
+          const std::uint32_t W1 = codeRow[mapRow[level(words[2 * u] & 255u, n1)]];
+          const std::uint32_t W2 = codeRow[mapRow[level(words[2 * u + 1] & 255u, n3)]];
+          store(u, (W1 & kMaskW1) | (W2 & ~kMaskW1));
+          mapRow += 256;
+          codeRow += M;
+        }
+      } else {
+        for (; u < part; ++u, g >>= 2) {
+          std::uint32_t n1, n3;
+          UnitNoise(x, n1, n3);
+          store(u, UnitCode<kMaskW1>(level, mapRow, codeRow, words[2 * u], words[2 * u + 1], g, n1, n3, PixelMask()));
+          mapRow += 256;
+          codeRow += M;
+        }
+      }
+    }
+    walk.Advance(run);
+  }
+}
+
 }  // namespace
 
-int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
+int ZamhThreshold2EachUnit(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
                    const ZamhClassRecord* rec, const std::int32_t* curve, const std::uint32_t* words,
                    const std::uint32_t* bits, int phase, int end) {
   UnitWalker walk(noise, rec, curve, words, phase);
@@ -127,7 +255,7 @@ int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::u
   return 0;
 }
 
-int ZamhThreshold1(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
+int ZamhThreshold1EachUnit(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
                    const ZamhClassRecord* rec, const std::int32_t* curve, const std::uint32_t* words,
                    const std::uint32_t* bits, int phase, int end) {
   UnitWalker walk(noise, rec, curve, words, phase);
@@ -156,7 +284,7 @@ int ZamhThreshold1(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::u
   return 0;
 }
 
-int ZamhThreshold2Pair(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* extraA, std::uint8_t* extraB,
+int ZamhThreshold2PairEachUnit(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* extraA, std::uint8_t* extraB,
                        NoiseWords* noise, const ZamhClassRecord* rec, const std::int32_t* curve,
                        const std::uint32_t* words, const std::uint32_t* bits, int phase, int end) {
   UnitWalker walk(noise, rec, curve, words, phase);
@@ -174,6 +302,64 @@ int ZamhThreshold2Pair(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* ext
       extraB[u] = static_cast<std::uint8_t>(code);
     }
   }
+  return 0;
+}
+
+int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
+                   const ZamhClassRecord* rec, const std::int32_t* curve, const std::uint32_t* words,
+                   const std::uint32_t* bits, int phase, int end) {
+  if (!outA || !outB) {
+    DrawSeed(noise);  // as the unit-by-unit form, which draws the seed before it checks
+    return 1;
+  }
+  WalkStretches<0xF0F0u, TwoBitPixels>(noise, rec, curve, words, bits, phase, (end + 3) / 4,
+                                       [&](int u, std::uint32_t code) {
+                                         outA[u] = static_cast<std::uint8_t>(code >> 8);
+                                         outB[u] = static_cast<std::uint8_t>(code);
+                                       });
+  return 0;
+}
+
+int ZamhThreshold1(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
+                   const ZamhClassRecord* rec, const std::int32_t* curve, const std::uint32_t* words,
+                   const std::uint32_t* bits, int phase, int end) {
+  if (!outA || !outB) {
+    DrawSeed(noise);
+    return 1;
+  }
+  const int U = (end + 3) / 4;
+  std::uint32_t hiA = 0, hiB = 0;
+  WalkStretches<0xCCu, OneBitPixels>(noise, rec, curve, words, bits, phase, U, [&](int u, std::uint32_t code) {
+    const std::uint32_t a = (code >> 4) & 15u, b = code & 15u;
+    if ((u & 1) == 0) {
+      hiA = a;
+      hiB = b;
+      if (u == U - 1) {
+        outA[u / 2] = static_cast<std::uint8_t>(hiA << 4);
+        outB[u / 2] = static_cast<std::uint8_t>(hiB << 4);
+      }
+    } else {
+      outA[u / 2] = static_cast<std::uint8_t>(hiA << 4 | a);
+      outB[u / 2] = static_cast<std::uint8_t>(hiB << 4 | b);
+    }
+  });
+  return 0;
+}
+
+int ZamhThreshold2Pair(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* extraA, std::uint8_t* extraB,
+                       NoiseWords* noise, const ZamhClassRecord* rec, const std::int32_t* curve,
+                       const std::uint32_t* words, const std::uint32_t* bits, int phase, int end) {
+  if (!outA || !outB || !extraA || !extraB) {
+    DrawSeed(noise);
+    return 1;
+  }
+  WalkStretches<0xF0F0F0F0u, PairPixels>(noise, rec, curve, words, bits, phase, (end + 3) / 4,
+                                         [&](int u, std::uint32_t code) {
+                                           outA[u] = static_cast<std::uint8_t>(code >> 24);
+                                           outB[u] = static_cast<std::uint8_t>(code >> 16);
+                                           extraA[u] = static_cast<std::uint8_t>(code >> 8);
+                                           extraB[u] = static_cast<std::uint8_t>(code);
+                                         });
   return 0;
 }
 

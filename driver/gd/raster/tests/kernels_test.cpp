@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "driver/gd/raster/dot_tables.h"
 #include "driver/gd/raster/tests/testkit.h"
@@ -104,6 +105,72 @@ TEST(LineKernels, GroupReadsStayInsideTheMargin) {
             }
         }
     }
+}
+
+// Factor 2's kernels as the job selects them (sixteen bytes at a time with SSSE3 where the
+// processor has it) give the bytes of the byte-by-byte kernels: every table of a page's block
+// (shift and both masks, each phase, dots of 1 and 2 bits, shifts of 0 to 5 dots), a table
+// that is not a shift table, lines around the group of sixteen, and constant and cyclic
+// masks from every kind of column (a pattern wider than the vector form takes, a column
+// outside the pattern).
+TEST(LineKernels, PairKernelsMatchTheByteByByteKernels) {
+    Harness h;
+    CbMemory mem;
+    mem.callbacks = &h.callbacks;
+    LineKernel fast[6], bytewise[6];
+    ASSERT_TRUE(SelectLineKernels(2, fast));
+    ASSERT_TRUE(SelectByteLineKernels(2, bytewise));
+    std::vector<uint8_t> random(512 + kKernelReadMargin);
+    uint32_t x = 99;
+    for (auto& b : random) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+    std::vector<uint8_t> pattern(300);
+    for (auto& b : pattern) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+    std::vector<uint16_t> odd(512);
+    for (auto& v : odd) v = static_cast<uint16_t>((x = x * 1664525u + 1013904223u) >> 16);
+    for (int d : {1, 2})
+        for (int e : {0, 1, 2, 3, 5}) {
+            const int g = 2, m = 2;
+            DotTables t;
+            t.factor = 2;
+            t.phases = g;
+            t.tableBytes = 2 * g * 512;
+            t.maskCount = m;
+            ASSERT_TRUE(t.block.Allocate(&mem, (2 * m + 1) * t.tableBytes / 2));
+            ASSERT_TRUE(t.maskBytes.Allocate(&mem, m));
+            t.maskBytes[0] = 0xAA;
+            t.maskBytes[1] = 0x3C;
+            IracBuildPageMasks(&t, d, e);
+            std::vector<const uint16_t*> tables;
+            for (int v = 0; v < g; ++v) {
+                tables.push_back(t.ShiftTable() + v * 512);
+                for (int j = 0; j < m; ++j) {
+                    tables.push_back(t.MaskTableA(j) + v * 512);
+                    tables.push_back(t.MaskTableB(j) + v * 512);
+                }
+            }
+            if (d == 2 && e == 0) tables.push_back(odd.data());
+            for (size_t ti = 0; ti < tables.size(); ++ti)
+                for (int n : {1, 2, 3, 31, 32, 33, 34, 63, 64, 65, 97, 200, 512})
+                    for (int wa : {1, 3, 16, 17, 40, 240, 241})
+                        for (int column : {0, wa / 2, wa - 1, wa}) {
+                            IracMaskContext mc;
+                            mc.table = tables[ti];
+                            mc.patternRow = pattern.data();
+                            mc.patternWidth = wa;
+                            mc.patternColumn = static_cast<int16_t>(column);
+                            const uint8_t constant = static_cast<uint8_t>(0x5A ^ n);
+                            mc.constMask = &constant;
+                            for (int slot : {0, 2, 3}) {
+                                if (slot != 2 && (wa != 1 || column != 0)) continue;   // no pattern read
+                                std::vector<uint8_t> want(n + 8, 0xEE), got(n + 8, 0xEE);
+                                bytewise[slot](random.data(), n, mc, want.data());
+                                fast[slot](random.data(), n, mc, got.data());
+                                ASSERT_EQ(got, want) << "d " << d << " e " << e << " table " << ti
+                                                     << " n " << n << " pattern " << wa << " from " << column
+                                                     << " slot " << slot;
+                            }
+                        }
+        }
 }
 
 TEST(IracMaskTables, ThresholdRowsAreComplementary) {

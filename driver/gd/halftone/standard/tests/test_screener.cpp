@@ -8,7 +8,11 @@
 #include "driver/gd/halftone/standard/std_fixture.h"
 
 using namespace zamh_std;
+using zamh_std::fixture::ClassRecordFixture;
 using zamh_std::fixture::HeapArena;
+using zamh_std::fixture::KernelLine;
+using zamh_std::fixture::MakeClassRecord;
+using zamh_std::fixture::MakeKernelLine;
 
 namespace {
 
@@ -360,4 +364,64 @@ TEST(Kernel, PairFormSplitsOwnAndExtraOutputs) {
   EXPECT_EQ(xa[0], 0x56);
   EXPECT_EQ(xb[0], 0x78);
   EXPECT_EQ(ZamhThreshold2Pair(a, b, xa, nullptr, nullptr, &r.rec, curve.data(), words, bits, 0, 4), 1);
+}
+
+// The kernels the engine runs walk the cells a stretch at a time; each gives the bytes and the
+// noise state of its unit-by-unit form on every matrix walk (no shift, a shift inside the
+// matrix, one past it), every start cell, widths around the unit, the pair-bit word and the
+// matrix's width, and lines of flat, mixed and detailed units.
+TEST(Kernel, StretchWalkMatchesTheUnitByUnitWalk) {
+  struct Form {
+    const char* name;
+    ZamhKernel fast, reference;
+    int components;
+    bool pair, oneBit;
+  };
+  const Form forms[] = {
+      {"1-bit", ZamhThreshold1, ZamhThreshold1EachUnit, 1, false, true},
+      {"2-bit", ZamhThreshold2, ZamhThreshold2EachUnit, 3, false, false},
+      {"pair 5", ZamhThreshold2Pair, ZamhThreshold2PairEachUnit, 5, true, false},
+      {"pair 6", ZamhThreshold2Pair, ZamhThreshold2PairEachUnit, 6, true, false},
+  };
+  struct Walk {
+    int width, height;
+    std::uint32_t verticalShift;
+  };
+  // 16 x 8 with shift 20: the jump (36 cells) lies past the matrix's 16 cells.
+  const Walk walks[] = {{64, 64, 0}, {64, 32, 2}, {32, 32, 6}, {16, 8, 20}, {4, 2, 0}};
+  std::vector<std::int32_t> curve(256);
+  // Up to 240 a rising curve with steps of every size; above, values on both sides of 65280
+  // (where a level is 255 whatever the noise).
+  for (int v = 0; v < 256; ++v) curve[v] = v >= 240 ? 64680 + 50 * (v - 240) : v * 255 + (v * 37) % 97;
+  for (const Form& f : forms)
+    for (const Walk& w : walks) {
+      ClassRecordFixture cells;
+      MakeClassRecord(w.width, w.height, w.verticalShift, f.components, 4242u + w.width, cells);
+      ASSERT_EQ(cells.status, 0) << f.name;
+      const int A = cells.rec.cellsAcross, AD = A * cells.rec.cellsDown;
+      const int ends[] = {1, 3, 4, 7, 29, 32, 36, 63, 64, 65, 4 * A - 1, 4 * A, 4 * A + 2, 257, 1001};
+      for (int detailed : {0, 30, 100})
+        for (int end : ends) {
+          const int U = (end + 3) / 4;
+          const KernelLine line = MakeKernelLine(U, detailed, 77u * end + detailed);
+          for (int phase = 0; phase < AD; phase += AD > 40 ? 7 : 1) {
+            SCOPED_TRACE(::testing::Message() << f.name << ", matrix " << w.width << " x " << w.height << " shift "
+                                              << w.verticalShift << ", detailed " << detailed << " %, end " << end
+                                              << ", phase " << phase);
+            const std::size_t bytes = f.oneBit ? (U + 1) / 2 + 1 : U + 1;
+            std::vector<std::uint8_t> got(4 * bytes, 0xAA), want(4 * bytes, 0xAA);
+            auto run = [&](ZamhKernel k, std::vector<std::uint8_t>& out, ZamhNoiseState& st) {
+              std::uint8_t* o = out.data();
+              return k(o, o + bytes, f.pair ? o + 2 * bytes : nullptr, f.pair ? o + 3 * bytes : nullptr, &st,
+                       &cells.rec, curve.data(), line.words.data(), line.bits.data(), phase, end);
+            };
+            ZamhNoiseState a{{0x12345678u, 0x9ABCDEF0u, 0x0F1E2D3Cu, static_cast<std::uint32_t>(phase) * 977u}};
+            ZamhNoiseState b = a;
+            ASSERT_EQ(run(f.reference, want, a), 0);
+            ASSERT_EQ(run(f.fast, got, b), 0);
+            ASSERT_EQ(got, want);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+          }
+        }
+    }
 }
