@@ -256,8 +256,10 @@ MODEL = {
     # colour-weight string of color_count values, and the pre-print status refresh's head record,
     # item 116, whose values the string takes); 0x80 the default gamma is the media-quality
     # record's (MEDIA_GAMMA). Bit 0x100 alone would make 2.2 the default gamma (its base value);
-    # with 0x80 and the records' words every colour setting keeps the default it had without
-    # both: 1.5 in colour and grayscale, 2.2 in colour setting 2.
+    # with 0x80 and the records' words every road the KV470 offers keeps the default it had
+    # without both: 1.5 in colour and grayscale under every colour management it offers, 2.2 in
+    # colour setting 2. Only a context the settings engine cannot build (no gamma control is
+    # shown for one) has the base value 2.2.
     'caps': (0x00000001, 0x00000000, 0x00000108, 0x10000000 | 0x100 | 0x80),
     'device_key': 0x00000004,         # key width 4 (byte 0)
     'flags28': 0,
