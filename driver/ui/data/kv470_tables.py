@@ -116,14 +116,23 @@ MODE_GAMMA = 150
 #   KV470's;
 # - the mode the colour controls start on (word 0x10, under colour management 0): sRGB, as a new
 #   queue starts; under the other colour-management modes the records name none (0);
-# - the gamma of each of those modes (words 0x40-0x4D, by mode code), 1.5, the gamma the colour
-#   tables are calibrated at (read only by a model with capability word E bit 0x80, which the
-#   KV470 does not set: its default gamma is the base value 1.5 either way), and the modes whose
-#   gamma the user may choose (word 0x4E): every mode offered, so 1.5, 1.8 and 2.2 are offered
-#   with 1.5 the default.
+# - the default gamma (words 0x40-0x4D, by mode code; the word at 0x4A is the common one of the
+#   modes without a word of their own), which the settings engine takes as the context's default
+#   on a model with capability word E bit 0x80, as the KV470 has (MODEL['caps']). Every word is
+#   filled, not only those of the offered modes: the colour-management modes other than the
+#   colour controls set a colour-control mode the records do not offer (No Color Adjustment 3,
+#   colour setting 2's colour management 7 the records' start mode 0), and a missing word would
+#   leave their default at the base value 2.2 of capability word E bit 0x100 (a word of 0, read
+#   for mode 11 or 14, would be a gamma of 0).
+#   Colour and grayscale (sub-blocks 0x38 and 0x98): 1.5, the gamma the colour tables are
+#   calibrated at. Colour setting 2, grayscale printed as a colour job (sub-block 0xF8): 2.2, the
+#   default the settings engine gives that colour setting on every model, which its jobs keep;
+# - the modes whose gamma the user may choose (word 0x4E): every mode offered, so 1.5, 1.8 and
+#   2.2 are offered with 1.5 the default.
 COLOUR_CONTROL_MODES = (1, 10, 2, 4)
 COLOUR_CONTROL_DEFAULT = 1
 MEDIA_GAMMA = 150
+MEDIA_GAMMA_GRAY_AS_COLOUR = 220
 
 # What the job-parameter builder hands band output from a media-quality record: the colour mode of
 # the colour sub-blocks (six planes) and of the grayscale sub-block (black alone), and media flag
@@ -235,16 +244,23 @@ MODEL = {
     'printer_id_length': 1,
     # The head's colours for the job-parameter builder: six inks (black, cyan, magenta, yellow,
     # light cyan, light magenta, as the emulated printer's head rows fire them), colour kind 6
-    # (the colour-weight string's kind byte 3). The string itself also needs model flag 0x100 of
-    # capability word E, which the KV470 does not set: that bit makes 2.2 the default gamma,
-    # and the KV470's colour is built at 1.5 (its mode entries and colour tables).
+    # (the colour-weight string's kind byte 3). The string is built for a model with flag 0x100
+    # of capability word E (below).
     'color_count': 6,
     'color_kind': 6,
     # Media-option flags (header 0x44): bit 30, the printer's paper kind from the print-mode
     # file's firmware ids (band output's LB command), so the paper kind a job names is the one the
     # printer reports for the loaded paper (0, 1, 50).
     'media_option_flags': 0x40000000,
-    'caps': (0x00000001, 0x00000000, 0x00000108, 0x10000000),
+    # Capability words A, B, D and E (header 0x14-0x23). Word E: 0x100 six-colour heads (the job's
+    # colour-weight string of color_count values, and the pre-print status refresh's head record,
+    # item 116, whose values the string takes); 0x80 the default gamma is the media-quality
+    # record's (MEDIA_GAMMA). Bit 0x100 alone would make 2.2 the default gamma (its base value);
+    # with 0x80 and the records' words every road the KV470 offers keeps the default it had
+    # without both: 1.5 in colour and grayscale under every colour management it offers, 2.2 in
+    # colour setting 2. Only a context the settings engine cannot build (no gamma control is
+    # shown for one) has the base value 2.2.
+    'caps': (0x00000001, 0x00000000, 0x00000108, 0x10000000 | 0x100 | 0x80),
     'device_key': 0x00000004,         # key width 4 (byte 0)
     'flags28': 0,
     'value3e': 8,                     # user watermark capacity

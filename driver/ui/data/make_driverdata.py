@@ -46,13 +46,20 @@ SYNTHETIC_SOURCES = [
 ]
 
 
+# The synthetic models' header: the KV470's without media-option flags (the synthetic media
+# numbers have no firmware ids in the print-mode file) and without the six-colour heads and the
+# records' default gamma of capability word E (bits 0x100 and 0x80): their records carry no head
+# colours of the KV470 and their gamma words are small test values (18 and 22).
+SYNTHETIC_MODEL = dict(T.MODEL, media_option_flags=0,
+                       caps=T.MODEL['caps'][:3] + (T.MODEL['caps'][3] & ~(0x100 | 0x80),))
+
+
 def synthetic(**changes):
     """The tables of a synthetic model: the KV470's with the synthetic papers, sources and media,
     and the given changes."""
     tables = type('Synthetic', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
     tables.PAPERS, tables.SOURCES, tables.MEDIA = SYNTHETIC_PAPERS, SYNTHETIC_SOURCES, SYNTHETIC_MEDIA
-    # No media-option flags: the synthetic media numbers have no firmware ids in the print-mode file.
-    tables.MODEL = dict(T.MODEL, media_option_flags=0)
+    tables.MODEL = SYNTHETIC_MODEL
     for name, value in changes.items():
         setattr(tables, name, value)
     return tables
@@ -121,7 +128,7 @@ def check_tables(tables):
     if modes and getattr(tables, 'COLOUR_CONTROL_DEFAULT', None) not in modes:
         fail('colour-control default %r' % getattr(tables, 'COLOUR_CONTROL_DEFAULT', None),
              'not one of the offered modes %s' % (modes,))
-    for name in ('MEDIA_GAMMA', 'MODE_GAMMA'):
+    for name in ('MEDIA_GAMMA', 'MEDIA_GAMMA_GRAY_AS_COLOUR', 'MODE_GAMMA'):
         if getattr(tables, name, 150) not in (150, 180, 220):
             fail('gamma %s %r' % (name, getattr(tables, name)), 'not one of the offered values 150, 180, 220')
     widest = max((s['max'][0] for s in sources if s['caps'] & 0x400000 or s['caps2'] & T.FEED_ROLL), default=0)
@@ -179,13 +186,13 @@ def media_record(m, index, default_source=0):
                        (0x2C, bytes(m.get('default_quality', (2, 2))))])
 
 
-# A colour sub-block's gamma words (0x40 + 2 x slot) by colour-control mode (slot 5 is the common
-# word of every other mode), and the bit of word 0x4E that makes a mode's gamma selectable.
-GAMMA_SLOTS = {1: 0, 4: 1, 2: 2, 10: 3, 11: 4, 14: 6}
+# The bit of a colour sub-block's word 0x4E that makes a colour-control mode's gamma selectable
+# (its gamma words 0x40 + 2 x slot: 1, 4, 2, 10, 11 slots 0-4, 14 slot 6, every other mode the
+# common word of slot 5).
 GAMMA_BITS = {1: 0, 4: 1, 2: 2, 10: 3, 11: 4, 14: 5}
 
 
-def sub_block(q, gamma, mode_value=None):
+def sub_block(q, gamma, mode_value=None, media_gamma=None):
     h, v = q['res']
     b = bytearray(96)
     # 0x00, 0x04: the mode values the job-parameter builder hands band output (its colour mode:
@@ -208,11 +215,12 @@ def sub_block(q, gamma, mode_value=None):
     b[0x3E:0x40] = u16(q.get('finest_state', 0))
     if mode_value is not None:
         # The KV470's colour controls: its colour-control modes, the one colour controls start
-        # on, their gamma and which of them let the user choose the gamma.
+        # on, the default gamma of every mode (each word, the common one at 0x4A too: the other
+        # colour-management modes set modes the records do not offer) and which of them let the
+        # user choose the gamma.
         b[0x1C:0x1E] = u16(sum(1 << m for m in T.COLOUR_CONTROL_MODES))
         b[0x10:0x12] = u16(T.COLOUR_CONTROL_DEFAULT)
-        for code, slot in GAMMA_SLOTS.items():
-            b[0x40 + 2 * slot:0x42 + 2 * slot] = u16(T.MEDIA_GAMMA if code in T.COLOUR_CONTROL_MODES else 0)
+        b[0x40:0x4E] = u16(T.MEDIA_GAMMA if media_gamma is None else media_gamma) * 7
         b[0x4E:0x50] = u16(sum(1 << GAMMA_BITS[m] for m in T.COLOUR_CONTROL_MODES if m in GAMMA_BITS))
         return bytes(b)
     # The synthetic models: default gamma words 18 for mode codes 1, 4 and 2, 22 for the others,
@@ -230,11 +238,14 @@ def quality_record(m, q, colour_modes=0x0B, job_values=False):
     h, v = q['res']
     colour = sub_block(q, True, T.BAND_COLOUR_MODE if job_values else None)
     gray = sub_block(q, True, T.BAND_GRAY_MODE if job_values else None)
+    # Colour setting 2 (grayscale printed as a colour job): the colour sub-block at that colour
+    # setting's default gamma.
+    gray_as_colour = sub_block(q, True, T.BAND_COLOUR_MODE if job_values else None, T.MEDIA_GAMMA_GRAY_AS_COLOUR)
     # 0x32, 0x34, 0x36: the mode ids of the records serving colour settings 1, 0 and 2 (the record
     # itself: one record per media and quality serves every colour setting).
     fields = [(0x00, s16(q['quality'])), (0x06, s16(q['quality'])), (0x0C, u32(m['number'])),
               (0x10, u32(m['avail'])), (0x30, u16(colour_modes)),
-              (0x32, s16(q['quality']) * 3), (0x38, colour), (0x98, gray), (0xF8, colour)]
+              (0x32, s16(q['quality']) * 3), (0x38, colour), (0x98, gray), (0xF8, gray_as_colour)]
     if job_values:
         # 0x04: the paper definition whose level is the quality's (definition n has level n + 1).
         fields += [(0x04, s16(q['level'] - 1)), (0x08, u32(h | (v << 16))), (0x18, u32(T.MEDIA_FLAG_TWO_BITS))]
@@ -522,7 +533,7 @@ def main():
     twenty = [dict(SYNTHETIC_MEDIA[i % 3], number=300 + i, name=i) for i in range(20)]
     put('SYNMED20.DAT', build_model(synthetic(MEDIA=twenty)))
 
-    V = synthetic(MODEL=dict(T.MODEL, media_option_flags=0, device_key=0x03, key_mask=0b101, default_variant=1))
+    V = synthetic(MODEL=dict(SYNTHETIC_MODEL, device_key=0x03, key_mask=0b101, default_variant=1))
     keys = [bytes([0x0A, 0xFF, 0x03]), bytes([0x0B, 0x00, 0x04]), bytes([0x0C, 0x00, 0x05])]
     put('SYNV.DAT', build_model(V, variants=keys))
     for k in keys:
@@ -530,15 +541,15 @@ def main():
         put('SYNV%s.DAT' % code, build_model(synthetic(MODEL=dict(V.MODEL, model_value=int(code, 16))), variants=keys))
     # Duplex: capability word A bit 0x400 (kind 1), word E bits 0x4 and 0x8 (kinds 2 and 3), word D
     # bit 0x80; the sheet source takes duplex (bits 0x30 of its capability word 2).
-    caps = T.MODEL['caps']
-    D = synthetic(MODEL=dict(T.MODEL, media_option_flags=0, caps=(caps[0] | 0x400, caps[1], caps[2] | 0x0C, caps[3]),
+    caps = SYNTHETIC_MODEL['caps']
+    D = synthetic(MODEL=dict(SYNTHETIC_MODEL, caps=(caps[0] | 0x400, caps[1], caps[2] | 0x0C, caps[3]),
                              caps_d=0x200 | 0x80),
                   SOURCES=[SYNTHETIC_SOURCES[0], dict(SYNTHETIC_SOURCES[1], caps2=0x30)])
     put('SYNDUPLEX.DAT', build_model(D))
     # Block versions on either side of the current one, and a model without user watermarks.
     put('SYNV0800.DAT', build_model(synthetic(), cfg_version=0x0800, dat_version=0x0800))
     put('SYNV0A00.DAT', build_model(synthetic(), cfg_version=0x0A00, dat_version=0x0A00))
-    put('SYNNOWM.DAT', build_model(synthetic(MODEL=dict(T.MODEL, media_option_flags=0, value3e=0))))
+    put('SYNNOWM.DAT', build_model(synthetic(MODEL=dict(SYNTHETIC_MODEL, value3e=0))))
     put('SYNQUAL.DAT', build_quality_model(synthetic()))
 
     # Margins: the KV470's media on the synthetic papers and sources, every paper's trim-mode-0

@@ -73,6 +73,8 @@ class GeneratorChecks(unittest.TestCase):
             ('a start mode not offered', dict(COLOUR_CONTROL_DEFAULT=5), 'colour-control default 5',
              'not one of the offered modes'),
             ('a gamma in tenths', dict(MEDIA_GAMMA=18), 'gamma MEDIA_GAMMA 18', 'not one of the offered values'),
+            ('a colour setting 2 gamma in tenths', dict(MEDIA_GAMMA_GRAY_AS_COLOUR=22), 'gamma MEDIA_GAMMA_GRAY_AS_COLOUR 22',
+             'not one of the offered values'),
         ]
         for what, values, record, why in cases:
             with self.subTest(what):
@@ -94,13 +96,21 @@ class GeneratorChecks(unittest.TestCase):
         for m in T.MEDIA:
             for q in T.QUALITIES:
                 record = G.quality_record(m, q, job_values=True)
-                for sub in (0x38, 0x98, 0xF8):
+                # Colour, grayscale and grayscale printed as a colour job: every mode's default
+                # gamma word filled (the modes of the other colour-management modes too), 2.2 in
+                # the third as that colour setting's default.
+                for sub, gamma in ((0x38, 150), (0x98, 150), (0xF8, 220)):
                     self.assertEqual(struct.unpack_from('<H', record, sub + 0x1C)[0], 0x416)  # modes 1, 2, 4, 10
                     self.assertEqual(struct.unpack_from('<H', record, sub + 0x10)[0], 1)  # sRGB first
                     gammas = struct.unpack_from('<7H', record, sub + 0x40)
-                    self.assertEqual(gammas, (150, 150, 150, 150, 0, 0, 0))
+                    self.assertEqual(gammas, (gamma,) * 7)
                     self.assertEqual(struct.unpack_from('<H', record, sub + 0x4E)[0], 0xF)
                 self.assertIn(record, data)
+        # The model header's capability word E: the six-colour heads (0x100) and the records'
+        # default gamma (0x80); the synthetic models have neither.
+        dat = struct.unpack_from('<I', data, 0x08)[0]
+        self.assertEqual(struct.unpack_from('<I', data, dat + 0x20)[0] & 0x180, 0x180)
+        self.assertEqual(G.SYNTHETIC_MODEL['caps'][3] & 0x180, 0)
 
     def test_the_generator_writes_nothing_from_contradicting_tables(self):
         saved = T.PAPERS

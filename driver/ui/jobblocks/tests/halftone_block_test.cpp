@@ -218,6 +218,62 @@ TEST_F(HalftoneBlock, ColourParametersByKind) {
     EXPECT_TRUE(host.Logged("Color controls process via ExtDriver."));
 }
 
+// The KV470's one record of six colours (colour kind 6, kind byte 3): "2" for each value unless
+// item 116 was read and its first 32-bit field is 1; then the first row's values (the second
+// row's with model flag 0x4000 and media flag 0x400000), the low byte of each; a value past a
+// short record reads "2". The string ends in 0xFF and zeros to its 32 bytes.
+TEST_F(HalftoneBlock, SixColourWeightsFromTheHeadRecord) {
+    using Bytes = std::vector<std::uint8_t>;
+    auto record = [](std::uint32_t first, std::size_t size) {
+        Bytes r(112, 0);
+        std::memcpy(r.data(), &first, 4);
+        for (int j = 0; j < 10; ++j) {
+            r[8 + 4 * j] = static_cast<std::uint8_t>(0x40 + j);
+            r[8 + 4 * j + 2] = 0x11;   // beyond the low byte: not taken
+            r[72 + 4 * j] = static_cast<std::uint8_t>(0x60 + j);
+        }
+        r.resize(size);
+        return r;
+    };
+    const Bytes first = {0x40, 0x41, 0x42, 0x43, 0x44, 0x45}, second = {0x60, 0x61, 0x62, 0x63, 0x64, 0x65};
+    const struct {
+        const char* name;
+        Bytes item116;   // empty: not stored
+        std::uint32_t modelFlags, mediaFlags;
+        Bytes values;
+    } cases[] = {
+        {"no head record", {}, 0x100, 0, Bytes(6, '2')},
+        {"a refreshed record", record(1, 112), 0x100, 0, first},
+        {"a record not from the refresh", record(0, 112), 0x100, 0, Bytes(6, '2')},
+        {"another first field", record(2, 112), 0x100, 0, Bytes(6, '2')},
+        {"a record of three values", record(1, 8 + 4 * 3), 0x100, 0, {0x40, 0x41, 0x42, '2', '2', '2'}},
+        {"a record too short for its first field", record(1, 3), 0x100, 0, Bytes(6, '2')},
+        {"the second row for the media", record(1, 112), 0x100 | 0x4000, 0x400000, second},
+        {"the model's second-row flag without the media's", record(1, 112), 0x100 | 0x4000, 0, first},
+        {"the media's flag without the model's", record(1, 112), 0x100, 0x400000, first},
+    };
+    m.caps[0] = 0;
+    m.colorCount = 6;
+    m.colorKind = 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.registry.erase(kItemHeadId);
+        if (!c.item116.empty()) host.registry[kItemHeadId] = c.item116;
+        m.modelFlags = c.modelFlags;
+        m.mediaFlags = c.mediaFlags;
+        HTSTRUCT* b = Build();
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->colourWeight, nullptr);
+        Bytes expected = {'C', 'W', ':', 3};
+        expected.insert(expected.end(), c.values.begin(), c.values.end());
+        expected.insert(expected.end(), {0xFE, 0xFF});
+        expected.resize(32, 0);
+        EXPECT_EQ(Bytes(b->colourWeight, b->colourWeight + 32), expected);
+        builder.ReleaseHTSTRUCT(b);
+    }
+    EXPECT_TRUE(host.live.empty());
+}
+
 TEST_F(HalftoneBlock, ColourWeightStrings) {
     // Two records of ten colours fit (31 bytes); eleven do not.
     m.caps[0] = 0x2000;

@@ -137,16 +137,16 @@ TEST_F(KV470Model, ModelTestsReadTheDatHeader) {
 
 TEST_F(KV470Model, ColourModeSubBlocks) {
     std::uint32_t v = 0;
-    // The gamma of each colour-control mode the KV470 offers is 1.5 (gamma x 100); the common
-    // word of the other modes is 0, which does not count.
-    for (int code : {1, 2, 4, 10}) {
-        v = 0;
-        EXPECT_EQ(cfg.GetMediaModeValue(0, &v, 1, code), 1) << code;
-        EXPECT_EQ(v, 150u) << code;
-    }
+    // The default gamma (gamma x 100) of every colour-control mode, those the KV470 offers and the
+    // others (whose codes read the common word, or the words of 11 and 14): 1.5 in colour and
+    // grayscale, 2.2 in colour setting 2.
+    for (int colour : {1, 0, 2})
+        for (int code : {1, 2, 4, 10, 11, 14, 0, 3, 5, 6, 99}) {
+            v = 0;
+            EXPECT_EQ(cfg.GetMediaModeValue(0, &v, colour, code), 1) << colour << "/" << code;
+            EXPECT_EQ(v, colour == 2 ? 220u : 150u) << colour << "/" << code;
+        }
     v = 77;
-    EXPECT_EQ(cfg.GetMediaModeValue(0, &v, 0, 99), 0) << "other codes read the common word, 0 here";
-    EXPECT_EQ(v, 77u);
     EXPECT_EQ(cfg.GetMediaModeValue(0, &v, 3, 1), 0) << "colour mode 3 has no sub-block";
     EXPECT_EQ(v, 77u);
     // The gamma may be chosen in each mode offered, in no other.

@@ -215,10 +215,13 @@ TEST(UtilData, OverTheSettingsOfAnInstalledQueue) {
     ASSERT_EQ(data.GetSystemDirectoryPath(buffer, MAX_PATH), 1);
     EXPECT_EQ(std::wstring(buffer).back(), L'\\');
     EXPECT_EQ(data.GetBrsModulePath(buffer, MAX_PATH), 0) << "the KV470 names no BRS module";
-    // The model's flag words: the first (the KV470's 0x10000000) and the option word (0x1 the
-    // ink-weight string, 0x2 the printer ID).
+    // The model's flag words: the first (the KV470's 0x10000000, 0x100 its six-colour heads, 0x80
+    // the records' default gamma) and the option word (0x1 the ink-weight string, 0x2 the printer
+    // ID).
     EXPECT_NE(data.HasModelFlag(0x10000000), 0);
-    EXPECT_EQ(data.HasModelFlag(0x100), 0);
+    EXPECT_NE(data.HasModelFlag(0x100), 0);
+    EXPECT_NE(data.HasModelFlag(0x80), 0);
+    EXPECT_EQ(data.HasModelFlag(0x4000), 0);
     EXPECT_NE(data.HasModelFlag2(0x1), 0);
     EXPECT_NE(data.HasModelFlag2(0x2), 0);
     EXPECT_EQ(data.HasModelFlag2(0x8), 0);

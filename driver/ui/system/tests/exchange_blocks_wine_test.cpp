@@ -61,6 +61,18 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 // The 32-bit value at byte `at` of a block the module wrote.
+// The KV470's colour-weight string: one record of its six head colours (colour kind 6, kind byte
+// 3), each value "2" (no head record, or the pre-print status refresh's record with its
+// defaults), then 0xFF and zeros to the 32 bytes.
+std::vector<std::uint8_t> Kv470ColourWeight() {
+    std::vector<std::uint8_t> w = {'C', 'W', ':', 3, '2', '2', '2', '2', '2', '2', 0xFE, 0xFF};
+    w.resize(32, 0);
+    return w;
+}
+std::vector<std::uint8_t> ColourWeightOf(const HTSTRUCT& ht) {
+    return ht.colourWeight ? std::vector<std::uint8_t>(ht.colourWeight, ht.colourWeight + 32) : std::vector<std::uint8_t>{};
+}
+
 std::int32_t Int32At(const std::vector<std::uint8_t>& block, std::size_t at) {
     std::int32_t value = 0;
     std::memcpy(&value, block.data() + at, 4);
@@ -204,7 +216,8 @@ TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
     // ... and the ink-weight string of its two inks ("2" each while the printer has none stored).
     ASSERT_NE(ht->inkWeight, nullptr) << "the model keeps an ink-weight string";
     EXPECT_EQ(ht->inkWeight[0], 2);
-    EXPECT_EQ(ht->colourWeight, nullptr);
+    // ... and the colour-weight string of its six-colour heads.
+    EXPECT_EQ(ColourWeightOf(*ht), Kv470ColourWeight());
 
     auto* out = static_cast<OUTMODSTRUCT*>(createStruct_(2, info, nullptr, nullptr));
     ASSERT_NE(out, nullptr);
@@ -887,9 +900,9 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
                 } else {
                     EXPECT_EQ(prt->trimInfo, nullptr) << "a source with margins has none";
                 }
-                // The colour-weight string needs model flag 0x100, which the KV470 lacks (it would
-                // make 2.2 its default gamma); the ink-weight string has its two inks.
-                EXPECT_EQ(ht->colourWeight, nullptr);
+                // The colour-weight string of the six-colour heads; the ink-weight string has its
+                // two inks.
+                EXPECT_EQ(ColourWeightOf(*ht), Kv470ColourWeight());
                 ASSERT_NE(ht->inkWeight, nullptr);
                 EXPECT_EQ(ht->inkWeight[0], 2);
 

@@ -190,7 +190,7 @@ TEST_F(JobInputs, TheModelHeaderAndPaperTablesReachTheBuilder) {
     EXPECT_EQ(m.mediaOptionFlags, 0x40000000u);
     EXPECT_EQ(m.colorCount, 6);
     EXPECT_EQ(m.colorKind, 6);
-    EXPECT_EQ(m.modelFlags & 0x100u, 0u) << "no colour-weight string: that flag makes 2.2 the default gamma";
+    EXPECT_EQ(m.modelFlags & 0x180u, 0x180u) << "six-colour heads (the colour-weight string) and the records' default gamma";
     ASSERT_EQ(m.papers.size(), static_cast<std::size_t>(data->PaperCount()));
     ASSERT_EQ(m.trims.size(), 2u);
     EXPECT_EQ(m.trims[0].left + m.trims[0].top + m.trims[0].right + m.trims[0].bottom, 0) << "borderless";
@@ -267,8 +267,10 @@ TEST_F(JobInputs, TheModelHeaderAndPaperTablesReachTheBuilder) {
 // The KV470's option word says it keeps an ink-weight string (two inks) and a one-byte printer
 // ID: the halftone block carries the ink-weight string and the printer block the head
 // information, from the printer's items 146 and 147 when they fit the model's lengths and from
-// the defaults otherwise.
-TEST_F(JobInputs, TheKv470sInkWeightAndHeadSubBlocks) {
+// the defaults otherwise. Its six-colour heads give the colour-weight string: one record (kind 3
+// for colour kind 6) of six values, "2" each unless item 116 holds a head record whose first
+// field is 1; then the first row's values (the low byte of each 32-bit value).
+TEST_F(JobInputs, TheKv470sInkWeightColourWeightAndHeadSubBlocks) {
     jobblocks::JobSettings s;
     jobblocks::JobModel m;
     ReadJobInputs(*data, &s, &m);
@@ -281,17 +283,33 @@ TEST_F(JobInputs, TheKv470sInkWeightAndHeadSubBlocks) {
         Bytes item146, item147;   // empty: the item is not stored
         Bytes inkWeight;          // the ink-weight string's m + 1 bytes
         Bytes head;               // the head record's first two bytes
+        std::uint32_t item116;    // 0: not stored, else its first field (the rows 0x31..0x36)
+        Bytes weights;            // the colour-weight string's six values
     } cases[] = {
-        {"nothing stored", {}, {}, {2, '2', '2'}, {0, 0}},
-        {"both stored", {2, 7, 9, 0, 0, 0, 0, 0}, {1, 0x2A, 0, 0, 0, 0, 0, 0}, {2, 7, 9}, {1, 0x2A}},
-        {"lengths that differ from the model's", {3, 7, 9, 4, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}, {2, '2', '2'}, {0, 0}},
-        {"records shorter than the lengths", {2, 7}, {1}, {2, '2', '2'}, {0, 0}},
+        {"nothing stored", {}, {}, {2, '2', '2'}, {0, 0}, 0, Bytes(6, '2')},
+        {"all stored", {2, 7, 9, 0, 0, 0, 0, 0}, {1, 0x2A, 0, 0, 0, 0, 0, 0}, {2, 7, 9}, {1, 0x2A}, 1,
+         {0x31, 0x32, 0x33, 0x34, 0x35, 0x36}},
+        {"lengths that differ from the model's", {3, 7, 9, 4, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}, {2, '2', '2'}, {0, 0}, 2,
+         Bytes(6, '2')},
+        {"records shorter than the lengths", {2, 7}, {1}, {2, '2', '2'}, {0, 0}, 0, Bytes(6, '2')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         jobblocks::testing::MemoryJobBlockHost host;
         if (!c.item146.empty()) host.registry[jobblocks::kItemIwfInfo] = c.item146;
         if (!c.item147.empty()) host.registry[jobblocks::kItemPrinterId] = c.item147;
+        if (c.item116 != 0) {
+            // The pre-print status refresh's record: first field, count, the first row of 32-bit
+            // values (a high byte the string leaves out), the second row at 72 (0x41..).
+            Bytes record(112, 0);
+            record[0] = static_cast<std::uint8_t>(c.item116);
+            for (int j = 0; j < 10; ++j) {
+                record[8 + 4 * j] = static_cast<std::uint8_t>(0x31 + j);
+                record[8 + 4 * j + 1] = 0x7F;
+                record[72 + 4 * j] = static_cast<std::uint8_t>(0x41 + j);
+            }
+            host.registry[jobblocks::kItemHeadId] = record;
+        }
         jobblocks::CVESKParam builder(host);
         const jobblocks::JobTexts t;
         const jobblocks::JobInputs in{s, m, t};
@@ -310,7 +328,13 @@ TEST_F(JobInputs, TheKv470sInkWeightAndHeadSubBlocks) {
         builder.bGetHTSTRUCT(ht, in);
         ASSERT_NE(ht->inkWeight, nullptr);
         EXPECT_EQ(Bytes(ht->inkWeight, ht->inkWeight + 3), c.inkWeight);
-        EXPECT_EQ(ht->colourWeight, nullptr) << "the KV470's model flag word lacks 0x100: no colour count";
+        ASSERT_NE(ht->colourWeight, nullptr) << "the KV470's six-colour heads";
+        Bytes weight = {'C', 'W', ':', 3};
+        weight.insert(weight.end(), c.weights.begin(), c.weights.end());
+        weight.push_back(0xFE);
+        weight.push_back(0xFF);
+        weight.resize(32, 0);
+        EXPECT_EQ(Bytes(ht->colourWeight, ht->colourWeight + 32), weight);
         builder.ReleaseHTSTRUCT(ht);
         EXPECT_TRUE(host.live.empty());
     }

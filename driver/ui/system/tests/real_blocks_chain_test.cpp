@@ -314,14 +314,14 @@ std::uint64_t ValuesOf(const PRTSTRUCT& p, const HTSTRUCT& h, const OUTMODSTRUCT
 // The blocks of the KV470's three qualities in colour and grayscale on its first media, by
 // value: the same in the native, x64 and x86 builds (the page-length record's floating point
 // among them). The head information and the ink-weight string of the option word are among
-// them.
+// them, and the colour-weight string of the six-colour heads.
 TEST_F(RealBlocks, GoldenBlockValuesPerQualityAndColour) {
     const struct {
         int quality, colour;
         std::uint64_t hash;
     } cases[] = {
-        {1, 1, 0xa81d30276e97ff11ull}, {2, 1, 0xefeb54c28a6ba39aull}, {3, 1, 0x501276addb09868eull},
-        {1, 0, 0x8e292224b01507ddull}, {2, 0, 0x1443adc060ca9a1eull}, {3, 0, 0x05d7b5149ca26c92ull},
+        {1, 1, 0x707e851996ba2accull}, {2, 1, 0x8518ad73f3779d27ull}, {3, 1, 0x993b26262fd41c13ull},
+        {1, 0, 0x26fe18050e7ec480ull}, {2, 0, 0xd472551fab7129a3ull}, {3, 0, 0x798219b7b73e5c2full},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("quality " + std::to_string(c.quality) + ", colour " + std::to_string(c.colour));

@@ -6,7 +6,10 @@
 #include <map>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/jobblocks/VeskParam.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 #include "driver/ui/modeldata/CfgDatOps.h"
+#include "driver/ui/system/JobBlockInputs.h"
 #include "driver/ui/system/RegistryHelpers.h"
 #include "driver/ui/system/PrinterStatusItems.h"
 #include "driver/ui/system/StatusRefresh.h"
@@ -543,6 +546,53 @@ TEST_F(PrinterStatusItems, RulesReadTheModelFlagsAndTheSources) {
         data->SetPrePrintFlags(0);
         EXPECT_EQ(UpdatePrePrintFlags(*data, {}) & 0x20, c.bit) << "source caps " << c.sourceCaps;
     }
+}
+
+// The KV470 as shipped has six-colour heads (model flag 0x100): the refresh before the job's rules
+// asks the printer, whose reply (the fields of the emulated KV470's driver form: its cartridge
+// values, one byte per ink, and its one-byte head ID) gives the head record, item 116, with the
+// first field 1 and each colour's value 50 (the settings' status object has no ink layout, so
+// the cartridge values are not the record's), and the head ID as item 147. The job's
+// colour-weight string takes the record's values: "2" each, as without a record.
+TEST_F(PrinterStatusItems, TheKv470sHeadRecordFromItsStatusReply) {
+    world.model.registry.clear();
+    data = world.Make();
+    ASSERT_TRUE(data);
+    ASSERT_NE(data->HasModelFlag(0x100), 0);
+    Answer(BinaryReply({{0x01, {0x04}},
+                        {0x0B, {0x01, 100, 100, 100, 100, 100, 100, 0x05}},
+                        {0x15, {0x02, 0x00}},
+                        {0x1B, {0x00}}}));
+    world.model.printCheck = {modeldata::IModelHost::PrintCheck::NoModule};
+    world.model.liveCalls.clear();
+    RefreshPrePrintStatus(*data, {});
+    EXPECT_FALSE(world.model.liveCalls.empty()) << "the printer is asked";
+    const Bytes head = Value(1, u"RYX_HEADID");
+    ASSERT_EQ(head.size(), 112u);
+    EXPECT_EQ(head, Value(2, u"RYX_HEADID")) << "both views";
+    modeldata::InkRecord record{};
+    std::memcpy(&record, head.data(), sizeof record);
+    EXPECT_EQ(record.valid, 1u);
+    for (std::uint32_t v : record.firstRow) EXPECT_EQ(v, 50u);
+    for (std::uint32_t v : record.secondRow) EXPECT_EQ(v, 0u) << "one row: no model flag 0x400000";
+    EXPECT_EQ(Value(1, u"QYHT_INFO"), (Bytes{1, 0x00, 0, 0, 0, 0, 0, 0})) << "the head ID 0";
+    EXPECT_EQ(Value(1, u"RYX_PRNSTATUS"), Bytes{0xEE}) << "no model flag 0x1000";
+
+    jobblocks::JobSettings s;
+    jobblocks::JobModel m;
+    ReadJobInputs(*data, &s, &m);
+    jobblocks::testing::MemoryJobBlockHost host;
+    host.registry[jobblocks::kItemHeadId] = head;
+    jobblocks::CVESKParam builder(host);
+    const jobblocks::JobTexts t;
+    const jobblocks::JobInputs in{s, m, t};
+    builder.ReadVersions(m);
+    HTSTRUCT* ht = builder.AllocHTSTRUCT();
+    ASSERT_NE(ht, nullptr);
+    builder.bGetHTSTRUCT(ht, in);
+    ASSERT_NE(ht->colourWeight, nullptr);
+    EXPECT_EQ(Bytes(ht->colourWeight, ht->colourWeight + 12), (Bytes{'C', 'W', ':', 3, '2', '2', '2', '2', '2', '2', 0xFE, 0xFF}));
+    builder.ReleaseHTSTRUCT(ht);
 }
 
 // Before the job's rules: the status monitor off clears the stored items; a model with the head
