@@ -11,6 +11,7 @@
 #include "driver/gd/correction/ac_enlarge.h"
 #include "driver/gd/correction/ac_filters.h"
 #include "driver/gd/correction/ac_geometry.h"
+#include "driver/gd/correction/ac_int.h"
 #include "driver/gd/correction/ac_pipeline.h"
 #include "driver/gd/correction/ac_table_set.h"
 
@@ -226,9 +227,11 @@ BENCHMARK(BM_NoisePass)
 
 // One noise pass in its steady state: a prepared pass filters row after row of a 2000-pixel
 // strip (the window moving down a 64-row picture and starting again at its top), per output
-// pixel and without the per-picture preparation that BM_NoisePass includes.
+// pixel and without the per-picture preparation that BM_NoisePass includes. A third argument
+// of 1 takes the portable kernels whatever the processor runs.
 void BM_NoiseRow(benchmark::State& state) {
   const int lumaClass = static_cast<int>(state.range(0)), chromaClass = static_cast<int>(state.range(1));
+  ac::PortableKernelsOnly() = state.range(2) != 0;
   NoiseStrip strip;
   const int w = strip.w, h = strip.h;
   const auto& rows = strip.rows;
@@ -246,11 +249,13 @@ void BM_NoiseRow(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     y = y + r < h ? y + 1 : 0;
   }
+  ac::PortableKernelsOnly() = false;
   Rate(state, w);
 }
 BENCHMARK(BM_NoiseRow)
-    ->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
-    ->Args({0, 1})->Args({0, 2})->Args({0, 3})->Args({0, 4})->Args({0, 5})->Args({3, 4});
+    ->Args({1, 0, 0})->Args({2, 0, 0})->Args({3, 0, 0})->Args({4, 0, 0})
+    ->Args({0, 1, 0})->Args({0, 2, 0})->Args({0, 3, 0})->Args({0, 4, 0})->Args({0, 5, 0})->Args({3, 4, 0})
+    ->Args({4, 5, 0})->Args({4, 0, 1})->Args({0, 5, 1})->Args({4, 5, 1});
 
 // The whole chain through the entry points on a 1600 x 1200 photograph-like image.
 void BM_Chain(benchmark::State& state) {
