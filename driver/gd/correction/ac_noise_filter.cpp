@@ -39,10 +39,15 @@ void RepeatEdges(std::uint8_t* row, std::int32_t margin, std::int32_t n) {
 // Luma and chroma of a row of 8-bit pixels of a fixed layout (kBpp bytes, channel offsets kR,
 // kG, kB), a pair of pixels at a time: the same values as the general loop below, in a form the
 // compiler vectorises.
-template <int kBpp, int kR, int kG, int kB>
+// With kKind6 the pixels already hold Y, C2, C1 (at kR, kG, kB).
+template <int kBpp, int kR, int kG, int kB, bool kKind6 = false>
 __attribute__((always_inline)) inline void ToLumaChromaPairs(const std::uint8_t* source, std::uint8_t* luma, std::uint8_t* c1, std::uint8_t* c2,
                        std::int32_t parity, std::int32_t n) {
   auto convert = [](const std::uint8_t* p, std::int32_t* y, std::int32_t* v1, std::int32_t* v2) {
+    if (kKind6) {
+      *y = p[kR], *v2 = p[kG], *v1 = p[kB];
+      return;
+    }
     const std::int32_t r = p[kR], g = p[kG], b = p[kB];
     *y = (76 * g + 38 * r + 14 * b + 64) >> 7;
     *v1 = (r - *y + 255) >> 1;
@@ -82,6 +87,7 @@ __attribute__((always_inline)) inline bool ToLumaChromaFixedBody(const AcKindLay
     case 3: ToLumaChromaPairs<4, 2, 1, 0>(source, luma, c1, c2, parity, n); return true;
     case 4: ToLumaChromaPairs<4, 3, 2, 1>(source, luma, c1, c2, parity, n); return true;
     case 5: ToLumaChromaPairs<4, 0, 1, 2>(source, luma, c1, c2, parity, n); return true;
+    case 6: ToLumaChromaPairs<3, 0, 1, 2, true>(source, luma, c1, c2, parity, n); return true;
     default: return false;
   }
 }
@@ -110,7 +116,7 @@ void ToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const st
                   std::int32_t mc, bool kind6) {
   const std::int32_t n = AcRowPixels(config, kind);
   const std::int32_t bpp = kind.channels * config->bitsPerChannel / 8;
-  if (!kKind6Only && !kind6 && ToLumaChromaFixed(kind, bpp, source, luma + my, c1 + mc, c2 + mc, parity, n)) {
+  if ((!kKind6Only || kind6) && ToLumaChromaFixed(kind, bpp, source, luma + my, c1 + mc, c2 + mc, parity, n)) {
     // done by the layout's own loop
   } else if (!kKind6Only || kind6) {
     std::int32_t held1 = 0, held2 = 0;
@@ -147,10 +153,15 @@ void ToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const st
 inline std::uint8_t Clamp8(std::int32_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // Pixels of a fixed 8-bit layout from luma and chroma, a pair at a time (as ToLumaChromaPairs).
-template <int kBpp, int kR, int kG, int kB>
+// With kKind6 the pixels take Y, C2, C1 as they are (at kR, kG, kB).
+template <int kBpp, int kR, int kG, int kB, bool kKind6 = false>
 __attribute__((always_inline)) inline void FromLumaChromaPairs(const std::int32_t* luma, const std::int32_t* c1, const std::int32_t* c2, std::uint8_t* dest,
                          std::int32_t n) {
   auto put = [](std::uint8_t* d, std::int32_t y, std::int32_t v1, std::int32_t v2) {
+    if (kKind6) {
+      d[kR] = static_cast<std::uint8_t>(y), d[kG] = static_cast<std::uint8_t>(v2), d[kB] = static_cast<std::uint8_t>(v1);
+      return;
+    }
     d[kR] = Clamp8(y + 2 * v1 - 254);
     d[kG] = Clamp8(y - v1 + ((22309 - 47 * v2) >> 7));
     d[kB] = Clamp8(y + 2 * v2 - 254);
@@ -175,6 +186,7 @@ __attribute__((always_inline)) inline bool FromLumaChromaFixedBody(const AcKindL
     case 3: FromLumaChromaPairs<4, 2, 1, 0>(luma, c1, c2, dest, n); return true;
     case 4: FromLumaChromaPairs<4, 3, 2, 1>(luma, c1, c2, dest, n); return true;
     case 5: FromLumaChromaPairs<4, 0, 1, 2>(luma, c1, c2, dest, n); return true;
+    case 6: FromLumaChromaPairs<3, 0, 1, 2, true>(luma, c1, c2, dest, n); return true;
     default: return false;
   }
 }
@@ -233,6 +245,7 @@ void AcFromLumaChromaK6(const AcWorkConfig* config, const AcKindLayout& kind, co
   if (kind.kind != 6) return;
   const std::int32_t n = AcRowPixels(config, kind);
   const std::int32_t bpp = kind.channels * config->bitsPerChannel / 8;
+  if (FromLumaChromaFixed(kind, bpp, luma, c1, c2, dest, n)) return;
   for (std::int32_t x = 0; x < n; ++x) {
     std::uint8_t* d = dest + static_cast<std::size_t>(x) * bpp;
     d[kind.r] = static_cast<std::uint8_t>(luma[x]);
