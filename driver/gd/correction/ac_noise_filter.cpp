@@ -4,10 +4,7 @@
 
 #include "driver/gd/correction/ac_filters.h"
 #include "driver/gd/correction/ac_int.h"
-
-#ifdef AC_HAVE_AVX2_KERNELS
-#include <immintrin.h>
-#endif
+#include "driver/gd/correction/ac_pixels3.h"
 
 std::int32_t AcRowPixels(const AcWorkConfig* config, const AcKindLayout& kind) {
   const std::int32_t bpp = kind.channels * config->bitsPerChannel / 8;
@@ -118,37 +115,6 @@ __attribute__((always_inline)) inline bool ToLumaChromaFixedBody(const AcKindLay
 // by byte shuffles, the luma and chroma computed in 16-bit lanes (the values of the pair loop:
 // the sums stay below 2^15) and each pair's chroma from one multiply-add. The pair loop finishes
 // the row.
-struct Shuffles3 {
-  // split[c][v]: channel c's bytes from the v-th 16 bytes; join[v][c]: the v-th 16 bytes of the
-  // pixels from channel c.
-  alignas(16) std::uint8_t split[3][3][16];
-  alignas(16) std::uint8_t join[3][3][16];
-  Shuffles3() {
-    for (int c = 0; c < 3; ++c)
-      for (int v = 0; v < 3; ++v)
-        for (int i = 0; i < 16; ++i) {
-          const int from = 3 * i + c;
-          split[c][v][i] = static_cast<std::uint8_t>(from / 16 == v ? from % 16 : 0x80);
-          const int at = 16 * v + i;
-          join[v][c][i] = static_cast<std::uint8_t>(at % 3 == c ? at / 3 : 0x80);
-        }
-  }
-};
-const Shuffles3& Shuffles() {
-  static const Shuffles3 s;
-  return s;
-}
-
-__attribute__((target("avx2"))) inline __m128i Mask(const std::uint8_t* m) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
-}
-
-// Channel c of sixteen 3-byte pixels.
-__attribute__((target("avx2"))) inline __m128i Channel(const Shuffles3& s, int c, __m128i a, __m128i b, __m128i d) {
-  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, Mask(s.split[c][0])), _mm_shuffle_epi8(b, Mask(s.split[c][1]))),
-                      _mm_shuffle_epi8(d, Mask(s.split[c][2])));
-}
-
 // Eight 32-bit values (0..255) into eight bytes, in order.
 __attribute__((target("avx2"))) inline __m128i Narrow32(__m256i v) {
   const __m256i p = _mm256_packus_epi16(_mm256_packus_epi32(v, v), v);
@@ -158,17 +124,15 @@ __attribute__((target("avx2"))) inline __m128i Narrow32(__m256i v) {
 template <int kR, int kG, int kB, bool kKind6>
 __attribute__((target("avx2"))) void ToLumaChroma3Avx2(const std::uint8_t* source, std::uint8_t* luma, std::uint8_t* c1,
                                                        std::uint8_t* c2, std::int32_t parity, std::int32_t n) {
-  const Shuffles3& s = Shuffles();
+  const ac::Shuffles3& s = ac::Shuffles();
   const std::int32_t blocks = n / 16;
   const __m256i ones = _mm256_set1_epi16(1), k255 = _mm256_set1_epi16(255);
   for (std::int32_t i = 0; i < blocks; ++i) {
-    const std::uint8_t* p = source + 48 * i;
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    const __m256i x = _mm256_cvtepu8_epi16(Channel(s, kR, a, b, d));
-    const __m256i y0 = _mm256_cvtepu8_epi16(Channel(s, kG, a, b, d));
-    const __m256i z = _mm256_cvtepu8_epi16(Channel(s, kB, a, b, d));
+    __m128i a, b, d;
+    ac::Load48(source + 48 * i, &a, &b, &d);
+    const __m256i x = _mm256_cvtepu8_epi16(ac::Channel(s, kR, a, b, d));
+    const __m256i y0 = _mm256_cvtepu8_epi16(ac::Channel(s, kG, a, b, d));
+    const __m256i z = _mm256_cvtepu8_epi16(ac::Channel(s, kB, a, b, d));
     __m256i y, v1, v2;
     if (kKind6) {
       y = x, v2 = y0, v1 = z;
@@ -339,7 +303,7 @@ __attribute__((target("avx2"))) inline __m256i Green(__m256i y, __m256i v1, __m2
 template <int kR, int kG, int kB, bool kKind6>
 __attribute__((target("avx2"))) void FromLumaChroma3Avx2(const std::int32_t* luma, const std::int32_t* c1,
                                                          const std::int32_t* c2, std::uint8_t* dest, std::int32_t n) {
-  const Shuffles3& s = Shuffles();
+  const ac::Shuffles3& s = ac::Shuffles();
   const std::int32_t blocks = n / 16;
   const __m256i lowHalf = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), highHalf = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
   for (std::int32_t i = 0; i < blocks; ++i) {
@@ -357,13 +321,7 @@ __attribute__((target("avx2"))) void FromLumaChroma3Avx2(const std::int32_t* lum
       ch[kG] = Narrow16<false>(Green(ya, v1a, v2a), Green(yb, v1b, v2b));
       ch[kB] = Narrow16<false>(RedOrBlue(ya, v2a), RedOrBlue(yb, v2b));
     }
-    std::uint8_t* d = dest + 48 * i;
-    for (int v = 0; v < 3; ++v) {
-      const __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(ch[0], Mask(s.join[v][0])),
-                                                    _mm_shuffle_epi8(ch[1], Mask(s.join[v][1]))),
-                                       _mm_shuffle_epi8(ch[2], Mask(s.join[v][2])));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * v), out);
-    }
+    ac::Join3(s, ch, dest + 48 * i);
   }
   const std::int32_t done = 16 * blocks;
   FromLumaChromaPairs<3, kR, kG, kB, kKind6>(luma + done, c1 + done / 2, c2 + done / 2, dest + 3 * done, n - done);

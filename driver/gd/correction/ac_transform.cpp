@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "driver/gd/correction/ac_int.h"
 #include "driver/gd/correction/ac_pipeline.h"
 
 namespace {
@@ -538,10 +539,7 @@ __attribute__((target("avx2"))) void AcLutRow8Avx2(AcTransform* t, const std::ui
   t->seed = seed;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+bool HasAvx2() { return ac::HasAvx2(); }
 
 }  // namespace
 

@@ -142,13 +142,35 @@ void BM_SharpenRow(benchmark::State& state) {
   c.fullWidth = w;
   AcPrepareSharpen(&c, &set, window);
   std::vector<std::uint8_t> out(3 * w);
+  ac::PortableKernelsOnly() = state.range(0) != 0;
   for (auto _ : state) {
     AcSharpenRow(&c, &set, window, out.data());
     benchmark::DoNotOptimize(out.data());
   }
+  ac::PortableKernelsOnly() = false;
   Rate(state, w);
 }
-BENCHMARK(BM_SharpenRow);
+// 1: the portable kernels whatever the processor runs.
+BENCHMARK(BM_SharpenRow)->Arg(0)->Arg(1);
+
+// The luma of one 10,000-pixel row, as the sharpening stage takes it of each new row.
+void BM_LumaRow(benchmark::State& state) {
+  const int w = 10000;
+  const std::vector<std::uint8_t> row = PhotoRow(w, 3);
+  std::vector<std::uint8_t> luma(w);
+  AcWorkConfig c{};
+  c.bitsPerChannel = 8;
+  c.rowBytes = 3 * w;
+  c.fullWidth = w;
+  ac::PortableKernelsOnly() = state.range(0) != 0;
+  for (auto _ : state) {
+    AcExtractLuma(&c, row.data(), luma.data());
+    benchmark::DoNotOptimize(luma.data());
+  }
+  ac::PortableKernelsOnly() = false;
+  Rate(state, w);
+}
+BENCHMARK(BM_LumaRow)->Arg(0)->Arg(1);
 
 void BM_Enlarge(benchmark::State& state) {
   const int f = static_cast<int>(state.range(0)), kind = static_cast<int>(state.range(1));

@@ -128,6 +128,29 @@ TEST(CorrectionSharpen, RowsMatchTheDefinitionAtEveryWidthAndAmount) {
   }
 }
 
+// The luma of 3-byte rows in both channel orders (sixteen pixels at a time where the processor
+// has the vectors): every width up to three blocks and a half, on white, black and random pixels.
+TEST(CorrectionSharpen, LumaOfEveryWidthAndOrder) {
+  std::uint32_t seed = 99u;
+  for (int w = 1; w <= 56; ++w)
+    for (int kind : {0, 1}) {
+      std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(w));
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        row[i] = i / 3 % 5 == 0 ? 255 : i / 3 % 5 == 1 ? 0 : static_cast<std::uint8_t>(seed >> 24);
+      }
+      AcWorkConfig c = Config(w);
+      c.outPixelKind = kind;
+      std::vector<std::uint8_t> luma(static_cast<std::size_t>(w) + 1, 7);
+      AcExtractLuma(&c, row.data(), luma.data());
+      for (int x = 0; x < w; ++x) {
+        const int r = row[3 * x + (kind == 0 ? 0 : 2)], g = row[3 * x + 1], b = row[3 * x + (kind == 0 ? 2 : 0)];
+        ASSERT_EQ((76 * g + 38 * r + 14 * b) >> 7, luma[x]) << "width " << w << ", kind " << kind << ", pixel " << x;
+      }
+      EXPECT_EQ(7, luma[w]) << "width " << w << ": written past the row";
+    }
+}
+
 // Runs the noise filter of the given classes over the whole image as the noise stage does.
 Image Filter(const Image& src, int lumaClass, int chromaClass) {
   AcTableSet set;
