@@ -279,6 +279,43 @@ BENCHMARK(BM_NoiseRow)
     ->Args({0, 1, 0})->Args({0, 2, 0})->Args({0, 3, 0})->Args({0, 4, 0})->Args({0, 5, 0})->Args({3, 4, 0})
     ->Args({4, 5, 0})->Args({4, 0, 1})->Args({0, 5, 1})->Args({4, 5, 1});
 
+// The row source assembling the rows of one 4800 x 64 block of 3-byte pixels (one block covers
+// every row), per pixel.
+void BM_RowSource(benchmark::State& state) {
+  const int w = 4800, h = 64;
+  std::vector<std::uint8_t> rgb;
+  for (int y = 0; y < h; ++y) {
+    auto r = PhotoRow(w, y);
+    rgb.insert(rgb.end(), r.begin(), r.end());
+  }
+  AcParams p{};
+  p.header = 56;
+  p.mode = -1;
+  p.interpolation = -1;
+  p.reserved9 = 1;
+  AcEngine* e = nullptr;
+  AcCreateEngine(0, 1, &p, nullptr, &e);
+  AcContext* c = nullptr;
+  AcOpenContext(e, nullptr, &c);
+  c->source = AcImage{w, h, 24, 1, w * 3, {}};
+  c->sourceBytes = 3;
+  {
+    AcRowSource rs(c, 2, 0, 2);
+    rs.AddBlock(0, 0, c->source, rgb.data());
+    for (auto _ : state) {
+      rs.Begin(0, 0, w - 1, h - 1);
+      const std::uint8_t* row = nullptr;
+      rs.FirstRow(&row, nullptr);
+      for (int y = 1; y < h; ++y) rs.NextRow(&row, nullptr);
+      benchmark::DoNotOptimize(row);
+    }
+  }
+  AcCloseContext(c);
+  AcDestroyEngine(e);
+  Rate(state, static_cast<double>(w) * h);
+}
+BENCHMARK(BM_RowSource);
+
 // The whole chain through the entry points on a 1600 x 1200 photograph-like image.
 void BM_Chain(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
