@@ -115,36 +115,20 @@ AC_NO_COVERAGE std::int32_t EvalStage(const AcCascadeScratch* s, int stage, cons
     for (int k = first; k < first + count; ++k) {
       if (Feature(sum, s->weak[k], v) < sigma * weak[3 * k]) votes += weak[3 * k + 1];
       if (k >= half && votes >= weak[3 * k + 2]) return views;
-      if (votes + s->restVotes[k] < s->needOne[k]) return 0;
     }
     return votes >= finalThreshold ? views : 0;
   }
-  // Several views: each live view's votes in a register of its own; a view whose sum can no
-  // longer reach the final threshold is dropped.
-  bool live0 = views & 1, live1 = views & 2, live2 = views & 4, live3 = views & 8;
+  // Several views: each live view's votes in a register of its own.
+  const bool live0 = views & 1, live1 = views & 2, live2 = views & 4, live3 = views & 8;
   std::int64_t votes0 = 0, votes1 = 0, votes2 = 0, votes3 = 0;
   for (int k = first; k < first + count; ++k) {
     const AcScaledWeak& w = s->weak[k];
     const std::int64_t limit = sigma * weak[3 * k];
     const std::int64_t vote = weak[3 * k + 1];
-    const std::int64_t reach = finalThreshold - s->restVotes[k];
-    if (live0) {
-      votes0 += Feature(sum, w, 0) < limit ? vote : 0;
-      live0 = votes0 >= reach;
-    }
-    if (live1) {
-      votes1 += Feature(sum, w, 1) < limit ? vote : 0;
-      live1 = votes1 >= reach;
-    }
-    if (live2) {
-      votes2 += Feature(sum, w, 2) < limit ? vote : 0;
-      live2 = votes2 >= reach;
-    }
-    if (live3) {
-      votes3 += Feature(sum, w, 3) < limit ? vote : 0;
-      live3 = votes3 >= reach;
-    }
-    if (!(live0 || live1 || live2 || live3)) return 0;
+    if (live0) votes0 += Feature(sum, w, 0) < limit ? vote : 0;
+    if (live1) votes1 += Feature(sum, w, 1) < limit ? vote : 0;
+    if (live2) votes2 += Feature(sum, w, 2) < limit ? vote : 0;
+    if (live3) votes3 += Feature(sum, w, 3) < limit ? vote : 0;
   }
   return (live0 && votes0 >= finalThreshold ? 1 : 0) | (live1 && votes1 >= finalThreshold ? 2 : 0) |
          (live2 && votes2 >= finalThreshold ? 4 : 0) | (live3 && votes3 >= finalThreshold ? 8 : 0);
@@ -217,20 +201,6 @@ std::int32_t AcBuildCascade(AcDetectorConfig* c, const AcCascadeData* cd) {
       if (k >= cd->weakCount || e >= cd->entryCount) return -4;
       s.entryOfWeak[k] = e;
       e += cd->entries[e] >> 13;
-    }
-  }
-  s.restVotes.assign(static_cast<std::size_t>(cd->weakCount), 0);
-  s.needOne.assign(static_cast<std::size_t>(cd->weakCount), 0);
-  for (int st = 0; st < cd->stageCount; ++st) {
-    const int first = s.stageFirst[st], count = cd->stageSizes[st], half = first + count / 2;
-    if (count <= 0) continue;
-    const std::int64_t finalThreshold = cd->weak[3 * (first + count - 1) + 2];
-    std::int64_t rest = 0, need = finalThreshold;
-    for (int j = first + count - 1; j >= first; --j) {
-      s.restVotes[j] = rest;
-      s.needOne[j] = need;
-      rest += std::max<std::int64_t>(0, cd->weak[3 * j + 1]);
-      if (j >= half) need = std::min<std::int64_t>(need, cd->weak[3 * j + 2]);
     }
   }
   AcRunAll(&s);

@@ -29,11 +29,6 @@ struct AcCascadeScratch {
   std::vector<std::int32_t> stageStride;  // the integral image's width its offsets are for
   std::vector<std::int32_t> entryOfWeak;  // first feature entry of each weak classifier
   std::vector<AcScaledWeak> weak;
-  // Per weak classifier: the most votes the rest of its stage can add (its positive votes), and
-  // the least sum after it that one view's evaluation can still accept with (the stage's final
-  // threshold, or a later accept threshold below it): a sum that cannot reach it is rejected at
-  // once, with the answer the whole stage gives.
-  std::vector<std::int64_t> restVotes, needOne;
   // Run state.
   std::int32_t firstStage = 0, mandatoryEnd = 0, stageEnd = 0, optional = 0, optionalCount = 0;
   std::uint8_t t[256] = {};
