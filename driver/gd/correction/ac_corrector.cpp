@@ -104,9 +104,16 @@ const std::uint8_t* AcRowSource::Assemble() {
   std::uint8_t* row = e.bytes.data() + static_cast<std::size_t>(x0_) * 3;
   const std::size_t limit = e.bytes.size() - static_cast<std::size_t>(x0_) * 3;
   const std::size_t span = static_cast<std::size_t>(x1_ - x0_ + 1 + margin_) * 3;
-  std::memset(row, 255, span < limit ? span : limit);
   const bool bottomUp = source_.format & kAcBottomUp;
   const std::int32_t oR = context_->offsetR, oG = context_->offsetG, oB = context_->offsetB;
+  // The row is white where no block covers it; a row one block covers from x0 to x1 (the usual
+  // case) is written once, its margin by the repeats below.
+  bool covered = false;
+  for (AcSourceBlock* n = selection_; n != nullptr && !covered; n = n->nextSelected)
+    covered = !n->skip && !n->finished && y_ >= n->y && y_ <= n->y + n->height - 1 && n->x + n->columnSkip <= x0_ &&
+              n->x + n->columnSkip + n->columnCount - 1 >= x1_;
+  if (!covered) std::memset(row, 255, span < limit ? span : limit);
+  const bool plainCopy = bytesPerPixel_ == 3 && oR == 0 && oG == 1 && oB == 2;
   for (AcSourceBlock* n = selection_; n != nullptr; n = n->nextSelected) {
     if (n->skip || n->finished) continue;
     if (y_ < n->y || y_ > n->y + n->height - 1) {
@@ -119,11 +126,15 @@ const std::uint8_t* AcRowSource::Assemble() {
     std::uint8_t* dst = row + firstCol * 3;
     std::int32_t count = n->columnCount;
     if (static_cast<std::size_t>((firstCol + count) * 3) > limit) count = static_cast<std::int32_t>(limit / 3 - firstCol);
-    for (std::int32_t k = 0; k < count; ++k) {
-      const std::uint8_t* p = src + static_cast<std::size_t>(k) * bytesPerPixel_;
-      dst[3 * k] = p[oR];
-      dst[3 * k + 1] = p[oG];
-      dst[3 * k + 2] = p[oB];
+    if (plainCopy && count > 0) {
+      std::memcpy(dst, src, static_cast<std::size_t>(count) * 3);
+    } else {
+      for (std::int32_t k = 0; k < count; ++k) {
+        const std::uint8_t* p = src + static_cast<std::size_t>(k) * bytesPerPixel_;
+        dst[3 * k] = p[oR];
+        dst[3 * k + 1] = p[oG];
+        dst[3 * k + 2] = p[oB];
+      }
     }
     if (context_->wideGamut == 1 && context_->correctionActive == 0 && count > 0) {
       AcWorkConfig c{};

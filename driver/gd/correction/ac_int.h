@@ -50,9 +50,17 @@ inline T Clamp(T v, T lo, T hi) { return v < lo ? lo : v > hi ? hi : v; }
 // wide one where it does. Asked once.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define AC_HAVE_AVX2_KERNELS 1
+#endif
+// Set, every kernel takes its portable form whatever the processor runs (the tests hold the
+// wide forms to the portable ones with it, and the benchmarks time both).
+inline bool& PortableKernelsOnly() {
+  static bool only = false;
+  return only;
+}
+#ifdef AC_HAVE_AVX2_KERNELS
 inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && !PortableKernelsOnly();
 }
 #else
 inline bool HasAvx2() { return false; }

@@ -7,6 +7,7 @@
 
 #include "driver/gd/correction/ac_filters.h"
 #include "driver/gd/correction/ac_int.h"
+#include "driver/gd/correction/ac_pixels3.h"
 
 namespace {
 
@@ -20,6 +21,39 @@ void LumaFixed(const std::uint8_t* source, std::uint8_t* luma, std::int32_t n) {
   }
 }
 
+#ifdef AC_HAVE_AVX2_KERNELS
+// The same luma sixteen pixels at a time: the channels split by byte shuffles, the sum in 16-bit
+// lanes (below 2^15). The fixed loop finishes the row.
+template <int kR, int kG, int kB>
+__attribute__((target("avx2"))) void Luma3Avx2(const std::uint8_t* source, std::uint8_t* luma, std::int32_t n) {
+  const ac::Shuffles3& s = ac::Shuffles();
+  const std::int32_t blocks = n / 16;
+  for (std::int32_t i = 0; i < blocks; ++i) {
+    __m128i a, b, d;
+    ac::Load48(source + 48 * i, &a, &b, &d);
+    const __m256i r = _mm256_cvtepu8_epi16(ac::Channel(s, kR, a, b, d));
+    const __m256i g = _mm256_cvtepu8_epi16(ac::Channel(s, kG, a, b, d));
+    const __m256i bl = _mm256_cvtepu8_epi16(ac::Channel(s, kB, a, b, d));
+    const __m256i y = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(g, _mm256_set1_epi16(76)),
+                                          _mm256_mullo_epi16(r, _mm256_set1_epi16(38))),
+                         _mm256_mullo_epi16(bl, _mm256_set1_epi16(14))),
+        7);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(y, y), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + 16 * i), _mm256_castsi256_si128(packed));
+  }
+  LumaFixed<3, kR, kG, kB>(source + 48 * blocks, luma + 16 * blocks, n - 16 * blocks);
+}
+#endif
+
+template <int kR, int kG, int kB>
+void Luma3(const std::uint8_t* source, std::uint8_t* luma, std::int32_t n) {
+#ifdef AC_HAVE_AVX2_KERNELS
+  if (ac::HasAvx2()) return Luma3Avx2<kR, kG, kB>(source, luma, n);
+#endif
+  LumaFixed<3, kR, kG, kB>(source, luma, n);
+}
+
 }  // namespace
 
 void AcExtractLuma(const AcWorkConfig* config, const std::uint8_t* source, std::uint8_t* luma) {
@@ -27,8 +61,8 @@ void AcExtractLuma(const AcWorkConfig* config, const std::uint8_t* source, std::
   const std::int32_t bpp = k.channels * config->bitsPerChannel / 8;
   if (bpp <= 0) return;
   const std::int32_t n = config->rowBytes / bpp;
-  if (bpp == 3 && config->outPixelKind == 0) return LumaFixed<3, 0, 1, 2>(source, luma, n);
-  if (bpp == 3 && config->outPixelKind == 1) return LumaFixed<3, 2, 1, 0>(source, luma, n);
+  if (bpp == 3 && config->outPixelKind == 0) return Luma3<0, 1, 2>(source, luma, n);
+  if (bpp == 3 && config->outPixelKind == 1) return Luma3<2, 1, 0>(source, luma, n);
   for (std::int32_t x = 0; x < n; ++x) {
     const std::uint8_t* p = source + static_cast<std::size_t>(x) * bpp;
     luma[x] = config->outPixelKind == 6 ? p[0]
@@ -129,7 +163,7 @@ __attribute__((target("ssse3"))) std::int32_t SharpenBlocks8(const std::uint8_t*
 
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
+  return has && !ac::PortableKernelsOnly();
 }
 #endif
 

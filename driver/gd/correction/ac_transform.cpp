@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "driver/gd/correction/ac_int.h"
 #include "driver/gd/correction/ac_pipeline.h"
 
 namespace {
@@ -346,7 +347,7 @@ __attribute__((target("avx2"))) std::int32_t LutBlocks8(const AcTransform* t, co
   const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
   const std::int32_t width = t->width;
   const std::int32_t blocks = width / 8;
-  if (blocks == 0 || t->node8[0].empty()) return 0;
+  if (blocks == 0 || t->node8[0].empty() || t->stride[2] != 3) return 0;
   const bool dither = t->noDither == 0;
   // Input: the 16 bytes from pixel 0 in the low lane and from pixel 4 less 4 bytes (so that no
   // byte after the block is read) in the high lane; each 32-bit lane takes its pixel's inputs
@@ -397,11 +398,32 @@ __attribute__((target("avx2"))) std::int32_t LutBlocks8(const AcTransform* t, co
   const int* n2 = t->node8[2].data();
   const __m256i fraction = _mm256_set1_epi32(511);
   const std::uint8_t* s = t->samples;
-  // Corner 0 is read from its own first byte, the others from the byte before theirs, so that
-  // no read leaves the table (the last corner's three bytes end it).
-  const int* base0 = reinterpret_cast<const int*>(s);
-  const int* base[8];
-  for (int j = 1; j < 8; ++j) base[j] = reinterpret_cast<const int*>(s + t->corner[j] - 1);
+  // Corners p and p + 4 (input 2's lower and upper node) lie 3 bytes apart: one 8-byte read gives
+  // a pair's six bytes, four reads a pixel. Pair 0 is read from its own first byte (bytes 0..5),
+  // the others from two bytes before theirs (bytes 2..7), so that no read leaves the table (the
+  // last corner's three bytes end it).
+  const long long* pairBase[4];
+  pairBase[0] = reinterpret_cast<const long long*>(s);
+  for (int j = 1; j < 4; ++j) pairBase[j] = reinterpret_cast<const long long*>(s + t->corner[j] - 2);
+  // Each channel's lower and upper byte as the 16-bit halves of a lane, pixels 0, 1 of each half
+  // of the first read in lanes 0, 1 and pixels 0, 1 of each half of the second in lanes 2, 3: the
+  // lanes hold pixels 0 1 4 5 2 3 6 7, and the weights are put in that order too.
+  __m256i pick[2][3][2];
+  for (int first = 0; first < 2; ++first)
+    for (int ch = 0; ch < 3; ++ch) {
+      alignas(32) std::int8_t m[2][32];
+      const int d = first == 0 ? 0 : 2;
+      for (int i = 0; i < 32; ++i) m[0][i] = m[1][i] = -128;
+      for (int half = 0; half < 2; ++half)
+        for (int q = 0; q < 2; ++q) {
+          const int at = 16 * half + 4 * q;
+          m[0][at] = m[1][at + 8] = static_cast<std::int8_t>(8 * q + d + ch);
+          m[0][at + 2] = m[1][at + 10] = static_cast<std::int8_t>(8 * q + d + 3 + ch);
+        }
+      pick[first][ch][0] = _mm256_load_si256(reinterpret_cast<const __m256i*>(m[0]));
+      pick[first][ch][1] = _mm256_load_si256(reinterpret_cast<const __m256i*>(m[1]));
+    }
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);   // its own inverse
   for (std::int32_t blk = 0; blk < blocks; ++blk) {
     const __m128i lo16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i hi16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
@@ -414,27 +436,30 @@ __attribute__((target("avx2"))) std::int32_t LutBlocks8(const AcTransform* t, co
     const __m256i nc = _mm256_i32gather_epi32(n2, c, 4);
     const __m256i off = _mm256_add_epi32(_mm256_add_epi32(_mm256_srli_epi32(na, 9), _mm256_srli_epi32(nb, 9)),
                                          _mm256_srli_epi32(nc, 9));
-    const __m256i wa = _mm256_and_si256(na, fraction);
-    const __m256i wb = _mm256_and_si256(nb, fraction);
-    const __m256i wc = _mm256_and_si256(nc, fraction);
+    const __m256i wa = _mm256_permutevar8x32_epi32(_mm256_and_si256(na, fraction), order);
+    const __m256i wb = _mm256_permutevar8x32_epi32(_mm256_and_si256(nb, fraction), order);
+    const __m256i wc = _mm256_permutevar8x32_epi32(_mm256_and_si256(nc, fraction), order);
     const __m256i ua = _mm256_sub_epi32(full, wa), ub = _mm256_sub_epi32(full, wb), uc = _mm256_sub_epi32(full, wc);
-    const __m256i q0 = _mm256_mullo_epi32(ua, ub), q1 = _mm256_mullo_epi32(wa, ub);
-    const __m256i q2 = _mm256_mullo_epi32(ua, wb), q3 = _mm256_mullo_epi32(wa, wb);
+    const __m256i q[4] = {_mm256_mullo_epi32(ua, ub), _mm256_mullo_epi32(wa, ub), _mm256_mullo_epi32(ua, wb),
+                          _mm256_mullo_epi32(wa, wb)};
+    // uc and wc (both at most 256) as the 16-bit halves of a lane: a multiply-add gives a pair's
+    // uc * lower + wc * upper of a channel.
+    const __m256i along = _mm256_or_si256(uc, _mm256_slli_epi32(wc, 16));
+    const __m128i offLo = _mm256_castsi256_si128(off), offHi = _mm256_extracti128_si256(off, 1);
     __m256i r0 = round, r1 = round, r2 = round;
-    {
-      const __m256i w = _mm256_mullo_epi32(q0, uc);
-      const __m256i g = _mm256_i32gather_epi32(base0, off, 1);
-      r0 = _mm256_add_epi32(r0, _mm256_mullo_epi32(w, _mm256_and_si256(g, byte)));
-      r1 = _mm256_add_epi32(r1, _mm256_mullo_epi32(w, _mm256_and_si256(_mm256_srli_epi32(g, 8), byte)));
-      r2 = _mm256_add_epi32(r2, _mm256_mullo_epi32(w, _mm256_and_si256(_mm256_srli_epi32(g, 16), byte)));
+    for (int p = 0; p < 4; ++p) {
+      const __m256i g0 = _mm256_i32gather_epi64(pairBase[p], offLo, 1);
+      const __m256i g1 = _mm256_i32gather_epi64(pairBase[p], offHi, 1);
+      const int f = p == 0 ? 0 : 1;
+      __m256i* r[3] = {&r0, &r1, &r2};
+      for (int ch = 0; ch < 3; ++ch) {
+        const __m256i pair = _mm256_or_si256(_mm256_shuffle_epi8(g0, pick[f][ch][0]), _mm256_shuffle_epi8(g1, pick[f][ch][1]));
+        *r[ch] = _mm256_add_epi32(*r[ch], _mm256_mullo_epi32(q[p], _mm256_madd_epi16(pair, along)));
+      }
     }
-    AddCorner(base[1], off, _mm256_mullo_epi32(q1, uc), &r0, &r1, &r2);
-    AddCorner(base[2], off, _mm256_mullo_epi32(q2, uc), &r0, &r1, &r2);
-    AddCorner(base[3], off, _mm256_mullo_epi32(q3, uc), &r0, &r1, &r2);
-    AddCorner(base[4], off, _mm256_mullo_epi32(q0, wc), &r0, &r1, &r2);
-    AddCorner(base[5], off, _mm256_mullo_epi32(q1, wc), &r0, &r1, &r2);
-    AddCorner(base[6], off, _mm256_mullo_epi32(q2, wc), &r0, &r1, &r2);
-    AddCorner(base[7], off, _mm256_mullo_epi32(q3, wc), &r0, &r1, &r2);
+    r0 = _mm256_permutevar8x32_epi32(r0, order);
+    r1 = _mm256_permutevar8x32_epi32(r1, order);
+    r2 = _mm256_permutevar8x32_epi32(r2, order);
     r0 = _mm256_srli_epi32(r0, 16);
     r1 = _mm256_srli_epi32(r1, 16);
     r2 = _mm256_srli_epi32(r2, 16);
@@ -538,10 +563,7 @@ __attribute__((target("avx2"))) void AcLutRow8Avx2(AcTransform* t, const std::ui
   t->seed = seed;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+bool HasAvx2() { return ac::HasAvx2(); }
 
 }  // namespace
 

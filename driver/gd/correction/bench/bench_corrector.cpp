@@ -11,6 +11,7 @@
 #include "driver/gd/correction/ac_enlarge.h"
 #include "driver/gd/correction/ac_filters.h"
 #include "driver/gd/correction/ac_geometry.h"
+#include "driver/gd/correction/ac_int.h"
 #include "driver/gd/correction/ac_pipeline.h"
 #include "driver/gd/correction/ac_table_set.h"
 
@@ -141,13 +142,35 @@ void BM_SharpenRow(benchmark::State& state) {
   c.fullWidth = w;
   AcPrepareSharpen(&c, &set, window);
   std::vector<std::uint8_t> out(3 * w);
+  ac::PortableKernelsOnly() = state.range(0) != 0;
   for (auto _ : state) {
     AcSharpenRow(&c, &set, window, out.data());
     benchmark::DoNotOptimize(out.data());
   }
+  ac::PortableKernelsOnly() = false;
   Rate(state, w);
 }
-BENCHMARK(BM_SharpenRow);
+// 1: the portable kernels whatever the processor runs.
+BENCHMARK(BM_SharpenRow)->Arg(0)->Arg(1);
+
+// The luma of one 10,000-pixel row, as the sharpening stage takes it of each new row.
+void BM_LumaRow(benchmark::State& state) {
+  const int w = 10000;
+  const std::vector<std::uint8_t> row = PhotoRow(w, 3);
+  std::vector<std::uint8_t> luma(w);
+  AcWorkConfig c{};
+  c.bitsPerChannel = 8;
+  c.rowBytes = 3 * w;
+  c.fullWidth = w;
+  ac::PortableKernelsOnly() = state.range(0) != 0;
+  for (auto _ : state) {
+    AcExtractLuma(&c, row.data(), luma.data());
+    benchmark::DoNotOptimize(luma.data());
+  }
+  ac::PortableKernelsOnly() = false;
+  Rate(state, w);
+}
+BENCHMARK(BM_LumaRow)->Arg(0)->Arg(1);
 
 void BM_Enlarge(benchmark::State& state) {
   const int f = static_cast<int>(state.range(0)), kind = static_cast<int>(state.range(1));
@@ -226,9 +249,11 @@ BENCHMARK(BM_NoisePass)
 
 // One noise pass in its steady state: a prepared pass filters row after row of a 2000-pixel
 // strip (the window moving down a 64-row picture and starting again at its top), per output
-// pixel and without the per-picture preparation that BM_NoisePass includes.
+// pixel and without the per-picture preparation that BM_NoisePass includes. A third argument
+// of 1 takes the portable kernels whatever the processor runs.
 void BM_NoiseRow(benchmark::State& state) {
   const int lumaClass = static_cast<int>(state.range(0)), chromaClass = static_cast<int>(state.range(1));
+  ac::PortableKernelsOnly() = state.range(2) != 0;
   NoiseStrip strip;
   const int w = strip.w, h = strip.h;
   const auto& rows = strip.rows;
@@ -246,11 +271,50 @@ void BM_NoiseRow(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     y = y + r < h ? y + 1 : 0;
   }
+  ac::PortableKernelsOnly() = false;
   Rate(state, w);
 }
 BENCHMARK(BM_NoiseRow)
-    ->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
-    ->Args({0, 1})->Args({0, 2})->Args({0, 3})->Args({0, 4})->Args({0, 5})->Args({3, 4});
+    ->Args({1, 0, 0})->Args({2, 0, 0})->Args({3, 0, 0})->Args({4, 0, 0})
+    ->Args({0, 1, 0})->Args({0, 2, 0})->Args({0, 3, 0})->Args({0, 4, 0})->Args({0, 5, 0})->Args({3, 4, 0})
+    ->Args({4, 5, 0})->Args({4, 0, 1})->Args({0, 5, 1})->Args({4, 5, 1});
+
+// The row source assembling the rows of one 4800 x 64 block of 3-byte pixels (one block covers
+// every row), per pixel.
+void BM_RowSource(benchmark::State& state) {
+  const int w = 4800, h = 64;
+  std::vector<std::uint8_t> rgb;
+  for (int y = 0; y < h; ++y) {
+    auto r = PhotoRow(w, y);
+    rgb.insert(rgb.end(), r.begin(), r.end());
+  }
+  AcParams p{};
+  p.header = 56;
+  p.mode = -1;
+  p.interpolation = -1;
+  p.reserved9 = 1;
+  AcEngine* e = nullptr;
+  AcCreateEngine(0, 1, &p, nullptr, &e);
+  AcContext* c = nullptr;
+  AcOpenContext(e, nullptr, &c);
+  c->source = AcImage{w, h, 24, 1, w * 3, {}};
+  c->sourceBytes = 3;
+  {
+    AcRowSource rs(c, 2, 0, 2);
+    rs.AddBlock(0, 0, c->source, rgb.data());
+    for (auto _ : state) {
+      rs.Begin(0, 0, w - 1, h - 1);
+      const std::uint8_t* row = nullptr;
+      rs.FirstRow(&row, nullptr);
+      for (int y = 1; y < h; ++y) rs.NextRow(&row, nullptr);
+      benchmark::DoNotOptimize(row);
+    }
+  }
+  AcCloseContext(c);
+  AcDestroyEngine(e);
+  Rate(state, static_cast<double>(w) * h);
+}
+BENCHMARK(BM_RowSource);
 
 // The whole chain through the entry points on a 1600 x 1200 photograph-like image.
 void BM_Chain(benchmark::State& state) {

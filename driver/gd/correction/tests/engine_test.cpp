@@ -239,6 +239,26 @@ struct Source {
   }
 };
 
+// A row one block covers is written once; the next rows of the ring, covered in part, are white
+// outside their block again (not the last full row's pixels).
+TEST(CorrectionRowSource, PartlyCoveredRowsAfterFullOnesAreWhiteOutsideTheirBlock) {
+  Source s(16, 6);
+  std::vector<std::uint8_t> full(16 * 3 * 3, 7), part(6 * 3 * 3, 9);
+  ASSERT_EQ(0, s.rs->AddBlock(0, 0, Image(16, 3), full.data()));
+  ASSERT_EQ(0, s.rs->AddBlock(5, 3, Image(6, 3), part.data()));
+  s.rs->Begin(0, 0, 15, 5);
+  const std::uint8_t* row = nullptr;
+  for (int y = 0; y < 6; ++y) {
+    if (y == 0) s.rs->FirstRow(&row, nullptr);
+    else s.rs->NextRow(&row, nullptr);
+    for (int x = 0; x < 18; ++x) {
+      const int want = y < 3 ? 7 : x >= 5 && x <= 10 ? 9 : 255;
+      ASSERT_EQ(want, row[3 * std::min(x, 15) + 1]) << "row " << y << ", column " << x;
+    }
+    EXPECT_EQ(row[3 * 15], row[3 * 17]) << "row " << y << ": the margin repeats the last pixel";
+  }
+}
+
 TEST(CorrectionRowSource, BlocksAreClippedAndRowsAssembled) {
   Source s(40, 30);
   std::vector<std::uint8_t> px(20 * 5 * 3);

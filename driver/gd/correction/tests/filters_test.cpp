@@ -1,6 +1,7 @@
 // Sharpening and the noise filter: the row operations on whole small images, walked the way
 // the stages walk them.
 #include "driver/gd/correction/ac_filters.h"
+#include "driver/gd/correction/ac_int.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,29 @@ TEST(CorrectionSharpen, RowsMatchTheDefinitionAtEveryWidthAndAmount) {
         EXPECT_EQ(SharpenByDefinition(src, amount, threshold).px, Sharpen(src, amount, threshold).px)
             << "width " << w << ", amount " << amount << ", threshold " << threshold;
   }
+}
+
+// The luma of 3-byte rows in both channel orders (sixteen pixels at a time where the processor
+// has the vectors): every width up to three blocks and a half, on white, black and random pixels.
+TEST(CorrectionSharpen, LumaOfEveryWidthAndOrder) {
+  std::uint32_t seed = 99u;
+  for (int w = 1; w <= 56; ++w)
+    for (int kind : {0, 1}) {
+      std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(w));
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        row[i] = i / 3 % 5 == 0 ? 255 : i / 3 % 5 == 1 ? 0 : static_cast<std::uint8_t>(seed >> 24);
+      }
+      AcWorkConfig c = Config(w);
+      c.outPixelKind = kind;
+      std::vector<std::uint8_t> luma(static_cast<std::size_t>(w) + 1, 7);
+      AcExtractLuma(&c, row.data(), luma.data());
+      for (int x = 0; x < w; ++x) {
+        const int r = row[3 * x + (kind == 0 ? 0 : 2)], g = row[3 * x + 1], b = row[3 * x + (kind == 0 ? 2 : 0)];
+        ASSERT_EQ((76 * g + 38 * r + 14 * b) >> 7, luma[x]) << "width " << w << ", kind " << kind << ", pixel " << x;
+      }
+      EXPECT_EQ(7, luma[w]) << "width " << w << ": written past the row";
+    }
 }
 
 // Runs the noise filter of the given classes over the whole image as the noise stage does.
@@ -321,6 +345,50 @@ Image Textured(int w, int h) {
       im.Set(x, y, r < 0 ? 0 : r > 255 ? 255 : r, g < 0 ? 0 : g > 255 ? 255 : g, b < 0 ? 0 : b > 255 ? 255 : b);
     }
   return im;
+}
+
+// Light warm patches (inside the region pass's colour region) in noise, full-range pixels and
+// pixels at 0 and 255 in every channel: both filters of the region pass, its edge test at every
+// luma band and the sigma limits at the ends of the range.
+Image EdgeData(int w, int h, std::uint32_t seed) {
+  Image im = Flat(w, h, 0, 0, 0);
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t kind = next() % 10;
+      int r, g, b;
+      if (kind < 6) {
+        const int n = static_cast<int>(next() % 41) - 20;
+        r = 175 + n + static_cast<int>(next() % 60), g = 140 + n, b = 100 + n + static_cast<int>(next() % 30);
+      } else if (kind < 8) {
+        r = static_cast<int>(next() % 256), g = static_cast<int>(next() % 256), b = static_cast<int>(next() % 256);
+      } else {
+        r = next() & 1 ? 255 : 0, g = next() & 1 ? 255 : 0, b = next() & 1 ? 255 : 0;
+      }
+      auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+      im.Set(x, y, clamp(r), clamp(g), clamp(b));
+    }
+  return im;
+}
+
+// The 256-bit forms of the passes and converters against the portable ones: every level and the
+// combined mode, at widths around the eight- and sixteen-pixel blocks (the last columns done one
+// at a time) and on edge data.
+TEST(CorrectionNoiseFilter, WideKernelsMatchThePortableOnes) {
+  if (!ac::HasAvx2()) GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+  const std::pair<int, int> classes[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}, {0, 2}, {0, 3},
+                                         {0, 4}, {0, 5}, {3, 4}, {1, 1}, {4, 5}, {2, 3}};
+  for (const int w : {1, 2, 3, 7, 8, 9, 15, 16, 17, 18, 23, 24, 25, 31, 32, 33, 47, 63, 64, 65, 130}) {
+    const Image in = EdgeData(w, 29, 977u * static_cast<std::uint32_t>(w));
+    for (const auto& [luma, chroma] : classes) {
+      ac::PortableKernelsOnly() = true;
+      const Image portable = Filter(in, luma, chroma);
+      ac::PortableKernelsOnly() = false;
+      const Image wide = Filter(in, luma, chroma);
+      EXPECT_EQ(portable.px, wide.px) << "width " << w << ", noise class " << luma << ", size class " << chroma;
+    }
+  }
+  ac::PortableKernelsOnly() = false;
 }
 
 // Every level of both noise passes and the combined mode on one textured picture: the output
