@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sdktest {
 namespace {
 
@@ -113,6 +115,51 @@ TEST_F(PrintRoad, TwoPagesPerSheetPrintAsTwoAreasOfOneSheet)
     EXPECT_NEAR(firstLength, secondLength, 2) << "the two photos alike: " << where;
     EXPECT_GT(firstLength, sheetLines / 4) << where;
     EXPECT_GE(printed.inks[0].size(), 4u) << "the colour inks";
+}
+
+// A document the print processor cannot play says why and sends nothing to the printer: no pages,
+// no DEVMODE of the driver's, a landscape one, a page whose pixels run short, a queue that does
+// not exist.
+TEST_F(PrintRoad, ADocumentThatCannotBePlayedSaysWhyAndSendsNothing)
+{
+    kv::printprocessor::SpooledDocument good;
+    good.queue = m_queue.Name();
+    good.name = L"refused";
+    good.devmode = JobDevmode(false);
+    kv::printprocessor::SpooledPage page;
+    page.width = page.height = 4;
+    page.bgr.assign(page.Stride() * 4, 0x40);
+    good.pages.push_back(page);
+    const struct {
+        const char* what;
+        std::function<void(kv::printprocessor::SpooledDocument&)> change;
+        const char* error;
+    } cases[] = {
+        {"no pages", [](auto& d) { d.pages.clear(); }, "the document has no pages"},
+        {"a public DEVMODE alone", [](auto& d) { d.devmode.resize(sizeof(DEVMODEW)); },
+         "the document has no DEVMODE of the driver's"},
+        {"landscape",
+         [](auto& d) {
+             auto* dm = reinterpret_cast<DEVMODEW*>(d.devmode.data());
+             dm->dmFields |= DM_ORIENTATION;
+             dm->dmOrientation = DMORIENT_LANDSCAPE;
+         },
+         "a landscape document is not played"},
+        {"pixels that run short", [](auto& d) { d.pages[0].bgr.resize(10); }, "a page's pixels run short"},
+        {"no such queue", [](auto& d) { d.queue = L"KV470 no such queue"; }, "does not open"},
+    };
+    const std::string emu = Emu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::printprocessor::SpooledDocument d = good;
+        c.change(d);
+        const uint64_t before = KvEmuJobBytes(emu.c_str(), nullptr, 0);
+        kv::printprocessor::PlayedDocument played;
+        std::string error;
+        EXPECT_FALSE(kv::printprocessor::PlayDocument(d, &played, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(KvEmuJobBytes(emu.c_str(), nullptr, 0), before) << "nothing reached the printer";
+    }
 }
 
 }  // namespace
