@@ -170,20 +170,26 @@ void DrawPage(const SpooledPage& page, const Cell& cell, bool fill, std::int32_t
 
 }  // namespace
 
-std::vector<SpooledDocument> RecordedDocuments()
+namespace {
+
+// The recorded pages through one of the emulated platform's readers (this process's pages or the
+// shared ones), grouped into documents by queue and job.
+using PageCountFn = DWORD (*)();
+using PageFn = int (*)(DWORD, KvPeDcPage*, BYTE*, DWORD);
+using DevmodeFn = int (*)(DWORD, BYTE*, DWORD*);
+std::vector<SpooledDocument> Documents(PageCountFn count, PageFn get, DevmodeFn devmodeOf)
 {
     std::vector<SpooledDocument> out;
     std::map<std::pair<std::wstring, DWORD>, std::size_t> index;
-    const DWORD count = KvPeDcPageCount();
-    for (DWORD i = 0; i < count; ++i) {
+    const DWORD pages = count();
+    for (DWORD i = 0; i < pages; ++i) {
         KvPeDcPage info{};
-        if (KvPeGetDcPage(i, &info, nullptr, 0) != KVPE_OK) continue;
+        if (get(i, &info, nullptr, 0) != KVPE_OK) continue;
         SpooledPage page;
         page.width = static_cast<std::int32_t>(info.width);
         page.height = static_cast<std::int32_t>(info.height);
         page.bgr.resize(static_cast<std::size_t>(info.stride) * info.height);
-        if (info.stride != page.Stride() ||
-            KvPeGetDcPage(i, nullptr, page.bgr.data(), static_cast<DWORD>(page.bgr.size())) != KVPE_OK)
+        if (info.stride != page.Stride() || get(i, nullptr, page.bgr.data(), static_cast<DWORD>(page.bgr.size())) != KVPE_OK)
             continue;
         const auto key = std::make_pair(std::wstring(info.printer), info.jobId);
         auto found = index.find(key);
@@ -193,9 +199,9 @@ std::vector<SpooledDocument> RecordedDocuments()
             d.name = info.document;
             d.job = info.jobId;
             DWORD size = 0;
-            if (KvPeGetDcPageDevmode(i, nullptr, &size) == KVPE_OK && size > 0) {
+            if (devmodeOf(i, nullptr, &size) == KVPE_OK && size > 0) {
                 d.devmode.resize(size);
-                if (KvPeGetDcPageDevmode(i, d.devmode.data(), &size) != KVPE_OK) d.devmode.clear();
+                if (devmodeOf(i, d.devmode.data(), &size) != KVPE_OK) d.devmode.clear();
             }
             found = index.emplace(key, out.size()).first;
             out.push_back(std::move(d));
@@ -203,6 +209,18 @@ std::vector<SpooledDocument> RecordedDocuments()
         out[found->second].pages.push_back(std::move(page));
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<SpooledDocument> RecordedDocuments()
+{
+    return Documents(&KvPeDcPageCount, &KvPeGetDcPage, &KvPeGetDcPageDevmode);
+}
+
+std::vector<SpooledDocument> SharedRecordedDocuments()
+{
+    return Documents(&KvPeSharedDcPageCount, &KvPeGetSharedDcPage, &KvPeGetSharedDcPageDevmode);
 }
 
 bool PlayDocument(const SpooledDocument& d, PlayedDocument* out, std::string* error)

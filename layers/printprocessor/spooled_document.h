@@ -38,6 +38,9 @@ struct SpooledDocument {
 // platform keeps their pages (the last 64), in the order they began; a document's DEVMODE is the
 // one in force at its first page.
 std::vector<SpooledDocument> RecordedDocuments();
+// The same of every process of the shared control folder (%KVPLATFORMEMU_DIR%): what a program a
+// test started printed, by process, each process's documents in the order they began.
+std::vector<SpooledDocument> SharedRecordedDocuments();
 
 // What the play did.
 struct PlayedDocument {
