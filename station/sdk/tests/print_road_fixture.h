@@ -7,8 +7,8 @@
 // emulated KV470, which decodes it.
 #pragma once
 
-#include "layers/printprocessor/spooled_document.h"
 #include "station/sdk/tests/print_fixture.h"
+#include "station/sdk/tests/print_road_kit.h"
 
 #include <set>
 #include <string>
@@ -19,17 +19,6 @@ namespace sdktest {
 // A photo of width x height pixels whose every pixel puts ink down: in colour a gradient over the
 // primaries, in gray a ramp.
 TestImage Photo(int width, int height, bool gray);
-
-// What the printer made of a played document: the emulator's decoding of the job as it received
-// it, and the inks (colour codes) that fired on each page.
-struct PrintedDocument {
-    kv::printprocessor::PlayedDocument played;
-    KvEmuDecodedJob decoded{};
-    std::vector<std::set<uint8_t>> inks;
-};
-
-// The black ink's colour code.
-inline const std::set<uint8_t> kBlackInkOnly = {0x00};
 
 class SdkPrintRoad : public SdkPrint {
 public:
@@ -46,7 +35,7 @@ public:
     ::testing::AssertionResult PrintJob(const std::vector<uint8_t>& devmode, const QRMPrintSettingEX* settings,
                                         const std::vector<std::wstring>& images);
     // The queue's last recorded document played by the print processor, and what the printer
-    // decoded of it. Job control runs on a thread of its own while the clock moves.
+    // decoded of it.
     void PlayLastDocument(PrintedDocument* out);
     // The queue's DEVMODE as the driver's settings module gives it, in grayscale or colour.
     std::vector<uint8_t> JobDevmode(bool gray) const;
@@ -57,10 +46,5 @@ class SdkPrintRoadStandardDriver : public SdkPrintRoad {
 public:
     SdkPrintRoadStandardDriver() : SdkPrintRoad(kKv470StandardDriver) {}
 };
-
-// The page's printed area on the job's paper (width and length in 0.1 mm): from the print
-// area's first column and line, over the whole paper borderless, within the trim's 43/360 inch
-// margins otherwise.
-void ExpectWholeArea(const KvEmuDecodedJob& job, const KvEmuPrintedArea& area, int width, int length, bool borderless);
 
 }  // namespace sdktest
