@@ -41,9 +41,8 @@ std::string Narrow(const std::wstring& text)
 
 int KV_BANDOUT_CALL TakeNothing(void*, const std::uint8_t*, std::uint32_t) { return 1; }
 
-// The queue's driver as the spooler installed it: its configuration module and its data file,
-// the driver-information file.
-bool QueueDriver(const std::wstring& queue, std::wstring* config, std::wstring* info, std::string* error)
+// The queue's driver as the spooler installed it: its configuration module, in the driver folder.
+bool QueueDriver(const std::wstring& queue, std::wstring* config, std::string* error)
 {
     // The spooler keeps the queue's driver (the emulated platform's queues are the system's).
     platform::UniquePrinter printer;
@@ -61,9 +60,8 @@ bool QueueDriver(const std::wstring& queue, std::wstring* config, std::wstring* 
     }
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(bytes.data());
     *config = driver->pDriverPath ? driver->pDriverPath : L"";
-    *info = driver->pDataFile ? driver->pDataFile : L"";
-    if (config->empty() || info->empty()) {
-        *error = "the queue's driver names no configuration module or data file";
+    if (config->empty()) {
+        *error = "the queue's driver names no configuration module";
         return false;
     }
     return true;
@@ -246,8 +244,8 @@ bool PlayDocument(const SpooledDocument& d, PlayedDocument* out, std::string* er
             return false;
         }
 
-    std::wstring configPath, info;
-    if (!QueueDriver(d.queue, &configPath, &info, error)) return false;
+    std::wstring configPath;
+    if (!QueueDriver(d.queue, &configPath, error)) return false;
     platform::UniqueModule config(LoadLibraryW(configPath.c_str()));
     if (!config) {
         *error = "the configuration module " + Narrow(configPath) + " does not load";
