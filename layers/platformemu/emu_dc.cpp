@@ -112,6 +112,11 @@ void ShareDcPage(const RecordedPage& page)
     BOOL ok = WriteFile(file, &page.info, sizeof(page.info), &written, nullptr) && written == sizeof(page.info);
     const size_t bytes = page.pixels ? page.pixels->Bytes() : 0;
     ok = ok && bytes > 0 && WriteFile(file, page.pixels->bits, static_cast<DWORD>(bytes), &written, nullptr) && written == bytes;
+    // Then the DEVMODE in force: its size and its bytes (a reader of the pixels stops before).
+    const DWORD devmodeSize = static_cast<DWORD>(page.devmode.size());
+    ok = ok && WriteFile(file, &devmodeSize, sizeof devmodeSize, &written, nullptr) && written == sizeof devmodeSize;
+    ok = ok && (devmodeSize == 0 ||
+                (WriteFile(file, page.devmode.data(), devmodeSize, &written, nullptr) && written == devmodeSize));
     CloseHandle(file);
     if (!ok || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temporary.c_str());
 }
@@ -558,6 +563,36 @@ int KvPeGetSharedDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size)
         }
     }
     CloseHandle(file);
+    return result;
+}
+
+int KvPeGetSharedDcPageDevmode(DWORD index, BYTE* devmode, DWORD* size)
+{
+    if (size == nullptr) return KVPE_BAD_ARGUMENT;
+    const std::vector<std::wstring> files = kvpe::SharedPageFiles();
+    if (index >= files.size()) return KVPE_NOT_FOUND;
+    HANDLE file = CreateFileW(files[index].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return KVPE_NOT_FOUND;
+    KvPeDcPage header{};
+    DWORD read = 0, needed = 0;
+    int result = KVPE_NOT_FOUND;
+    if (ReadFile(file, &header, sizeof(header), &read, nullptr) && read == sizeof(header)) {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(sizeof(header)) + static_cast<LONGLONG>(header.stride) * header.height;
+        if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ReadFile(file, &needed, sizeof needed, &read, nullptr) &&
+            read == sizeof needed) {
+            if (devmode == nullptr) {
+                result = KVPE_OK;
+            } else if (*size < needed) {
+                result = KVPE_BAD_ARGUMENT;
+            } else if (needed == 0 || (ReadFile(file, devmode, needed, &read, nullptr) && read == needed)) {
+                result = KVPE_OK;
+            }
+        }
+    }
+    CloseHandle(file);
+    if (result != KVPE_NOT_FOUND) *size = needed;
     return result;
 }
 

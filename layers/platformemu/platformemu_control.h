@@ -419,6 +419,8 @@ int KvPeClearDcPages(void);
 // Ordered by process id, then oldest first; the same records and pixels as above.
 DWORD KvPeSharedDcPageCount(void);
 int KvPeGetSharedDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size);
+// The DEVMODE in force when that shared page ended, as KvPeGetDcPageDevmode gives it.
+int KvPeGetSharedDcPageDevmode(DWORD index, BYTE* devmode, DWORD* size);
 int KvPeClearSharedDcPages(void);
 
 // ---- Files (platform/files.h; per process) ----

@@ -1,5 +1,6 @@
 #include "layers/printer/emu_jobs.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -24,7 +25,10 @@ struct PrinterJob {
     std::map<uint8_t, std::set<int>> missingNozzles;   // nozzles of the head that do not fire
     size_t seenBlocks = 0;    // remote-mode blocks already handed out, the last one perhaps in part
     size_t seenCommands = 0;  // commands of the last block handed out
+    std::vector<std::array<int64_t, 6>> inkDots;   // per page ended, the dots of each ink
 };
+
+constexpr uint8_t kInkCodes[6] = KV_EMU_INK_CODES;
 
 std::mutex g_mutex;
 std::map<std::string, PrinterJob>& Jobs()
@@ -41,7 +45,16 @@ void Start(PrinterJob& job)
         facts->missingNozzles = self->missingNozzles;
         return true;
     };
+    job.inkDots.clear();
     job.decoder = std::make_unique<JobDecoder>(facts, [self](DecodedPage& page) {
+        std::array<int64_t, 6> dots{};
+        if (page.raster)
+            for (const auto& [code, plane] : page.raster->planes)
+                for (int ink = 0; ink < 6; ++ink)
+                    if (kInkCodes[ink] == code)
+                        for (const auto& [line, values] : plane.dots)
+                            for (const uint8_t d : values) dots[static_cast<size_t>(ink)] += d != 0;
+        self->inkDots.push_back(dots);
         if (self->previewPrefix.empty() || !page.raster) return;
         const std::string base = self->previewPrefix + "_page" + std::to_string(page.index + 1);
         if (WritePng(base + ".png", RenderPreview(page.raster->planes, self->previewScale)))
@@ -171,6 +184,8 @@ int KvEmuGetDecodedJob(const char* printer, KvEmuDecodedJob* out)
             o.lineRun[r][1] = a.lineRuns[r].second;
         }
     }
+    for (size_t i = 0; i < job.inkDots.size() && i < 4; ++i)
+        for (size_t ink = 0; ink < 6; ++ink) out->inkDots[i][ink] = job.inkDots[i][ink];
     return 0;
 }
 

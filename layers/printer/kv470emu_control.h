@@ -261,7 +261,12 @@ typedef struct KvEmuDecodedJob {
     int32_t paperLength;
     int32_t printedPages;       // pages ended so far (printed holds the first four)
     KvEmuPrintedArea printed[4];
+    // The dots each ink fired on the first four pages ended, the inks in the order of
+    // KV_EMU_INK_CODES (the colour codes of the head's rows).
+    int64_t inkDots[4][6];
 } KvEmuDecodedJob;
+// The head's inks as inkDots lists them: black, cyan, magenta, yellow, light cyan, light magenta.
+#define KV_EMU_INK_CODES {0x00, 0x02, 0x01, 0x04, 0x12, 0x11}
 int KvEmuGetDecodedJob(const char* printer, KvEmuDecodedJob* out);
 // Each page ends in a preview "<prefix>_page<N>.png" (and one per ink), scaled down by `scale`;
 // an empty prefix writes none.

@@ -256,6 +256,15 @@ int CQRMPrintProcessor::PrintRequest(void* handle, uint32_t jobId, uint32_t kind
             return QRMERROR_CREATE_OBJECT;
         }
         page->SetPrintID(id);
+        // The page prints with its job's extended settings (quality, margins, media, colour
+        // management, gray adjustment; the paper size too when the page has no DEVMODE of its
+        // own): its inner DEVMODE, set on the device context before its StartPage, would
+        // otherwise undo them.
+        if (const QRMPrintSettingEX* settings = njob->GetPrintSettingEX()) {
+            QRMPrintSettingEX inherited = *settings;
+            if (devmode != nullptr) inherited.pstPaperSize = nullptr;
+            page->SetPrintSettingEX(&inherited);
+        }
         const int appended = njob->AppendPrintRequest(page);
         if (appended != 0) return appended;
     }

@@ -415,7 +415,12 @@ void CJobCon::PlacePage(std::uint32_t cell, CJobPage* page, std::uint32_t table,
                 sx = W - 2 * out.x - s.right;
                 sy = halfH1 - 2 * out.y - s.bottom;
             }
-            const std::int32_t hx = UHalf(Abs(sx)), hy = UHalf(Abs(sy));
+            // A page larger than its cell less the margins (a page of the cell's size) is centred
+            // on the cell along that side: moved back by half the overflow, so it stays inside its
+            // cell and the sheet, not pushed out by the overflow's size.
+            if (sx < 0) offset.x += sx / 2;
+            if (sy < 0) offset.y += sy / 2;
+            const std::int32_t hx = sx > 0 ? UHalf(sx) : 0, hy = sy > 0 ? UHalf(sy) : 0;
             if (hx > hy) offset.x += hx;
             else offset.y += hy;
         }

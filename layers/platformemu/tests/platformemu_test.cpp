@@ -1341,9 +1341,15 @@ TEST(PlatformEmuSessions, SessionsUsersAndProcessesAreTheOnesSet) {
 namespace {
 
 // A recorded page keeps the DEVMODE in force when it ended, private part and all: CreateDC's,
-// or the last ResetDC's.
+// or the last ResetDC's; so does its copy in a shared control folder.
 TEST(PlatformEmuDc, ARecordedPageKeepsTheDevmodeInForceWithItsPrivatePart) {
     ASSERT_EQ(KvPeClearDcPages(), KVPE_OK);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kvpe_dcdevmode_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, folder.c_str());
+    KvPeClearSharedDcPages();
     kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV devmode check"));
     ASSERT_TRUE(queue.Ok());
     struct Case {
@@ -1390,10 +1396,27 @@ TEST(PlatformEmuDc, ARecordedPageKeepsTheDevmodeInForceWithItsPrivatePart) {
         ASSERT_EQ(KvPeGetDcPageDevmode(index, back.data(), &size), KVPE_OK);
         EXPECT_EQ(back[sizeof(DEVMODEW)], c.expected);
         EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(back.data())->dmOrientation, c.orientation);
+        // The shared page: the same DEVMODE behind its pixels.
+        const DWORD shared = KvPeSharedDcPageCount() - 1;
+        DWORD sharedSize = 0;
+        ASSERT_EQ(KvPeGetSharedDcPageDevmode(shared, nullptr, &sharedSize), KVPE_OK);
+        ASSERT_EQ(sharedSize, size);
+        DWORD tooSmall = size - 1;
+        EXPECT_EQ(KvPeGetSharedDcPageDevmode(shared, back.data(), &tooSmall), KVPE_BAD_ARGUMENT);
+        EXPECT_EQ(tooSmall, size);
+        std::vector<BYTE> sharedBack(size, 0);
+        ASSERT_EQ(KvPeGetSharedDcPageDevmode(shared, sharedBack.data(), &sharedSize), KVPE_OK);
+        EXPECT_EQ(sharedBack, back);
     }
     DWORD size = 0;
     EXPECT_EQ(KvPeGetDcPageDevmode(KvPeDcPageCount(), nullptr, &size), KVPE_NOT_FOUND);
     EXPECT_EQ(KvPeGetDcPageDevmode(0, nullptr, nullptr), KVPE_BAD_ARGUMENT);
+    EXPECT_EQ(KvPeGetSharedDcPageDevmode(KvPeSharedDcPageCount(), nullptr, &size), KVPE_NOT_FOUND);
+    EXPECT_EQ(KvPeGetSharedDcPageDevmode(0, nullptr, nullptr), KVPE_BAD_ARGUMENT);
+    KvPeClearSharedDcPages();
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+    RemoveDirectoryW((folder + L"\\dcpages").c_str());
+    RemoveDirectoryW(folder.c_str());
     KvPeClearDcPages();
 }
 

@@ -26,6 +26,7 @@
 #include "station/printmanager/yot/PMYotAccessor.h"
 #include "station/sdk/QRMSTMCounter.h"
 #include "station/sdk/tests/driver_queue.h"
+#include "station/sdk/tests/print_road_kit.h"
 #include "tests/uidriver/SheetDriver.h"
 
 #include <gtest/gtest.h>
@@ -931,6 +932,97 @@ TEST_F(GarrowayPrints, AGrayscaleJobPrintsAndGoes)
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(std::wstring(printed[0].info.printer), s_std->Name());
     ExpectPicture(printed[0], 1);
+    EXPECT_EQ(Close(window), 0);
+}
+
+// The hot folder's jobs on to the printer: job folders of a colour photo, a grayscale one and a
+// sheet of two pages (as edition B's job control lays them out, a white band between them), each
+// a page of the A4 page's size, dropped into the hot folder as the driver writes them. The print
+// manager prints each through the SDK; the document its recording device context kept (read from
+// the shared control folder) is played by the spooler's print processor through the standard
+// queue's installed driver to the emulated KV470, which decodes it: borderless on the A4 roll
+// from edge to edge, the black ink alone in grayscale, two areas of ink on the sheet of two pages.
+TEST_F(GarrowayPrints, HotFolderJobsReachThePrinterAndAreDecoded)
+{
+    const std::wstring settings = s_driver->SettingsModulePath();
+    const std::string installed = sdktest::InstallPrintModules(settings.substr(0, settings.find_last_of(L'\\') + 1));
+    ASSERT_TRUE(installed.empty()) << installed;
+    const std::wstring base = fs::path(m_root).filename().wstring();
+    const std::string modules = sdktest::WithPrintModeFile(ModuleList());
+    ASSERT_FALSE(modules.empty());
+    kvtest::WriteTestFile(base + L"\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml", modules);
+    kvtest::WriteTestFile(base + L"\\ProgramData\\Quintara\\KV470\\PrintMode.xml", sdktest::PrintModeDefinition());
+    const HWND window = StartPrintManager();
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    constexpr int32_t kA4Width = 2100, kA4Length = 2970, kPageWidth = kA4Width * 60 / 254, kPageHeight = kA4Length * 60 / 254;
+    const struct {
+        const char* what;
+        short colour;
+        bool twoPages;
+    } cases[] = {
+        {"a colour photo", DMCOLOR_COLOR, false},
+        {"a grayscale photo", DMCOLOR_MONOCHROME, false},
+        {"a sheet of two pages", DMCOLOR_COLOR, true},
+    };
+    int number = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvPeClearSharedDcPages();
+        const auto writer = Writer(L"Road photo", ++number, kPageWidth, c.colour);
+        writer->SetPageSize(kPageWidth, kPageHeight);
+        ASSERT_TRUE(writer->Begin() && writer->WriteJobInfo() && writer->WriteDevMode());
+        // The sheet, written in the work folder and moved in, as the driver writes a page.
+        std::vector<uint8_t> page = kv::hotfolder::testing::PageFile(1, kPageWidth, kPageHeight);
+        if (c.twoPages) {
+            const size_t stride = (static_cast<size_t>(kPageWidth) * 3 + 3) & ~size_t{3};
+            const size_t header = page.size() - stride * kPageHeight;
+            for (int y = kPageHeight / 2 - 20; y < kPageHeight / 2 + 20; ++y)
+                std::fill_n(page.begin() + static_cast<std::ptrdiff_t>(header + static_cast<size_t>(y) * stride),
+                            static_cast<size_t>(kPageWidth) * 3, uint8_t{0xFF});
+        }
+        {
+            std::ofstream out(writer->WorkFolder() / L"page0001.bmp", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+        }
+        fs::rename(writer->WorkFolder() / L"page0001.bmp", writer->JobFolder() / L"page0001.bmp");
+        ASSERT_TRUE(writer->End());
+        ASSERT_TRUE(Until([&] { return !fs::exists(writer->JobFolder()); }))
+            << "the printed folder is deleted; it holds " << Files(writer->JobFolder());
+
+        // The document the print manager's process printed, on to the printer.
+        const std::vector<kv::printprocessor::SpooledDocument> documents = kv::printprocessor::SharedRecordedDocuments();
+        ASSERT_FALSE(documents.empty()) << "the print manager's recording device context kept the document";
+        const kv::printprocessor::SpooledDocument& document = documents.back();
+        ASSERT_EQ(document.queue, s_std->Name());
+        ASSERT_EQ(document.pages.size(), 1u);
+        ASSERT_TRUE(ZULSetProcessFolderRootForTests(m_root));
+        sdktest::PrintedDocument printed;
+        sdktest::PlayAndDecode(document, s_std->AnsiName(), &printed);
+        ZULSetProcessFolderRootForTests(L"");
+        if (HasFatalFailure()) return;
+        const KvEmuDecodedJob& d = printed.decoded;
+        EXPECT_EQ(d.exitedPacketMode, 1);
+        ASSERT_EQ(d.pages, 1);
+        ASSERT_EQ(d.printedPages, 1);
+        ASSERT_EQ(printed.inks.size(), 1u);
+        if (c.colour == DMCOLOR_MONOCHROME) {
+            EXPECT_EQ(printed.inks[0], sdktest::kBlackInkOnly) << "a grayscale job fires the black ink alone";
+        } else {
+            EXPECT_GE(printed.inks[0].size(), 4u) << "a colour photo fires the colour inks";
+        }
+        const KvEmuPrintedArea& a = d.printed[0];
+        if (!c.twoPages) {
+            sdktest::ExpectWholeArea(d, a, kA4Width, kA4Length, true);
+            continue;
+        }
+        ASSERT_EQ(a.lineRuns, 2) << "two pages on the sheet";
+        EXPECT_EQ(a.columnRuns, 1);
+        const int lines = kA4Length * a.verticalResolution / 254;
+        EXPECT_EQ(a.lineRun[0][0], 0);
+        EXPECT_LT(a.lineRun[0][1], lines / 2);
+        EXPECT_GT(a.lineRun[1][0], lines / 2);
+        EXPECT_NEAR(a.lineRun[1][1], lines, 2);
+    }
     EXPECT_EQ(Close(window), 0);
 }
 

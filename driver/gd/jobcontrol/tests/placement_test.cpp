@@ -166,6 +166,43 @@ TEST(Placement, CutterReserveUnopenablePagesAndThePreviewShift)
     EXPECT_EQ(roll.Place(), (JcPoint{0, 0}));
 }
 
+// Two pages per sheet on the roll without the fit flag: each page is centred inside its half of
+// the sheet, less the roll's cell margins (42/360 inch scaled to the cell). A page smaller than
+// that area moves by half its slack along the side with more of it; a page of the cell's own
+// size, larger than the area, is centred on its cell and stays inside the sheet (it used to be
+// pushed out by the overflow, its ink past the sheet's edge).
+TEST(Placement, TwoPagesOnTheRollStayInsideTheirCells)
+{
+    constexpr std::int32_t kW = 2000, kH = 1000;   // side by side: two cells of 1000 x 1000
+    const struct {
+        const char* what;
+        std::uint32_t pageWidth, pageHeight;
+        JcPoint first, second;   // the offsets of cells 0 and 1
+    } cases[] = {
+        // The margins: 42 scaled by (1000 - 42) / 1000 -> 95 %: 39 on each side.
+        {"a page smaller than its cell's area", 900, 900, {39, 50}, {1039, 50}},
+        {"a page narrower, as high as the area", 800, 922, {100, 39}, {1100, 39}},
+        {"a page of the cell's size", 1000, 1000, {0, 0}, {1000, 0}},
+        {"a page wider than the area, lower", 1000, 800, {0, 100}, {1000, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet s(kW, kH, c.pageWidth, c.pageHeight);
+        s.job.m_block.m_wMediaMode = 3;
+        s.job.m_block.m_wLayoutFlags = kLayoutSeveral;
+        s.job.m_block.m_wLayoutKind = 1;
+        for (std::uint32_t cell = 0; cell < 2; ++cell) {
+            const JcPoint at = s.Place(cell, 4);
+            EXPECT_EQ(at, cell == 0 ? c.first : c.second) << "cell " << cell;
+            const std::int32_t left = static_cast<std::int32_t>(cell) * kW / 2;
+            EXPECT_GE(at.x, left) << "cell " << cell << " starts inside its cell";
+            EXPECT_LE(at.x + static_cast<std::int32_t>(c.pageWidth), left + kW / 2) << "cell " << cell << " ends in it";
+            EXPECT_GE(at.y, 0) << "cell " << cell;
+            EXPECT_LE(at.y + static_cast<std::int32_t>(c.pageHeight), kH) << "cell " << cell << " within the sheet";
+        }
+    }
+}
+
 TEST(Placement, ScaledMarginsAndBandHits)
 {
     EXPECT_EQ(ScaleCellMargins({42, 84}, 4, 50), (JcPoint{21, 42}));
