@@ -83,21 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r == 0 || r == AC_PASS_THROUGH) {
       AcComputeCorrection(ctx, 0, 0, &src, px.data(), 0);
       // The face step of a measured picture costs more than all the rest of an input;
-      // correction_analysis_fuzz searches it. Here it runs for one input in eight (the last byte a
-      // multiple of 8; the other bytes keep their meaning). Its settings are the context's, made
-      // anew when the measurement starts (the first call above), so they are set here, before the
-      // measurement's end runs the step.
+      // correction_analysis_fuzz searches it. Here it runs for one input in sixteen (the last
+      // byte a multiple of 16; the other bytes keep their meaning). Its settings are the
+      // context's, made anew when the measurement starts (the first call above), so they are set
+      // here, before the measurement's end runs the step.
       AcReferenceColours& faces = ctx->settings.engine.reference;
-      if (size == 0 || data[size - 1] % 8 != 0) {
+      if (size == 0 || data[size - 1] % 16 != 0) {
         faces.detectRegions = 0;
       } else {
-        // When it runs, it looks for faces of the default smallest size (20 pixels) one time in
-        // four and for larger ones otherwise (the small windows are most of a scan's cost), in one
-        // view with one cascade pass and no turned scans: the defaults (four views, three passes,
-        // each also turned both ways) cost a dozen times as much, and the analysis fuzz target
-        // searches them.
-        if ((data[size - 1] >> 3) % 4 != 0) faces.minRegionSize = 40 + (data[size - 1] >> 5) * 20;
-        faces.regionMask = static_cast<std::uint8_t>(1u << ((data[size - 1] >> 5) & 3));
+        // When it runs, it looks for faces of 40 to 180 pixels (the small windows are most of a
+        // scan's cost) in one view with one cascade pass and no turned scans: the defaults (faces
+        // from 20 pixels, four views, three passes, each also turned both ways) cost a dozen times
+        // as much, and the analysis fuzz target searches them.
+        faces.minRegionSize = 40 + (data[size - 1] >> 4) * 10;
+        faces.regionMask = static_cast<std::uint8_t>(1u << ((data[size - 1] >> 4) & 3));
         faces.regionModeB = 1;
         faces.regionModeA = 0;
       }
