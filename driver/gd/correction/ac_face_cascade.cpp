@@ -13,7 +13,8 @@ const std::int32_t* R = ac_tables::kReciprocal;
 // The window evaluation below runs millions of times a picture and its comparisons are of the
 // picture's sums against the cascade's thresholds, nothing an input's bytes can steer towards: a
 // coverage-guided fuzzer's comparison instrumentation made it most of the cost of one scene
-// analysis, so clang's coverage is left out of these functions.
+// analysis, so clang's coverage is left out of these functions. So it is of the integral images'
+// builders, plain arithmetic over every pixel of a scan's area.
 #if defined(__clang__)
 #define AC_NO_COVERAGE __attribute__((no_sanitize("coverage")))
 #else
@@ -158,7 +159,7 @@ void Prepare(AcIntegral* out, int w, int h) {
 }
 
 // Adds one row of values to the integral images.
-void AddRow(AcIntegral* out, int row, const std::uint8_t* values, int w) {
+AC_NO_COVERAGE void AddRow(AcIntegral* out, int row, const std::uint8_t* values, int w) {
   std::int32_t* s = &out->sum[static_cast<std::size_t>(row + 1) * out->width];
   std::uint32_t* q = &out->squares[static_cast<std::size_t>(row + 1) * out->width];
   const std::int32_t* sa = s - out->width;
@@ -291,7 +292,8 @@ std::uint32_t AcIsqrt(std::uint32_t n) {
   return r;
 }
 
-void AcIntegralTile(const std::uint8_t* grey, int gw, int gh, int x0, int y0, int w, int h, bool dark, AcIntegral* out) {
+AC_NO_COVERAGE void AcIntegralTile(const std::uint8_t* grey, int gw, int gh, int x0, int y0, int w, int h, bool dark,
+                                   AcIntegral* out) {
   w = std::max(0, std::min(w, gw - x0));
   h = std::max(0, std::min(h, gh - y0));
   Prepare(out, w, h);
@@ -303,7 +305,8 @@ void AcIntegralTile(const std::uint8_t* grey, int gw, int gh, int x0, int y0, in
   }
 }
 
-void AcIntegralDownscaled(const std::uint8_t* grey, int W, int H, int w, int h, bool dark, AcIntegral* out) {
+AC_NO_COVERAGE void AcIntegralDownscaled(const std::uint8_t* grey, int W, int H, int w, int h, bool dark,
+                                         AcIntegral* out) {
   Prepare(out, w, h);
   if (w <= 0 || h <= 0 || W < 2 || H < 2) return;
   const std::int64_t rowStep = static_cast<std::int64_t>(H) * 4096 / h, colStep = static_cast<std::int64_t>(W) * 4096 / w;
@@ -323,9 +326,9 @@ void AcIntegralDownscaled(const std::uint8_t* grey, int W, int H, int w, int h, 
   }
 }
 
-std::int64_t AcIntegralRotated(const std::uint8_t* grey, int gw, int gh, int sx0, int sy0, int sx1, int sy1, int dx0,
-                               int dy0, int dx1, int dy1, std::int32_t sin20, std::int32_t cos20, bool dark,
-                               AcIntegral* out) {
+AC_NO_COVERAGE std::int64_t AcIntegralRotated(const std::uint8_t* grey, int gw, int gh, int sx0, int sy0, int sx1,
+                                              int sy1, int dx0, int dy0, int dx1, int dy1, std::int32_t sin20,
+                                              std::int32_t cos20, bool dark, AcIntegral* out) {
   const int w = dx1 - dx0 + 1, h = dy1 - dy0 + 1;
   Prepare(out, std::max(0, w), std::max(0, h));
   if (w <= 0 || h <= 0) return 0;

@@ -11,6 +11,17 @@
 
 namespace {
 
+// The histograms below take each pixel of the scene sample (some 60 000 a picture) once per
+// statistics node, and their comparisons are of the pixels against the node's ranges: a
+// coverage-guided fuzzer's comparison instrumentation of them made them most of the cost of one
+// scene analysis, so clang's coverage is left out of these functions (what they count still
+// steers the statistics, the amounts and their coverage after them).
+#if defined(__clang__)
+#define AC_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define AC_NO_COVERAGE
+#endif
+
 
 std::int32_t SpaceOf(const AcSpaceBlock* block, const double* defaults, double matrix[9], double* exponent) {
   if (matrix == nullptr || exponent == nullptr) return -1;
@@ -34,7 +45,7 @@ AcColorConverter* NewConverter(const double* matrix, double exponent, int invert
   return c;
 }
 
-inline std::uint8_t Grey(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+AC_NO_COVERAGE inline std::uint8_t Grey(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<std::uint8_t>((76 * g + 38 * r + 14 * b) >> 7);
 }
 
@@ -87,12 +98,12 @@ std::int32_t ForEachPixel(const AcSceneSample* s, bool inPlace, F f) {
   return 0;
 }
 
-bool InRange(const AcRangeRecord* r, int component, int v) {
+AC_NO_COVERAGE bool InRange(const AcRangeRecord* r, int component, int v) {
   return v >= r->range[component][0] && v <= r->range[component][1];
 }
 
-std::int32_t Histogram(const AcCellDescriptor* cell, const AcRangeRecord* ranges, std::uint32_t* block,
-                       int rgbBpp, int rgbStride) {
+AC_NO_COVERAGE std::int32_t Histogram(const AcCellDescriptor* cell, const AcRangeRecord* ranges, std::uint32_t* block,
+                                      int rgbBpp, int rgbStride) {
   if (cell == nullptr || ranges == nullptr || block == nullptr || cell->variant == nullptr) return -1;
   if (ranges->kind == 4 && cell->rgb == nullptr) return -1;
   std::uint32_t* h0 = block;

@@ -14,6 +14,11 @@ int CData::ImportDevMode(const void* pCaller, std::size_t available) {
     const StagedDevMode s = CopyCallerDevMode(pCaller, available, Priv(), *staged);
     const int r = MergeImportedDevMode(staged, s.own);
     UpdateImportedStateFlags();
+    // The ICM method of settings that name it follows their colour management and ICM mode as
+    // they settled (the steps after the caller's were read may change either), as the settings
+    // API's merge leaves it, so that importing the result again changes nothing.
+    const std::uint32_t fields = GetDevModeBlock()->dmFields;
+    SetIcmMethodFromDevMode(*GetDevModeBlock(), &fields);
     return r;
 }
 

@@ -19,13 +19,34 @@ using namespace kv::driverui;
     std::abort();
 }
 
+// The host every input starts from, its driver-information file already read (a copy keeps what
+// the host has parsed), and the printer's DEVMODE as the module makes it.
+const test::MemoryYotHost& BaseHost() {
+    static const test::MemoryYotHost base = [] {
+        test::MemoryYotHost h;
+        h.world.Make();
+        return h;
+    }();
+    return base;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static test::MemoryYotHost host;
     static const std::vector<std::uint8_t> devMode = [] {
-        auto d = host.world.Make();
+        test::MemoryYotHost h = BaseHost();
+        auto d = h.world.Make();
         const auto* b = reinterpret_cast<const std::uint8_t*>(d->GetDevModeBlock());
         return std::vector<std::uint8_t>(b, b + kDevModeSize);
     }();
+    // One host for every input, put back after each: what the commands wrote (printer data, the
+    // stored DEVMODE, registry values) and what the host records of its calls (the registry
+    // service's call list grows by a printer's key per command) would otherwise carry over, so
+    // that inputs would not replay alike, the process would grow by kilobytes an input and the
+    // fuzzer's leak check (run after any input that ends with more blocks than it began with)
+    // would scan the whole heap after most inputs.
+    static test::MemoryYotHost host = BaseHost();
+    struct PutBack {
+        ~PutBack() { host = BaseHost(); }
+    } putBack;
     if (size < 16) return 0;
     // The block: header, DEVMODE and room for an offset that points past the usual place.
     constexpr std::size_t kHeader = QYDD_WORK_HEADER;

@@ -235,6 +235,36 @@ TEST(DevModeMerge, OwnDevModeGivesItsPrivatePartAndColour) {
     EXPECT_EQ(data->CheckSettingsInvariants(), 1);
 }
 
+// This driver's DEVMODE whose dmFields leave out the ICM method: its private part brings the
+// colour management and ICM mode, and the method follows them, so that importing the result
+// again changes nothing (the method stayed the settings' own, and the second import, whose
+// fields name it, turned the driver's method into the system's).
+TEST(DevModeImport, IcmMethodFollowsTheColourManagementOfAnImportWithoutItsField) {
+    struct Case { const char* what; std::uint16_t colourManagement; std::uint32_t icmMode, method; };
+    const Case cases[] = {
+        {"ICM by the system", 1, 1, 2},
+        {"ICM by the driver", 1, 0, 3},
+        {"driver matching", 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        EngineWorld w;
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        DriverDevMode own = *data->GetDevModeBlock();
+        own.wColorManagement = c.colourManagement;
+        own.dwIcmMode = c.icmMode;
+        own.dmFields &= ~kDmIcmMethod;
+        ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1) << c.what;
+        const DriverDevMode once = *data->GetDevModeBlock();
+        ASSERT_EQ(once.wColorManagement, c.colourManagement) << c.what;
+        ASSERT_EQ(once.dwIcmMode, c.icmMode) << c.what;
+        EXPECT_EQ(once.dmICMMethod, c.method) << c.what;
+        ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1) << c.what;
+        EXPECT_EQ(std::memcmp(&once, data->GetDevModeBlock(), sizeof once), 0) << c.what << ": a second import changed the settings";
+        EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test
 

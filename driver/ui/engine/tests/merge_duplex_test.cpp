@@ -157,7 +157,10 @@ TEST_F(MergeDuplex, IcmMethodFollowsTheColourSettingsWhenTheCallerNamesIt) {
         {kDmIcmMethod, 0, 0, 2, 1, true},    // the override stores 1 for the driver
         {kDmIcmMethod, 0, 0, 4, 3, false},   // the device's ICM is none of this driver's: the driver
         {kDmIcmMethod, 0, 0, 1, 3, false},   // the method follows the colour settings, not the field
-        {0, 1, 1, 4, 0, false},              // not named: the method stays as it was
+        // Not named: the method follows the colour settings this driver's private part brought
+        // (it stayed as it was, and importing the result again then changed it).
+        {0, 1, 1, 4, 2, false},
+        {0, 0, 0, 2, 3, false},
     };
     for (const Case& c : cases) {
         data->SetBits(CData::Bits::State456, 0x4000, c.override ? 1 : 0);
@@ -167,10 +170,8 @@ TEST_F(MergeDuplex, IcmMethodFollowsTheColourSettingsWhenTheCallerNamesIt) {
         in.wColorManagement = c.management;
         in.dwIcmMode = c.icmMode;
         in.dwStateFlags456 = data->GetDevModeBlock()->dwStateFlags456;
-        const std::uint32_t before = data->GetDevModeBlock()->dmICMMethod;
         ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
-        EXPECT_EQ(data->GetDevModeBlock()->dmICMMethod, c.fields ? c.want : before)
-            << c.fields << "/" << c.management << "/" << c.override;
+        EXPECT_EQ(data->GetDevModeBlock()->dmICMMethod, c.want) << c.fields << "/" << c.management << "/" << c.override;
     }
 }
 
