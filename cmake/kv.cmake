@@ -15,8 +15,10 @@
 #       so one .def serves both architectures.
 #   kv_program(<target> NAME <file name> [NAME32 <x86 file name>] [CONSOLE]
 #          SOURCES ... [LINK ...])
-#   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [TIMEOUT <s>])
-#       A GoogleTest program, registered with ctest (run under Wine in the cross builds).
+#   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [OPTIMIZED] [TIMEOUT <s>])
+#       A GoogleTest program, registered with ctest (run under Wine in the cross builds). Its own
+#       sources compile at KV_TEST_OPTIMIZE (-O0), or -O1 with OPTIMIZED (a test whose own code
+#       does the heavy work); the libraries it links keep their build's flags.
 #       LOG_CHANNEL: the test runs a debug-log reader. The channel's names are fixed and
 #       machine-wide, so such tests run one at a time in a Wine prefix of their own, where the
 #       other tests' log calls neither reach their reader nor wait on a reader they stalled.
@@ -134,9 +136,9 @@ endfunction()
 
 # The test programs' precompiled header: GoogleTest and the standard headers most test sources
 # include, compiled once per build by kv_test_pch and reused by every kv_test (REUSE_FROM). It is
-# built with a test's own flags (kv_options, -O1, the GoogleTest include folders), so GCC takes
-# it for every test source; a source whose flags or macros differ gets the same headers as text
-# (-Winvalid-pch names it). The headers only come in front of each source's own and define no
+# built with a test's own flags (kv_options, KV_TEST_OPTIMIZE, the GoogleTest include folders),
+# so GCC takes it for every test source; a source whose flags or macros differ gets the same
+# headers as text (-Winvalid-pch names it). The headers only come in front of each source's own and define no
 # macro a test source uses, so no test compiles to anything else. <windows.h> stays out: its
 # macros (`near`, `small`, `ERROR` ...) would reach the sources that do not include it. No test
 # includes GoogleMock, and a larger header takes longer to load in each source, so it stays out
@@ -149,8 +151,17 @@ set(KV_TEST_PCH_HEADERS
   <string> <thread> <vector>)
 option(KV_TEST_PCH "Compile the test programs with one shared precompiled header" ON)
 
+# The test programs' own sources are compiled without optimisation: they are mostly assertion
+# macros and fixtures, and what they test, the libraries and modules they link, keeps its build's
+# flags. Code generation was most of a test source's compile at -O1: a test source took twice
+# as long in the sanitizer build as at -O0, a fifth longer in the Windows builds. A test's time
+# is mostly the code under test and the Wine programs it starts; the few whose own code does the
+# heavy work say OPTIMIZED (kv_test). -DKV_TEST_OPTIMIZE=-O1 (or any other level) compiles every
+# test optimised again.
+set(KV_TEST_OPTIMIZE -O0 CACHE STRING "The optimisation level of the test programs' own sources")
+
 function(_kv_test_pch_options target)
-  target_compile_options(${target} PRIVATE -O1)
+  target_compile_options(${target} PRIVATE ${KV_TEST_OPTIMIZE})
   if(KV_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
   endif()
@@ -215,14 +226,21 @@ function(kv_program target)
 endfunction()
 
 function(kv_test target)
-  cmake_parse_arguments(A "NO_MAIN;LOG_CHANNEL" "TIMEOUT" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "NO_MAIN;LOG_CHANNEL;OPTIMIZED" "TIMEOUT" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  # A test's own sources are mostly assertion macros, which -O2 takes half again as long to
-  # compile as -O1 for no gain; the libraries under test keep their build's flags.
-  _kv_test_pch_options(${target})
-  if(TARGET kv_test_pch)
-    target_precompile_headers(${target} REUSE_FROM kv_test_pch)
+  if(A_OPTIMIZED)
+    # A test whose own code does the heavy work (checks every dot of whole pages) is compiled
+    # optimised, -O1: unoptimised it runs twice as long.
+    # Its flags are not the shared header's, so it compiles the headers itself.
+    target_compile_options(${target} PRIVATE -O1)
+  else()
+    # The test's own sources at the tests' optimisation level (KV_TEST_OPTIMIZE); the libraries
+    # under test keep their build's flags.
+    _kv_test_pch_options(${target})
+    if(TARGET kv_test_pch)
+      target_precompile_headers(${target} REUSE_FROM kv_test_pch)
+    endif()
   endif()
   if(A_NO_MAIN)
     target_link_libraries(${target} PRIVATE kv_options gmock gtest ${A_LINK})
