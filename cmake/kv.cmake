@@ -182,9 +182,9 @@ endfunction()
 # <windows.h> takes about 0.7 s of each of the thousand Windows objects that include it, most
 # of them through platform/handles.h. A precompiled header comes in front of a source's own text,
 # so it may hold <windows.h> only where that changes nothing the source sees: a source that
-# includes <windows.h> itself and does not prepare it (no macro defined before it that the
-# headers use, no <winsock2.h>, <ws2tcpip.h> or <initguid.h>), as tools/windows-pch-scan.py reads
-# the sources at configure time. A test program whose every source is such reuses
+# includes <windows.h> itself, uses none of its macros' names before (`FreeModule`) and does not
+# prepare it (no macro defined before it that the headers use, no <winsock2.h>, <ws2tcpip.h> or
+# <initguid.h>), as tools/windows-pch-scan.py reads the sources at configure time. A test program whose every source is such reuses
 # kv_test_pch_win (<windows.h>, then kv_test_pch's headers); a library, DLL or program of ours
 # with such sources reuses kv_lib_pch_win (<windows.h> and the standard headers of
 # KV_LIB_PCH_HEADERS), built with the product's own flags, and compiles its other sources
@@ -289,9 +289,21 @@ function(kv_windows_pch)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the compiler could not list the precompiled headers' files")
   endif()
+  # Their macros, and those of the standard headers alone: the rest are <windows.h>'s.
+  set(standard_probe ${CMAKE_BINARY_DIR}/windows-pch-probe-standard.cpp)
+  string(REPLACE "#include <windows.h>\n" "" standard_text "${probe_text}")
+  file(WRITE ${standard_probe} "${standard_text}")
+  foreach(p probe standard_probe)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0601
+                            -DWINVER=0x0601 -DNOMINMAX ${gtest_flags} -dM -E ${${p}}
+                    OUTPUT_FILE ${${p}}.macros RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the compiler could not list the precompiled headers' macros")
+    endif()
+  endforeach()
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${KV_ROOT}/tools/windows-pch-scan.py ${listing_file} ${KV_ROOT}
-                          ${CMAKE_BINARY_DIR}/windows-pch-probe.d
+                          ${CMAKE_BINARY_DIR}/windows-pch-probe.d ${probe}.macros ${standard_probe}.macros
                   OUTPUT_VARIABLE chosen RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "tools/windows-pch-scan.py failed")

@@ -2,8 +2,10 @@
 """Which sources of a Windows build may take <windows.h> in their precompiled header.
 
 Arguments: the listing of the sources (written by kv_windows_pch in cmake/kv.cmake: one line per
-C++ source, `target<TAB>source`), the project root, and the compiler's -M output for the
-precompiled headers (whose identifiers a macro defined before <windows.h> must not be).
+C++ source, `target<TAB>source`), the project root, the compiler's -M output for the
+precompiled headers (whose identifiers a macro defined before <windows.h> must not be), and its
+-dM -E output for them and for their standard headers alone (the difference: the macros of
+<windows.h>, which no code before <windows.h> may use).
 Output (stdout): each target with a source that may, its name on a line, followed by a line
 `target<TAB>source` for each of its sources that may not (the target either compiles those
 without the header or keeps its own).
@@ -15,6 +17,8 @@ the source and of our headers (the project root is the include folder) and count
 only outside preprocessor conditions, or within an include guard or `#ifdef _WIN32` (true in
 these builds); an include under any other condition does not count. A source may not when it:
   - never reaches <windows.h> that way;
+  - uses a name before it does that <windows.h> defines as a macro (`FreeModule`, `ERROR`:
+    its text would change), in code or in a condition;
   - defines a macro before it does whose name the precompiled headers use (WIN32_LEAN_AND_MEAN,
     NOGDI, STRICT ... change what <windows.h> declares), beyond include guards, or defines a
     reserved name (`_USE_MATH_DEFINES`) anywhere; a definition under a condition known false in
@@ -36,6 +40,15 @@ TRUE_CONDITIONS = {'ifdef _WIN32', 'if defined(_WIN32)', 'if defined _WIN32'}
 FALSE_CONDITIONS = {'ifndef _WIN32', 'if !defined(_WIN32)', 'if !defined _WIN32'}
 
 
+IDENTIFIER = re.compile(r'[A-Za-z_][A-Za-z0-9_]*')
+CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+def code_only(text):
+    """The text without comments and literals (each replaced by a space, its newlines kept)."""
+    return CODE.sub(lambda m: ' ' + '\n' * m.group(0).count('\n'), text)
+
+
 class Scan:
     def __init__(self, root):
         self.root = root
@@ -51,17 +64,21 @@ class Scan:
 
     def file(self, path, stack=()):
         """(reaches windows.h, macros defined before it does, every macro defined, includes a
-        refused header)"""
+        refused header, identifiers used before it does, every identifier used)"""
         if path in self.memo:
             return self.memo[path]
         if path in stack:
-            return (False, set(), set(), False)
+            return (False, set(), set(), False, set(), set())
         reaches = refused = False
         before, every = set(), set()
+        used_before, used = set(), set()
         try:
-            lines = open(path, encoding='utf-8', errors='replace').read().splitlines()
+            text = open(path, encoding='utf-8', errors='replace').read()
         except OSError:
-            return (False, set(), set(), True)
+            return (False, set(), set(), True, set(), set())
+        # The lines without comments and literals, and as they stand (for an include's name).
+        raw = text.splitlines()
+        lines = code_only(text).splitlines()
         # Each open condition: True or False where it is known in these builds, None where not.
         # An include counts only under known-true conditions; a definition counts unless a
         # condition is known false.
@@ -69,8 +86,13 @@ class Scan:
         guard = None
         pending_guard = None
         first_condition = True
-        for line in lines:
+        for number, line in enumerate(lines):
             m = DIRECTIVE.match(line)
+            if (not m or m.group(1) != 'include') and False not in conditions:
+                words = set(IDENTIFIER.findall(line))
+                used |= words
+                if not reaches:
+                    used_before |= words
             if not m:
                 continue
             word, rest = m.group(1), ' '.join(m.group(2).split())
@@ -103,7 +125,7 @@ class Scan:
                     if not reaches:
                         before.add(name)
             elif word == 'include':
-                inc = INCLUDE.match(line)
+                inc = INCLUDE.match(raw[number]) if number < len(raw) else None
                 if not inc:
                     continue
                 quoted, name = inc.group(1) == '"', inc.group(2)
@@ -118,14 +140,16 @@ class Scan:
                 target = self.resolve(name, os.path.dirname(path), quoted)
                 if target is None:
                     continue
-                r, b, e, x = self.file(target, stack + (path,))
+                r, b, e, x, ub, u = self.file(target, stack + (path,))
                 refused = refused or x
                 every |= e
+                used |= u
                 if not reaches:
                     before |= b if r else e
+                    used_before |= ub if r else u
                 if r:
                     reaches = True
-        result = (reaches, before, every, refused)
+        result = (reaches, before, every, refused, used_before, used)
         self.memo[path] = result
         return result
 
@@ -142,27 +166,42 @@ def identifiers(depfile):
     return found
 
 
-def usable(result, names):
+def macros(listing):
+    """The names of the macros in a compiler's -dM -E output."""
+    found = set()
+    for line in open(listing, encoding='utf-8', errors='replace'):
+        m = re.match(r'#define ([A-Za-z_][A-Za-z0-9_]*)', line)
+        if m:
+            found.add(m.group(1))
+    return found
+
+
+def usable(result, names, windows_macros):
     """Whether <windows.h> and the other precompiled headers in front of a source change
     nothing it sees."""
-    reaches, before, every, refused = result
+    reaches, before, every, refused, used_before, _ = result
     if not reaches or refused:
         return False
     # A macro defined before <windows.h> that the headers use changes what they declare; a
-    # reserved name (`_USE_MATH_DEFINES`, `_WIN32_WINNT`) may change a standard header's too.
-    return not (before & names) and not any(n.startswith('_') for n in every)
+    # reserved name (`_USE_MATH_DEFINES`, `_WIN32_WINNT`) may change a standard header's too;
+    # and a name that <windows.h> makes a macro (`FreeModule`, `ERROR`) would be replaced where
+    # the source used it before including <windows.h>.
+    return (not (before & names) and not any(n.startswith('_') for n in every)
+            and not (used_before & windows_macros))
 
 
 def main():
-    listing, root, depfile = sys.argv[1], sys.argv[2], sys.argv[3]
+    listing, root, depfile, all_macros, standard_macros = sys.argv[1:6]
     scan = Scan(root)
     names = identifiers(depfile)
+    windows_macros = macros(all_macros) - macros(standard_macros)
     sources = {}
     for line in open(listing, encoding='utf-8'):
         line = line.rstrip('\n')
         if line:
             target, source = line.split('\t', 1)
-            good = os.path.isfile(source) and usable(scan.file(os.path.normpath(source)), names)
+            good = os.path.isfile(source) and usable(scan.file(os.path.normpath(source)), names,
+                                                     windows_macros)
             sources.setdefault(target, []).append((source, good))
     for target in sorted(sources):
         if any(good for _, good in sources[target]):
