@@ -184,15 +184,18 @@ endfunction()
 # so it may hold <windows.h> only where that changes nothing the source sees: a source that
 # includes <windows.h> itself, uses none of its macros' names before (`FreeModule`) and does not
 # prepare it (no macro defined before it that the headers use, no <winsock2.h>, <ws2tcpip.h> or
-# <initguid.h>), as tools/windows-pch-scan.py reads the sources at configure time. A test program whose every source is such reuses
-# kv_test_pch_win (<windows.h>, then kv_test_pch's headers); a library, DLL or program of ours
-# with such sources reuses kv_lib_pch_win (<windows.h> and the standard headers of
-# KV_LIB_PCH_HEADERS), built with the product's own flags, and compiles its other sources
-# without it, as before. Every other target compiles as before. A compile whose flags or macros
-# differ from the header's gets the same headers as text (-Winvalid-pch says so).
+# <initguid.h>), as tools/windows-pch-scan.py reads the sources at configure time. A test program
+# whose every source is such reuses kv_test_pch_win (kv_test_pch's headers, which every test
+# source had in front already, then <windows.h>). A library, DLL or program of ours reuses
+# kv_lib_pch_win (<windows.h> alone, KV_LIB_PCH_HEADERS, built with the product's own flags) for
+# those of its sources whose first system header is <windows.h>, so that not even the order of
+# the C headers changes (it decides, for one, whether the C library's inline wrappers such as
+# snprintf are static, and so what GCC inlines and warns about); its other sources compile as
+# before. Every other target compiles as before. A compile whose flags or macros differ from the
+# header's gets the same headers as text (-Winvalid-pch says so).
 # -DKV_WINDOWS_PCH=OFF builds without both.
 option(KV_WINDOWS_PCH "Windows builds: <windows.h> in the precompiled headers of the sources that include it" ON)
-set(KV_LIB_PCH_HEADERS <windows.h> <algorithm> <functional> <map> <memory> <mutex> <string> <vector>)
+set(KV_LIB_PCH_HEADERS <windows.h>)
 
 function(_kv_pch_preprocess target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -313,7 +316,9 @@ function(kv_windows_pch)
   # that may not.
   set(targets_chosen "")
   foreach(line IN LISTS chosen)
-    if(line MATCHES "^([^\t]+)\t(.+)$")
+    if(line MATCHES "^([^\t]+)\t(.+)\tlater$")
+      list(APPEND kv_pch_later_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    elseif(line MATCHES "^([^\t]+)\t(.+)$")
       list(APPEND kv_pch_without_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
     elseif(line)
       list(APPEND targets_chosen ${line})
@@ -333,12 +338,22 @@ function(kv_windows_pch)
         add_library(kv_test_pch_win OBJECT ${KV_ROOT}/cmake/kv_test_pch.cpp)
         _kv_test_pch_options(kv_test_pch_win)
         target_link_libraries(kv_test_pch_win PRIVATE kv_options gmock gtest)
-        target_precompile_headers(kv_test_pch_win PRIVATE <windows.h> ${KV_TEST_PCH_HEADERS})
+        target_precompile_headers(kv_test_pch_win PRIVATE ${KV_TEST_PCH_HEADERS} <windows.h>)
       endif()
       set_property(TARGET ${t} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM kv_test_pch_win)
       add_dependencies(${t} kv_test_pch_win)
       math(EXPR tests "${tests} + 1")
     else()
+      # A library's header is <windows.h> alone, for the sources that include it before any other
+      # system header: in front of them it changes not even the order of the headers.
+      list(APPEND kv_pch_without_${t} ${kv_pch_later_${t}})
+      list(LENGTH kv_pch_without_${t} skipped)
+      get_target_property(all_sources ${t} SOURCES)
+      list(FILTER all_sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+      list(LENGTH all_sources cxx)
+      if(skipped EQUAL cxx)
+        continue()
+      endif()
       if(NOT TARGET kv_lib_pch_win)
         add_library(kv_lib_pch_win OBJECT ${KV_ROOT}/cmake/kv_lib_pch.cpp)
         target_link_libraries(kv_lib_pch_win PRIVATE kv_options)

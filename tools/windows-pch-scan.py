@@ -8,7 +8,12 @@ precompiled headers (whose identifiers a macro defined before <windows.h> must n
 <windows.h>, which no code before <windows.h> may use).
 Output (stdout): each target with a source that may, its name on a line, followed by a line
 `target<TAB>source` for each of its sources that may not (the target either compiles those
-without the header or keeps its own).
+without the header or keeps its own), and `target<TAB>source<TAB>later` for each that may only
+behind the standard headers: it includes another system header before <windows.h>. A library's
+header is <windows.h> alone, so only a source whose first system header is <windows.h> takes it
+unchanged (the order of the C headers decides details such as whether the C library's inline
+wrappers, snprintf and the like, are static); a test's comes after GoogleTest's and the standard
+headers, which every test source already had in front.
 
 A precompiled header comes in front of a source's own text, so <windows.h> there must change
 nothing the source sees: the source must include <windows.h> itself, directly or through our
@@ -64,18 +69,19 @@ class Scan:
 
     def file(self, path, stack=()):
         """(reaches windows.h, macros defined before it does, every macro defined, includes a
-        refused header, identifiers used before it does, every identifier used)"""
+        refused header, identifiers used before it does, every identifier used, includes another
+        system header before it does)"""
         if path in self.memo:
             return self.memo[path]
         if path in stack:
-            return (False, set(), set(), False, set(), set())
-        reaches = refused = False
+            return (False, set(), set(), False, set(), set(), False)
+        reaches = refused = system_before = False
         before, every = set(), set()
         used_before, used = set(), set()
         try:
             text = open(path, encoding='utf-8', errors='replace').read()
         except OSError:
-            return (False, set(), set(), True, set(), set())
+            return (False, set(), set(), True, set(), set(), True)
         # The lines without comments and literals, and as they stand (for an include's name).
         raw = text.splitlines()
         lines = code_only(text).splitlines()
@@ -137,19 +143,22 @@ class Scan:
                 if base == WINDOWS and not quoted:
                     reaches = True
                     continue
+                if not quoted and not reaches:
+                    system_before = True
                 target = self.resolve(name, os.path.dirname(path), quoted)
                 if target is None:
                     continue
-                r, b, e, x, ub, u = self.file(target, stack + (path,))
+                r, b, e, x, ub, u, sb = self.file(target, stack + (path,))
                 refused = refused or x
                 every |= e
                 used |= u
                 if not reaches:
                     before |= b if r else e
                     used_before |= ub if r else u
+                    system_before = system_before or sb
                 if r:
                     reaches = True
-        result = (reaches, before, every, refused, used_before, used)
+        result = (reaches, before, every, refused, used_before, used, system_before)
         self.memo[path] = result
         return result
 
@@ -179,7 +188,7 @@ def macros(listing):
 def usable(result, names, windows_macros):
     """Whether <windows.h> and the other precompiled headers in front of a source change
     nothing it sees."""
-    reaches, before, every, refused, used_before, _ = result
+    reaches, before, every, refused, used_before, _, _ = result
     if not reaches or refused:
         return False
     # A macro defined before <windows.h> that the headers use changes what they declare; a
@@ -200,15 +209,20 @@ def main():
         line = line.rstrip('\n')
         if line:
             target, source = line.split('\t', 1)
-            good = os.path.isfile(source) and usable(scan.file(os.path.normpath(source)), names,
-                                                     windows_macros)
-            sources.setdefault(target, []).append((source, good))
+            verdict = 'no'
+            if os.path.isfile(source):
+                result = scan.file(os.path.normpath(source))
+                if usable(result, names, windows_macros):
+                    verdict = 'later' if result[6] else 'first'
+            sources.setdefault(target, []).append((source, verdict))
     for target in sorted(sources):
-        if any(good for _, good in sources[target]):
+        if any(verdict != 'no' for _, verdict in sources[target]):
             print(target)
-            for source, good in sources[target]:
-                if not good:
+            for source, verdict in sources[target]:
+                if verdict == 'no':
                     print(f'{target}\t{source}')
+                elif verdict == 'later':
+                    print(f'{target}\t{source}\tlater')
 
 
 if __name__ == '__main__':

@@ -3,8 +3,8 @@
 
 Each case is one source of its own target, over the tree's shared headers: `platform.h` (which
 includes <windows.h> under `#ifdef _WIN32`, as platform/handles.h does), `plain.h` (no Windows
-header, a class with a member named FreeModule) and `guarded.h` (an include guard around an
-include of platform.h). The compiler's lists are stand-ins: a fake <windows.h> whose identifiers
+header, a class with a member named FreeModule), `plain_first.h` (a standard header, no Windows
+one) and `guarded.h` (an include guard around an include of platform.h). The compiler's lists are stand-ins: a fake <windows.h> whose identifiers
 and macros (`FreeModule`, `ERROR`, `WIN32_LEAN_AND_MEAN` among its tests) play the real one's.
 """
 import subprocess
@@ -19,6 +19,7 @@ HEADERS = {
     "platform.h": "#pragma once\n#ifdef _WIN32\n#include <windows.h>\n#endif\n",
     "plain.h": "#pragma once\n#include <string>\nstruct Loader { virtual void FreeModule(void*) = 0; };\n",
     "guarded.h": "#ifndef GUARDED_H\n#define GUARDED_H\n#include \"platform.h\"\n#endif\n",
+    "plain_first.h": "#pragma once\n#include <string>\nint kv_count();\n",
     "lean.h": "#pragma once\n#define WIN32_LEAN_AND_MEAN\n#include <windows.h>\n",
     "other.h": "#pragma once\n#if KV_SOMETHING\n#include <windows.h>\n#endif\n",
 }
@@ -27,6 +28,8 @@ HEADERS = {
 CASES = {
     "through_a_header": ('#include "platform.h"\nint f() { return ERROR; }\n', True),
     "direct": ("#include <windows.h>\n#include <string>\n", True),
+    "behind_a_standard_header": ("#include <string>\n#include <windows.h>\n", True),
+    "behind_a_header_that_includes_one": ('#include "plain_first.h"\n#include "platform.h"\n', True),
     "through_a_guarded_header": ('#include "guarded.h"\n', True),
     "no_windows_header": ("#include <string>\nint g();\n", False),
     "only_under_another_condition": ('#include "other.h"\n', False),
@@ -90,6 +93,11 @@ class WindowsPchScan(unittest.TestCase):
         for case, (_, expected) in CASES.items():
             with self.subTest(case):
                 self.assertEqual(case in self.lines, expected)
+
+    def test_a_source_with_another_system_header_first_may_only_behind_the_standard_headers(self):
+        # A library's header is <windows.h> alone: it would change the order of the C headers.
+        later = sorted(line.split("\t")[0] for line in self.lines if line.endswith("\tlater"))
+        self.assertEqual(later, ["behind_a_header_that_includes_one", "behind_a_standard_header"])
 
     def test_a_target_with_a_source_that_may_not_names_that_source(self):
         self.assertIn("mixed", self.lines)
