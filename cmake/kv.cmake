@@ -15,8 +15,10 @@
 #       so one .def serves both architectures.
 #   kv_program(<target> NAME <file name> [NAME32 <x86 file name>] [CONSOLE]
 #          SOURCES ... [LINK ...])
-#   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [TIMEOUT <s>])
-#       A GoogleTest program, registered with ctest (run under Wine in the cross builds).
+#   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [OPTIMIZED] [TIMEOUT <s>])
+#       A GoogleTest program, registered with ctest (run under Wine in the cross builds). Its own
+#       sources compile at KV_TEST_OPTIMIZE (-O0), or -O1 with OPTIMIZED (a test whose own code
+#       does the heavy work); the libraries it links keep their build's flags.
 #       LOG_CHANNEL: the test runs a debug-log reader. The channel's names are fixed and
 #       machine-wide, so such tests run one at a time in a Wine prefix of their own, where the
 #       other tests' log calls neither reach their reader nor wait on a reader they stalled.
@@ -134,11 +136,12 @@ endfunction()
 
 # The test programs' precompiled header: GoogleTest and the standard headers most test sources
 # include, compiled once per build by kv_test_pch and reused by every kv_test (REUSE_FROM). It is
-# built with a test's own flags (kv_options, -O1, the GoogleTest include folders), so GCC takes
-# it for every test source; a source whose flags or macros differ gets the same headers as text
-# (-Winvalid-pch names it). The headers only come in front of each source's own and define no
+# built with a test's own flags (kv_options, KV_TEST_OPTIMIZE, the GoogleTest include folders),
+# so GCC takes it for every test source; a source whose flags or macros differ gets the same
+# headers as text (-Winvalid-pch names it). The headers only come in front of each source's own and define no
 # macro a test source uses, so no test compiles to anything else. <windows.h> stays out: its
-# macros (`near`, `small`, `ERROR` ...) would reach the sources that do not include it. No test
+# macros (`near`, `small`, `ERROR` ...) would reach the sources that do not include it (the
+# Windows test programs whose sources all include it take kv_test_pch_win, below). No test
 # includes GoogleMock, and a larger header takes longer to load in each source, so it stays out
 # too. With ccache (tools/kv), GCC runs with -fpch-preprocess and the cache's sloppiness allows
 # precompiled headers.
@@ -149,8 +152,17 @@ set(KV_TEST_PCH_HEADERS
   <string> <thread> <vector>)
 option(KV_TEST_PCH "Compile the test programs with one shared precompiled header" ON)
 
+# The test programs' own sources are compiled without optimisation: they are mostly assertion
+# macros and fixtures, and what they test, the libraries and modules they link, keeps its build's
+# flags. Code generation was most of a test source's compile at -O1: a test source took twice
+# as long in the sanitizer build as at -O0, a fifth longer in the Windows builds. A test's time
+# is mostly the code under test and the Wine programs it starts; the few whose own code does the
+# heavy work say OPTIMIZED (kv_test). -DKV_TEST_OPTIMIZE=-O1 (or any other level) compiles every
+# test optimised again.
+set(KV_TEST_OPTIMIZE -O0 CACHE STRING "The optimisation level of the test programs' own sources")
+
 function(_kv_test_pch_options target)
-  target_compile_options(${target} PRIVATE -O1)
+  target_compile_options(${target} PRIVATE ${KV_TEST_OPTIMIZE})
   if(KV_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
   endif()
@@ -164,6 +176,202 @@ function(_kv_test_pch)
   _kv_test_pch_options(kv_test_pch)
   target_link_libraries(kv_test_pch PRIVATE kv_options gmock gtest)
   target_precompile_headers(kv_test_pch PRIVATE ${KV_TEST_PCH_HEADERS})
+endfunction()
+
+# The Windows builds' precompiled headers with <windows.h> (KV_WINDOWS_PCH, on by default):
+# <windows.h> takes about 0.7 s of each of the thousand Windows objects that include it, most
+# of them through platform/handles.h. A precompiled header comes in front of a source's own text,
+# so it may hold <windows.h> only where that changes nothing the source sees: a source that
+# includes <windows.h> itself, uses none of its macros' names before (`FreeModule`) and does not
+# prepare it (no macro defined before it that the headers use, no <winsock2.h>, <ws2tcpip.h> or
+# <initguid.h>), as tools/windows-pch-scan.py reads the sources at configure time. A test program
+# whose every source is such reuses kv_test_pch_win (kv_test_pch's headers, which every test
+# source had in front already, then <windows.h>). A library, DLL or program of ours reuses
+# kv_lib_pch_win (<windows.h> alone, KV_LIB_PCH_HEADERS, built with the product's own flags) for
+# those of its sources whose first system header is <windows.h>, so that not even the order of
+# the C headers changes (it decides, for one, whether the C library's inline wrappers such as
+# snprintf are static, and so what GCC inlines and warns about); its other sources compile as
+# before. Every other target compiles as before. A compile whose flags or macros differ from the
+# header's gets the same headers as text (-Winvalid-pch says so).
+# -DKV_WINDOWS_PCH=OFF builds without both.
+option(KV_WINDOWS_PCH "Windows builds: <windows.h> in the precompiled headers of the sources that include it" ON)
+set(KV_LIB_PCH_HEADERS <windows.h>)
+
+function(_kv_pch_preprocess target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # ccache hashes the precompiled header's name from the preprocessed text (tools/kv).
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  endif()
+endfunction()
+
+function(_kv_targets_under dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  set(found ${targets})
+  foreach(sub IN LISTS subdirs)
+    _kv_targets_under(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Called once, after every folder has joined (top CMakeLists.txt).
+function(kv_windows_pch)
+  if(NOT KV_WINDOWS OR NOT KV_WINDOWS_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  _kv_targets_under(${CMAKE_SOURCE_DIR} targets)
+  set(listing "")
+  set(candidates "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    string(FIND "${dir}/" "${KV_ROOT}/" at)
+    if(NOT at EQUAL 0 OR t MATCHES "^kv_(test|lib)_pch")
+      continue()
+    endif()
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(is_test ${t} KV_TEST)
+    if(own OR (is_test AND NOT reuse STREQUAL "kv_test_pch") OR (NOT is_test AND reuse))
+      continue()
+    endif()
+    # A precompiled header serves only compiles with its own code-generation options.
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    set(foreign FALSE)
+    foreach(o IN LISTS options)
+      if(NOT is_test AND o MATCHES "^-(O|f|m|std)")
+        set(foreign TRUE)
+      endif()
+    endforeach()
+    if(foreign)
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    set(lines "")
+    set(usable TRUE)
+    foreach(s IN LISTS sources)
+      if(s MATCHES "^\\$<" OR s MATCHES "\\.(h|hpp|def|rc|txt|manifest)$")
+        continue()
+      elseif(s MATCHES "\\.(cpp|cc|cxx)$")
+        if(NOT IS_ABSOLUTE ${s})
+          set(s ${dir}/${s})
+        endif()
+        get_source_file_property(generated ${s} GENERATED)
+        if(generated)
+          set(usable FALSE)
+        endif()
+        string(APPEND lines "${t}\t${s}\n")
+      else()
+        # C sources and anything else: the target keeps its own compile.
+        set(usable FALSE)
+      endif()
+    endforeach()
+    if(usable AND lines)
+      string(APPEND listing "${lines}")
+      list(APPEND candidates ${t})
+    endif()
+  endforeach()
+  set(listing_file ${CMAKE_BINARY_DIR}/windows-pch-sources.txt)
+  file(WRITE ${listing_file} "${listing}")
+  # The identifiers of the precompiled headers, from the compiler's list of the files they are.
+  set(probe ${CMAKE_BINARY_DIR}/windows-pch-probe.cpp)
+  set(probe_text "")
+  foreach(h IN LISTS KV_LIB_PCH_HEADERS KV_TEST_PCH_HEADERS)
+    string(APPEND probe_text "#include ${h}\n")
+  endforeach()
+  file(WRITE ${probe} "${probe_text}")
+  # (GoogleTest's headers from the folder kv_setup_dependencies builds it from.)
+  set(gtest_flags -isystem /usr/src/googletest/googletest/include)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0601
+                          -DWINVER=0x0601 -DNOMINMAX ${gtest_flags} -M ${probe}
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/windows-pch-probe.d RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the compiler could not list the precompiled headers' files")
+  endif()
+  # Their macros, and those of the standard headers alone: the rest are <windows.h>'s.
+  set(standard_probe ${CMAKE_BINARY_DIR}/windows-pch-probe-standard.cpp)
+  string(REPLACE "#include <windows.h>\n" "" standard_text "${probe_text}")
+  file(WRITE ${standard_probe} "${standard_text}")
+  foreach(p probe standard_probe)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0601
+                            -DWINVER=0x0601 -DNOMINMAX ${gtest_flags} -dM -E ${${p}}
+                    OUTPUT_FILE ${${p}}.macros RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the compiler could not list the precompiled headers' macros")
+    endif()
+  endforeach()
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${KV_ROOT}/tools/windows-pch-scan.py ${listing_file} ${KV_ROOT}
+                          ${CMAKE_BINARY_DIR}/windows-pch-probe.d ${probe}.macros ${standard_probe}.macros
+                  OUTPUT_VARIABLE chosen RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tools/windows-pch-scan.py failed")
+  endif()
+  string(REPLACE "\n" ";" chosen "${chosen}")
+  # A line `target` names a target with a source that may; `target<TAB>source` a source of it
+  # that may not.
+  set(targets_chosen "")
+  foreach(line IN LISTS chosen)
+    if(line MATCHES "^([^\t]+)\t(.+)\tlater$")
+      list(APPEND kv_pch_later_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    elseif(line MATCHES "^([^\t]+)\t(.+)$")
+      list(APPEND kv_pch_without_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    elseif(line)
+      list(APPEND targets_chosen ${line})
+    endif()
+  endforeach()
+  set(tests 0)
+  set(libraries 0)
+  foreach(t IN LISTS targets_chosen)
+    get_target_property(is_test ${t} KV_TEST)
+    if(is_test)
+      # A test source without the header would lose GoogleTest's precompiled header too, so a
+      # test program takes it only when every one of its sources may.
+      if(kv_pch_without_${t})
+        continue()
+      endif()
+      if(NOT TARGET kv_test_pch_win)
+        add_library(kv_test_pch_win OBJECT ${KV_ROOT}/cmake/kv_test_pch.cpp)
+        _kv_test_pch_options(kv_test_pch_win)
+        target_link_libraries(kv_test_pch_win PRIVATE kv_options gmock gtest)
+        target_precompile_headers(kv_test_pch_win PRIVATE ${KV_TEST_PCH_HEADERS} <windows.h>)
+      endif()
+      set_property(TARGET ${t} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM kv_test_pch_win)
+      add_dependencies(${t} kv_test_pch_win)
+      math(EXPR tests "${tests} + 1")
+    else()
+      # A library's header is <windows.h> alone, for the sources that include it before any other
+      # system header: in front of them it changes not even the order of the headers.
+      list(APPEND kv_pch_without_${t} ${kv_pch_later_${t}})
+      list(LENGTH kv_pch_without_${t} skipped)
+      get_target_property(all_sources ${t} SOURCES)
+      list(FILTER all_sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+      list(LENGTH all_sources cxx)
+      if(skipped EQUAL cxx)
+        continue()
+      endif()
+      if(NOT TARGET kv_lib_pch_win)
+        add_library(kv_lib_pch_win OBJECT ${KV_ROOT}/cmake/kv_lib_pch.cpp)
+        target_link_libraries(kv_lib_pch_win PRIVATE kv_options)
+        _kv_pch_preprocess(kv_lib_pch_win)
+        target_precompile_headers(kv_lib_pch_win PRIVATE ${KV_LIB_PCH_HEADERS})
+      endif()
+      _kv_pch_preprocess(${t})
+      target_precompile_headers(${t} REUSE_FROM kv_lib_pch_win)
+      # A library's sources that may not compile as they did (they had no precompiled header).
+      if(kv_pch_without_${t})
+        set_source_files_properties(${kv_pch_without_${t}} TARGET_DIRECTORY ${t}
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+      math(EXPR libraries "${libraries} + 1")
+    endif()
+  endforeach()
+  list(LENGTH candidates all)
+  message(STATUS "<windows.h> precompiled: ${tests} test programs, ${libraries} libraries and programs (of ${all} targets scanned)")
 endfunction()
 
 function(_kv_set_name target name name32)
@@ -215,14 +423,22 @@ function(kv_program target)
 endfunction()
 
 function(kv_test target)
-  cmake_parse_arguments(A "NO_MAIN;LOG_CHANNEL" "TIMEOUT" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "NO_MAIN;LOG_CHANNEL;OPTIMIZED" "TIMEOUT" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  # A test's own sources are mostly assertion macros, which -O2 takes half again as long to
-  # compile as -O1 for no gain; the libraries under test keep their build's flags.
-  _kv_test_pch_options(${target})
-  if(TARGET kv_test_pch)
-    target_precompile_headers(${target} REUSE_FROM kv_test_pch)
+  set_property(TARGET ${target} PROPERTY KV_TEST TRUE)
+  if(A_OPTIMIZED)
+    # A test whose own code does the heavy work (checks every dot of whole pages) is compiled
+    # optimised, -O1: unoptimised it runs twice as long.
+    # Its flags are not the shared header's, so it compiles the headers itself.
+    target_compile_options(${target} PRIVATE -O1)
+  else()
+    # The test's own sources at the tests' optimisation level (KV_TEST_OPTIMIZE); the libraries
+    # under test keep their build's flags.
+    _kv_test_pch_options(${target})
+    if(TARGET kv_test_pch)
+      target_precompile_headers(${target} REUSE_FROM kv_test_pch)
+    endif()
   endif()
   if(A_NO_MAIN)
     target_link_libraries(${target} PRIVATE kv_options gmock gtest ${A_LINK})
@@ -280,7 +496,13 @@ function(kv_fuzz target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${target} ${A_SOURCES} ${KV_ROOT}/tools/fuzz/fuzz_driver.cpp)
+    # The bounded driver needs nothing of a target's own flags (standard headers only), so it is
+    # compiled once for every target, not once per target.
+    if(NOT TARGET kv_fuzz_driver)
+      add_library(kv_fuzz_driver OBJECT ${KV_ROOT}/tools/fuzz/fuzz_driver.cpp)
+      target_link_libraries(kv_fuzz_driver PRIVATE kv_options)
+    endif()
+    add_executable(${target} ${A_SOURCES} $<TARGET_OBJECTS:kv_fuzz_driver>)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_link_libraries(${target} PRIVATE kv_options ${A_LINK})
