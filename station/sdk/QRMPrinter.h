@@ -174,6 +174,8 @@ private:
     void DropPrintProcessor(uint32_t handle);
     int Request(uint32_t id, const CMCVariant& in, CMCVariant& out);
     int SetPrinterInformationChecked(int32_t id, const void* record);
+    // The paper values of a status record.
+    static QRMPaperInfo PaperInfoOf(const QRMPrinterStatusRecord& status);
     int ReadFirmwareVersion(QRMFirmwareVersionInfo* out);
     // The 7-character version of the firmware file (data id 1009); false when the file is missing
     // or too short to hold it.

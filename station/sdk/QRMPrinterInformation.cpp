@@ -32,9 +32,10 @@ void WidenInto(wchar_t (&to)[N], const uint8_t* from, size_t count)
 }
 }  // namespace
 
-QRMPaperInfo CQRMPrinter::GetPaperInfo()
+QRMPaperInfo CQRMPrinter::GetPaperInfo() { return PaperInfoOf(GetStatusRecord()); }
+
+QRMPaperInfo CQRMPrinter::PaperInfoOf(const QRMPrinterStatusRecord& status)
 {
-    QRMPrinterStatusRecord status = GetStatusRecord();
     QRMPaperInfo info{};
     uint32_t sdkId = static_cast<uint32_t>(-1);
     ZULUtilConvertPrintModeIDForSDK(static_cast<uint32_t>(status.paperKind), &sdkId);
@@ -143,10 +144,15 @@ int CQRMPrinter::GetPrinterInformation(int32_t id, void* record)
 {
     const wchar_t* name = m_strPrinterName.c_str();
     ZUL_LOG_W(5, L"IN ID = %d [%ls]", id, name);
+    // The connected flag and the record the status ids answer from, taken together: a poll that
+    // finds the printer gone clears the record along with the flag, so a record read apart from
+    // the flag could answer a disconnect with zeros and success.
     bool connected;
+    QRMPrinterStatusRecord status;
     {
         std::lock_guard<std::mutex> lock(m_statusLock);
         connected = m_bConnected;
+        status = m_status;
     }
     if (!connected) {
         ZUL_LOG_W(5, L"OUT QRMERROR_OFFLINE [%ls]", name);
@@ -160,23 +166,22 @@ int CQRMPrinter::GetPrinterInformation(int32_t id, void* record)
     switch (id) {
     case QRM_INFO_ID_PRINTERINFO: {
         auto* info = static_cast<QRMPrinterInfo*>(record);
-        const QRMPrinterStatusRecord status = GetStatusRecord();
         std::memset(info, 0, sizeof(*info));
         wcsncpy(info->ModelName, m_strDriverName.c_str(), 31);
         WidenInto(info->SerialNumber, status.serial, sizeof(status.serial));
         break;
     }
     case QRM_INFO_ID_FIRMWAREVERSION: nResult = ReadFirmwareVersion(static_cast<QRMFirmwareVersionInfo*>(record)); break;
-    case QRM_INFO_ID_PAPER: *static_cast<QRMPaperInfo*>(record) = GetPaperInfo(); break;
-    case QRM_INFO_ID_INK: *static_cast<QRMInkInfo*>(record) = GetInkRemaining(); break;
+    case QRM_INFO_ID_PAPER: *static_cast<QRMPaperInfo*>(record) = PaperInfoOf(status); break;
+    case QRM_INFO_ID_INK: *static_cast<QRMInkInfo*>(record) = qrminfo::InkRemaining(status); break;
     case QRM_INFO_ID_MAINTENANCETANK:
-        static_cast<QRMMaintenanceTankInfo*>(record)->MaintenanceTank = qrminfo::MaintenanceTank(GetStatusRecord());
+        static_cast<QRMMaintenanceTankInfo*>(record)->MaintenanceTank = qrminfo::MaintenanceTank(status);
         break;
     case QRM_INFO_ID_ALL: {
         auto* all = static_cast<QRMAllInfo*>(record);
-        all->Paper = GetPaperInfo();
-        all->Ink = GetInkRemaining();
-        all->MaintenanceTank.MaintenanceTank = qrminfo::MaintenanceTank(GetStatusRecord());
+        all->Paper = PaperInfoOf(status);
+        all->Ink = qrminfo::InkRemaining(status);
+        all->MaintenanceTank.MaintenanceTank = qrminfo::MaintenanceTank(status);
         break;
     }
     case QRM_INFO_ID_BUZZER:

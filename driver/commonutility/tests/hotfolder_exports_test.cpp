@@ -67,19 +67,11 @@ TEST_F(HotFolderInfo, AHotFolderTooLongForTheRecordFails) {
 class JobInfoFile : public testing::Test {
 protected:
     void SetUp() override {
-        m_work = oaktest::Root() + L"\\jobs\\" + Name() + L"\\temp\\exdriver17";
-        m_job = oaktest::Root() + L"\\jobs\\" + Name() + L"\\spool\\0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
-        CreateDirectoryW((oaktest::Root() + L"\\jobs").c_str(), nullptr);
-        CreateDirectoryW((oaktest::Root() + L"\\jobs\\" + Name()).c_str(), nullptr);
-        CreateDirectoryW((oaktest::Root() + L"\\jobs\\" + Name() + L"\\temp").c_str(), nullptr);
-        CreateDirectoryW((oaktest::Root() + L"\\jobs\\" + Name() + L"\\spool").c_str(), nullptr);
-        CreateDirectoryW(m_work.c_str(), nullptr);
-        CreateDirectoryW(m_job.c_str(), nullptr);
-        std::memset(&m_info, 0, sizeof(m_info));
-        hf::SetField(m_info.strJobInfoFilePath, m_job + L"\\job.dat");
-        hf::SetField(m_info.strWorkFolderPath, m_work);
-        hf::SetField(m_info.strDocumentName, L"Fjällräven \x65E5\x672C\x8A9E.jpg");
-        hf::SetField(m_info.strDriverQueueName, L"KV470 no such queue");
+        const oaktest::JobFolders folders = oaktest::MakeJobFolders(
+            oaktest::Root() + L"\\jobs\\" + Name(), L"exdriver17", L"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+        m_work = folders.work;
+        m_job = folders.job;
+        m_info = oaktest::JobRecord(folders, L"Fjällräven \x65E5\x672C\x8A9E.jpg");
         m_info.stOrderTime = {2026, 12, 6, 19, 9, 5, 7, 42};
         m_info.dwJobID = 0x80000001u;
     }

@@ -39,15 +39,11 @@ protected:
         ASSERT_TRUE(m_write && m_info);
         const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::wstring base = oaktest::Root() + L"\\files_" + std::wstring(name.begin(), name.end());
-        m_work = base + L"\\temp\\exdriver3";
-        m_job = base + L"\\spool\\6B29FC40-CA47-1067-B31D-00DD010662DA";
-        for (const std::wstring& folder : {base, base + L"\\temp", base + L"\\spool", m_work, m_job})
-            CreateDirectoryW(folder.c_str(), nullptr);
-        std::memset(&m_record, 0, sizeof(m_record));
-        hf::SetField(m_record.strJobInfoFilePath, m_job + L"\\job.dat");
-        hf::SetField(m_record.strWorkFolderPath, m_work);
-        hf::SetField(m_record.strDocumentName, L"Harbour at dusk.tif");
-        hf::SetField(m_record.strDriverQueueName, L"KV470 no such queue");
+        const oaktest::JobFolders folders =
+            oaktest::MakeJobFolders(base, L"exdriver3", L"6B29FC40-CA47-1067-B31D-00DD010662DA");
+        m_work = folders.work;
+        m_job = folders.job;
+        m_record = oaktest::JobRecord(folders, L"Harbour at dusk.tif");
         m_record.stOrderTime = {2026, 12, 3, 30, 9, 41, 7, 5};
         m_record.dwJobID = 41;
     }

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,6 +154,24 @@ int RunChild(const std::wstring& arguments, unsigned long timeoutMs) {
     if (WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.get(), &code);
     else TerminateProcess(process.get(), 99);
     return static_cast<int>(code);
+}
+
+JobFolders MakeJobFolders(const std::wstring& base, const std::wstring& workName, const std::wstring& jobName) {
+    JobFolders folders{base + L"\\temp\\" + workName, base + L"\\spool\\" + jobName};
+    std::error_code ignored;
+    fs::create_directories(folders.work, ignored);
+    fs::create_directories(folders.job, ignored);
+    return folders;
+}
+
+kv::hotfolder::SHotFolderJobInfo JobRecord(const JobFolders& folders, const std::wstring& document) {
+    kv::hotfolder::SHotFolderJobInfo record;
+    std::memset(&record, 0, sizeof(record));
+    kv::hotfolder::SetField(record.strJobInfoFilePath, folders.job + L"\\job.dat");
+    kv::hotfolder::SetField(record.strWorkFolderPath, folders.work);
+    kv::hotfolder::SetField(record.strDocumentName, document);
+    kv::hotfolder::SetField(record.strDriverQueueName, L"KV470 no such queue");
+    return record;
 }
 
 }  // namespace oaktest

@@ -4,6 +4,8 @@
 // the registered-printer database. Child processes get the root and tag on their command line.
 #pragma once
 
+#include "driver/commonutility/hotfolder/HotFolderJob.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,16 @@ std::vector<std::wstring> FolderFiles(const std::wstring& fullPath);
 const std::vector<std::pair<std::wstring, std::wstring>>& RegisteredPrinters();
 std::wstring RegisteredQueue();    // a registered queue (serial "KV47055555")
 std::wstring UnregisteredQueue();  // an emulated queue that is not registered
+
+// The two folders of one job: <base>\temp\<work name> (the work folder) and <base>\spool\<job
+// name> (the job folder), made with the folders above them.
+struct JobFolders {
+    std::wstring work, job;
+};
+JobFolders MakeJobFolders(const std::wstring& base, const std::wstring& workName, const std::wstring& jobName);
+// A job record of those folders ("job.dat" in the job folder), the document and a queue that does
+// not exist; every other field zero.
+kv::hotfolder::SHotFolderJobInfo JobRecord(const JobFolders& folders, const std::wstring& document);
 
 // Runs this program again with the arguments; its exit code (-1 when it could not start).
 int RunChild(const std::wstring& arguments, unsigned long timeoutMs = 60000);

@@ -12,6 +12,7 @@
 
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/ptservice/PtService.h"
 
 namespace kv::layers {
@@ -20,11 +21,7 @@ namespace {
 using modeldata::test::DosPath;
 using modeldata::test::ModuleFolder;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
 constexpr const wchar_t* kPsf = L"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
 constexpr const wchar_t* kPsk = L"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 

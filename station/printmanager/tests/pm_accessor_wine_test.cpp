@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "layers/driverinstall/module_names.h"
 #include "platform/handles.h"
 #include "layers/driverinstall/driver_install.h"
 #include "station/printmanager/yot/PMYotAccessor.h"
@@ -20,13 +21,8 @@ namespace {
 using kv::modeldata::test::DosPath;
 using kv::modeldata::test::ModuleFolder;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kApiModule = L"QYSET64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kApiModule = L"QYSET32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+constexpr const wchar_t* kApiModule = kv::layers::modules::kQyset;
 
 TEST(PrintManagerAccessor, ConvertsAJobDevModeThroughTheInstalledModule) {
     const std::wstring queue = L"KV470 PM accessor " + std::to_wstring(GetCurrentProcessId());

@@ -3,6 +3,7 @@
 // for it): the conversion of a job's DEVMODE (paper sizes above 767 handed over as user-defined,
 // colour management always, the trim mode when the source index is 0, reverse order off, the fixed
 // result fields), its failures, and DEVMODEs too short for what they say they hold.
+#include "layers/driverinstall/module_names.h"
 #include "station/printmanager/yot/PMYotAccessor.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
@@ -22,13 +23,8 @@ namespace {
 using kv::modeldata::test::DosPath;
 using kv::modeldata::test::ModuleFolder;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kApiModule = L"QYSET64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kApiModule = L"QYSET32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+constexpr const wchar_t* kApiModule = kv::layers::modules::kQyset;
 
 const std::wstring kQueue = L"KV470 PM yot " + std::to_wstring(GetCurrentProcessId());
 const std::wstring kDriver = kQueue + L" Driver";

@@ -1,3 +1,4 @@
+#include "layers/driverinstall/module_names.h"
 #include "station/sdk/tests/driver_queue.h"
 
 #include "driver/ui/api/QRMYotApi.h"
@@ -8,13 +9,8 @@
 
 namespace sdktest {
 
-#ifdef _WIN64
-const wchar_t* const kKv470ConfigModule = L"Tavisk64.dll";
-const wchar_t* const kKv470SettingsModule = L"QYSET64.dll";
-#else
-const wchar_t* const kKv470ConfigModule = L"Tavisk32.dll";
-const wchar_t* const kKv470SettingsModule = L"QYSET32.dll";
-#endif
+const wchar_t* const kKv470ConfigModule = kv::layers::modules::kTavisk;
+const wchar_t* const kKv470SettingsModule = kv::layers::modules::kQyset;
 
 const wchar_t* const kKv470ResourceModule = L"Taviskres32.dll";
 const wchar_t* const kKv470CommonUtility = L"Oakridge.dll";

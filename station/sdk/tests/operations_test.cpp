@@ -10,6 +10,7 @@
 #include "station/sdk/QRMPrinterState.h"
 #include "station/sdk/tests/sdk_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -309,6 +310,39 @@ TEST_F(Operations, InformationReadsFromTheStatusAndThePrinter) {
     EXPECT_EQ(energy.EnergySaving, 3u) << "an unknown sleep time reads as 3";
     KvEmuQueueFault(Emu().c_str(), KVEMU_FAULT_NA, 1, 0, 0, 0);
     EXPECT_EQ(m_printer->GetPrinterInformation(QRM_INFO_ID_BUZZER, &energy), QRMERROR_REQUEST);
+}
+
+// A printer that stops answering reads as offline for every id, the status ids included, with
+// the record left as the caller gave it and nothing sent; once it answers again (the offline
+// event clearing by itself) the status ids read its values. (The object answers from one copy of the connected flag and the record, which
+// a poll changes together; no call runs between the two a test could hook, so a poll landing
+// between two separate reads cannot be forced from here.)
+TEST_F(Operations, InformationOfAPrinterThatStoppedAnsweringIsOffline) {
+    KvEmuSetPaper(Emu().c_str(), 2926, 1, 1200);
+    Open(3 | QRM_OPEN_FLAG_OFFLINE_AUTO_CLEAR);
+    KvEmuSetConnected(Emu().c_str(), 0);
+    Poll();
+    const int32_t ids[] = {QRM_INFO_ID_PRINTERINFO,     QRM_INFO_ID_FIRMWAREVERSION, QRM_INFO_ID_PAPER,
+                           QRM_INFO_ID_INK,             QRM_INFO_ID_MAINTENANCETANK, QRM_INFO_ID_BUZZER,
+                           QRM_INFO_ID_ENERGYSAVING,    QRM_INFO_ID_TOTALNUMBERPRINT, QRM_INFO_ID_ALL,
+                           QRM_INFO_ID_PERIODICNOZZLECHECK, QRM_INFO_ID_MEDIATABLE, QRM_INFO_ID_HEATER,
+                           QRM_INFO_ID_CSICINFO,        QRM_INFO_ID_CSICTCODE};
+    const uint32_t mark = Mark();
+    for (const int32_t id : ids) {
+        SCOPED_TRACE(id);
+        uint8_t record[512];
+        std::memset(record, 0xA5, sizeof(record));
+        EXPECT_EQ(m_printer->GetPrinterInformation(id, record), QRMERROR_OFFLINE);
+        const bool untouched = std::all_of(record, record + sizeof(record), [](uint8_t b) { return b == 0xA5; });
+        EXPECT_TRUE(untouched);
+    }
+    EXPECT_EQ(Mark(), mark) << "nothing sent";
+    KvEmuSetConnected(Emu().c_str(), 1);
+    Poll();
+    QRMPaperInfo paper{};
+    ASSERT_EQ(m_printer->GetPrinterInformation(QRM_INFO_ID_PAPER, &paper), 0);
+    EXPECT_EQ(paper.PaperRemaining, 1200u);
+    EXPECT_EQ(paper.PaperWidth, 203);
 }
 
 TEST_F(Operations, InformationWritesCheckTheirValues) {

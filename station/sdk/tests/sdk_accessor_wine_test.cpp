@@ -13,6 +13,7 @@
 
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 #include "station/sdk/Ashgrove.h"
 #include "station/sdk/QRMYotAccessor.h"
 #include "driver/ui/api/QRMYotApi.h"
@@ -22,13 +23,8 @@ namespace {
 using kv::modeldata::test::DosPath;
 using kv::modeldata::test::ModuleFolder;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kApiModule = L"QYSET64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kApiModule = L"QYSET32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+constexpr const wchar_t* kApiModule = kv::layers::modules::kQyset;
 
 template <class F>
 F Export(HMODULE module, const char* name) {

@@ -6,6 +6,7 @@
 #include "driver/statusmonitor/acquisition/tests/fake_jobs.h"
 #include "driver/statusmonitor/acquisition/kit/kv470_tables.h"
 #include "driver/statusmonitor/interface/StmContext.h"
+#include "layers/driverinstall/module_names.h"
 #include "platform/spooler.h"
 
 #include <gtest/gtest.h>
@@ -156,11 +157,7 @@ std::wstring FennickPath() {
     wchar_t program[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     std::wstring path(program);
-#ifdef _WIN64
-    return path.substr(0, path.rfind(L'\\') + 1) + L"Fennick.dll";
-#else
-    return path.substr(0, path.rfind(L'\\') + 1) + L"Fennick32.dll";
-#endif
+    return path.substr(0, path.rfind(L'\\') + 1) + kv::layers::modules::kFennick;
 }
 
 template <typename Row>

@@ -6,6 +6,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,7 @@ const std::string kPidA(kPid.begin(), kPid.end());
 const std::wstring kDriver = L"KV470 App " + kPid;
 const std::string kDriverA(kDriver.begin(), kDriver.end());
 constexpr wchar_t kModel[] = L"KV470";
-#ifdef _WIN64
-constexpr wchar_t kVantry[] = L"Vantry64.dll";
-#else
-constexpr wchar_t kVantry[] = L"Vantry32.dll";
-#endif
+using kv::layers::modules::kVantry;
 
 class TellvaneApp : public testing::Test {
 protected:

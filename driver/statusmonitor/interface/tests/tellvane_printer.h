@@ -6,6 +6,7 @@
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -23,11 +24,7 @@ inline std::wstring ProgramFolder() {
     return path.substr(0, path.rfind(L'\\') + 1);
 }
 
-#ifdef _WIN64
-inline const wchar_t kTellvaneFile[] = L"Tellvane.dll";
-#else
-inline const wchar_t kTellvaneFile[] = L"Tellvane32.dll";
-#endif
+inline constexpr const wchar_t* kTellvaneFile = kv::layers::modules::kTellvane;
 
 // The module, loaded by path once per test program and bound by name.
 inline HMODULE Tellvane() {
@@ -41,13 +38,8 @@ F Export(const char* name) {
 }
 #define TV_EXPORT(name) ::stmtest::Export<decltype(&::name)>(#name)
 
-#ifdef _WIN64
-inline const wchar_t kFennickFile[] = L"Fennick.dll";
-inline const wchar_t kVantryFile[] = L"Vantry64.dll";
-#else
-inline const wchar_t kFennickFile[] = L"Fennick32.dll";
-inline const wchar_t kVantryFile[] = L"Vantry32.dll";
-#endif
+inline constexpr const wchar_t* kFennickFile = kv::layers::modules::kFennick;
+inline constexpr const wchar_t* kVantryFile = kv::layers::modules::kVantry;
 
 // `profileLines`: the model section's lines of a profile naming the model's table module (no
 // profile when empty); `driverLines`: more REGENTER lines of the driver key's template.

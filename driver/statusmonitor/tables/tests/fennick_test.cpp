@@ -1,6 +1,7 @@
 // Fennick as the status module binds it: every export by name, the getters' protocol, the
 // tables' bytes, and the pictures by id.
 #include "driver/statusmonitor/tables/FennickTables.h"
+#include "layers/driverinstall/module_names.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,11 +13,7 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kModule[] = L"Fennick.dll";
-#else
-const wchar_t kModule[] = L"Fennick32.dll";
-#endif
+constexpr const wchar_t* kModule = kv::layers::modules::kFennick;
 
 class Fennick : public testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/utilities/Lmw.h"
 #include "driver/statusmonitor/utilities/YotLoader.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/settingstap/settings_tap_install.h"
 #include "layers/printer/emu_queue.h"
 
@@ -255,13 +256,8 @@ std::wstring DosPath(const char* unixPath) {
     for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
     return p;
 }
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kSettingsModule = L"QYSET32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+constexpr const wchar_t* kSettingsModule = kv::layers::modules::kQyset;
 
 // A queue of the KV470 driver installed from its data set as the driver package ships it: its
 // driver-information file, model data, preset list and the status monitor's model data file and
@@ -411,11 +407,7 @@ TEST_F(StmSettingsModule, TheDriversOwnFilesGiveTheStatusModuleItsLibraryAndMode
     ASSERT_TRUE(reader.GetDatFilePath(Kv470Queue().c_str(), dat));
     EXPECT_EQ(std::wstring(dat.c_str()), folder + L"KV470STM.DAT");
     EXPECT_NE(GetFileAttributesW(dat.c_str()), INVALID_FILE_ATTRIBUTES) << "the file it names is there";
-#ifdef _WIN64
-    const std::wstring statusModule = L"Tellvane.dll", tableModule = L"Fennick.dll";
-#else
-    const std::wstring statusModule = L"Tellvane32.dll", tableModule = L"Fennick32.dll";
-#endif
+    const std::wstring statusModule = kv::layers::modules::kTellvane, tableModule = kv::layers::modules::kFennick;
     const std::wstring queue = Kv470Queue();
     const wchar_t* const printer = queue.c_str();
     wchar_t out[kStmPathChars];
@@ -437,11 +429,8 @@ TEST_F(StmSettingsModule, TheDriversOwnFilesGiveTheStatusModuleItsLibraryAndMode
 // Edition B's driver (TAV470EX.INI, the same status-monitor data file) installed under its own
 // name: the template gives its queue the same library, model, profile and modules.
 TEST_F(StmSettingsModule, EditionBsOwnFilesGiveTheStatusModuleItsLibraryAndModel) {
-#ifdef _WIN64
-    const std::wstring statusModule = L"Tellvane.dll", tableModule = L"Fennick.dll", editionB = L"Taviskex64.dll";
-#else
-    const std::wstring statusModule = L"Tellvane32.dll", tableModule = L"Fennick32.dll", editionB = L"Taviskex32.dll";
-#endif
+    const std::wstring statusModule = kv::layers::modules::kTellvane, tableModule = kv::layers::modules::kFennick,
+                       editionB = kv::layers::modules::kTaviskex;
     const wchar_t* const driver = L"Quintara KV470 EX";
     std::wstring queue;
     {

@@ -5,6 +5,7 @@
 
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,7 @@ using stmtest::Write;
 
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kKey = L"Software\\Norda\\KV470VantryTest" + kPid;
-#ifdef _WIN64
-const std::wstring kFull = L"Vantry64.dll", kLacking = L"Vantry64n.dll";
-#else
-const std::wstring kFull = L"Vantry32.dll", kLacking = L"Vantry32n.dll";
-#endif
+const std::wstring kFull = kv::layers::modules::kVantry, kLacking = kv::layers::modules::kVantryN;
 
 using stmtest::Narrow;
 

@@ -23,6 +23,7 @@
 #include "driver/ui/engine/PrivateDevMode.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/platformemu/platformemu_control.h"
 
 namespace kv::driverui {
@@ -31,13 +32,8 @@ namespace {
 using modeldata::test::DosPath;
 using modeldata::test::ModuleFolder;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kApiModule = L"QYSET64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kApiModule = L"QYSET32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+constexpr const wchar_t* kApiModule = kv::layers::modules::kQyset;
 
 // A slot of a settings record: the value and whether it is applied, every other field zero.
 YotItem ItemSlot(std::int32_t value, std::int32_t setFlag) {

@@ -25,6 +25,7 @@
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 #include "platform/handles.h"
 
 namespace kv::driverui {
@@ -33,13 +34,8 @@ namespace {
 using modeldata::test::DosPath;
 using modeldata::test::ModuleFolder;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kConfigModuleB = L"Taviskex64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kConfigModuleB = L"Taviskex32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+constexpr const wchar_t* kConfigModuleB = kv::layers::modules::kTaviskex;
 constexpr const wchar_t* kMainSection = L"User Mode Printer Driver Information";
 
 std::wstring Lower(std::wstring s) {

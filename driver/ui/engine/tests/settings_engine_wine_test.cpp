@@ -19,6 +19,7 @@
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace kv::driverui {
 namespace {
@@ -30,17 +31,10 @@ using modeldata::test::ModuleFolder;
 
 std::u16string U(const std::wstring& w) { return std::u16string(w.begin(), w.end()); }
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kStatusInfoModule = L"Ulvex64.dll";
-constexpr const wchar_t* kInstaller = L"Ostrel.exe";
-constexpr const wchar_t* kMonitor = L"Marlisk.exe";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kStatusInfoModule = L"Ulvex32.dll";
-constexpr const wchar_t* kInstaller = L"Ostrel32.exe";
-constexpr const wchar_t* kMonitor = L"Marlisk32.exe";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+constexpr const wchar_t* kStatusInfoModule = kv::layers::modules::kUlvex;
+constexpr const wchar_t* kInstaller = kv::layers::modules::kOstrel;
+constexpr const wchar_t* kMonitor = kv::layers::modules::kMarlisk;
 
 struct PrinterCloser {
     void operator()(HANDLE h) const { if (h) ClosePrinter(h); }

@@ -21,18 +21,13 @@
 
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace kv::modeldata::test {
 
-#ifdef _WIN64
-inline constexpr const wchar_t* kStatusModuleFile = L"Tellvane.dll";
-inline constexpr const wchar_t* kTableModuleFile = L"Fennick.dll";
-inline constexpr const wchar_t* kStatusInfoModuleFile = L"Ulvex64.dll";
-#else
-inline constexpr const wchar_t* kStatusModuleFile = L"Tellvane32.dll";
-inline constexpr const wchar_t* kTableModuleFile = L"Fennick32.dll";
-inline constexpr const wchar_t* kStatusInfoModuleFile = L"Ulvex32.dll";
-#endif
+inline constexpr const wchar_t* kStatusModuleFile = kv::layers::modules::kTellvane;
+inline constexpr const wchar_t* kTableModuleFile = kv::layers::modules::kFennick;
+inline constexpr const wchar_t* kStatusInfoModuleFile = kv::layers::modules::kUlvex;
 
 // The build's status module, in its own folder beside the programs.
 inline std::wstring BuiltStatusModule() { return ModuleFolder() + L"statusmodule\\" + kStatusModuleFile; }

@@ -15,6 +15,7 @@
 #include "driver/ui/modeldata/tests/StatusModuleInstall.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
@@ -29,17 +30,10 @@ using test::T;
 using test::W;
 std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-const wchar_t* const kCompanions[] = {L"Tavbsr.exe", L"Tavlmw.dll", L"Vantry64.dll", L"Vantry64n.dll",
-                                      L"Taviskres32.dll"};
-constexpr const wchar_t* kServiceWithoutDelete = L"Vantry64n.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-const wchar_t* const kCompanions[] = {L"Tavbsr32.exe", L"Tavlmw.dll", L"Vantry32.dll", L"Vantry32n.dll",
-                                      L"Taviskres32.dll"};
-constexpr const wchar_t* kServiceWithoutDelete = L"Vantry32n.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+const wchar_t* const kCompanions[] = {kv::layers::modules::kTavbsr, L"Tavlmw.dll", kv::layers::modules::kVantry,
+                                      kv::layers::modules::kVantryN, L"Taviskres32.dll"};
+constexpr const wchar_t* kServiceWithoutDelete = kv::layers::modules::kVantryN;
 
 // The KV470 reports six ink slots in the emulator; the layout of the test reads them all.
 constexpr InkLayoutBlock kLayout{0, 6, 1, 0, 0};

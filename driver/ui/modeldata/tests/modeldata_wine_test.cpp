@@ -16,6 +16,7 @@
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace kv::modeldata {
 namespace {
@@ -25,15 +26,9 @@ using test::ModuleFolder;
 using test::T;
 using test::W;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const char16_t* kStatusModule = u"Ulvex64.dll";
-constexpr const char16_t* kRegistryService = u"Vantry64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const char16_t* kStatusModule = u"Ulvex32.dll";
-constexpr const char16_t* kRegistryService = u"Vantry32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+const Text kStatusModule = T(kv::layers::modules::kUlvex);
+const Text kRegistryService = T(kv::layers::modules::kVantry);
 
 class InstalledQueue : public ::testing::Test {
 protected:

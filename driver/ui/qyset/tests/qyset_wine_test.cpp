@@ -13,6 +13,7 @@
 #include "driver/ui/api/YotRecords.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace kv::driverui {
 namespace {
@@ -20,13 +21,8 @@ namespace {
 using modeldata::test::DosPath;
 using modeldata::test::ModuleFolder;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kApiModule = L"QYSET64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kApiModule = L"QYSET32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+constexpr const wchar_t* kApiModule = kv::layers::modules::kQyset;
 
 const char* const kExports[] = {
     "YOT_CreateInstance", "YOTPreset_CreateInstance", "YOT_DisposeInstance", "YOT_PrinterSpecifies",

@@ -37,16 +37,8 @@
 namespace kv::driverui {
 namespace {
 
-// The whole program runs once per edition: KV_SHEET_EDITION=B makes edition B the module's
-// edition before any sheet is made (the ctest entry of edition B sets it).
-class EditionFromEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        wchar_t value[8] = {};
-        if (GetEnvironmentVariableW(L"KV_SHEET_EDITION", value, 8) && value[0] == L'B') SetModuleEdition(EditionB());
-    }
-};
-const ::testing::Environment* const g_edition = ::testing::AddGlobalTestEnvironment(new EditionFromEnvironment);
+// The whole program runs once per edition (edition_environment.cpp sets edition B's from the
+// ctest entry's KV_SHEET_EDITION=B).
 bool EditionIsB() { return ModuleEdition().Letter() == 'B'; }
 // A screen of this program: edition B's run writes its own files, beside edition A's.
 bool Capture(HWND window, const std::wstring& name) {

@@ -95,6 +95,19 @@ protected:
         state_.Destroy();
         KvPeClockReal();
     }
+    // The emulated printer's status reply in the status module's form (3); empty when it gives none.
+    static std::vector<std::uint8_t> StatusReply(const kv470emu::EmuQueue& queue) {
+        std::vector<std::uint8_t> reply(4096);
+        const std::int32_t n = KvEmuStatusReplyOfForm(queue.AnsiName().c_str(), 3, reply.data(), static_cast<std::uint32_t>(reply.size()));
+        reply.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return reply;
+    }
+    // The engine world's status module answers a live status read with `reply`.
+    void AnswerLive(const std::vector<std::uint8_t>& reply) {
+        auto& live = world_.model.liveStatus[modeldata::test::kDriverFolder + u"Tellvane.dll"];
+        live.reply = reply;
+        live.length = static_cast<int>(reply.size());
+    }
     test::EngineWorld world_;
     CSheetState state_;
 };
@@ -289,13 +302,9 @@ TEST_F(PrinterInformation, TheDuplexUnitBoxFollowsWhatThePrinterReports) {
         modeldata::test::Put32(model, at, modeldata::test::Get32(model, at) | 0x4);
         ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
         ASSERT_EQ(0, KvEmuSetUnitRecords(queue.AnsiName().c_str(), c.unit, -1));
-        std::vector<std::uint8_t> reply(4096);
-        const std::int32_t n = KvEmuStatusReplyOfForm(queue.AnsiName().c_str(), 3, reply.data(), static_cast<std::uint32_t>(reply.size()));
-        ASSERT_GT(n, 0);
-        reply.resize(static_cast<std::size_t>(n));
-        auto& live = world_.model.liveStatus[modeldata::test::kDriverFolder + u"Tellvane.dll"];
-        live.reply = reply;
-        live.length = n;
+        const std::vector<std::uint8_t> reply = StatusReply(queue);
+        ASSERT_FALSE(reply.empty()) << "the printer gives its status reply";
+        AnswerLive(reply);
         Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
         Store(kDuplexUnitItem, c.stored);
         bool checked = false, enabled = false;
@@ -330,13 +339,9 @@ TEST_F(PrinterInformation, TimerFiveAsksThePrinterOnceAfterOpening) {
         world_ = test::EngineWorld();
         ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
         ASSERT_EQ(0, KvEmuSetUnitRecords(queue.AnsiName().c_str(), -1, channel));
-        std::vector<std::uint8_t> reply(4096);
-        const std::int32_t n = KvEmuStatusReplyOfForm(queue.AnsiName().c_str(), 3, reply.data(), static_cast<std::uint32_t>(reply.size()));
-        ASSERT_GT(n, 0);
-        reply.resize(static_cast<std::size_t>(n));
-        auto& live = world_.model.liveStatus[modeldata::test::kDriverFolder + u"Tellvane.dll"];
-        live.reply = reply;
-        live.length = n;
+        const std::vector<std::uint8_t> reply = StatusReply(queue);
+        ASSERT_FALSE(reply.empty()) << "the printer gives its status reply";
+        AnswerLive(reply);
         Open("Def=60\r\nTimeVal=30,60,120\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15,30\r\n");
         Store(267, 120);
         ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
@@ -611,10 +616,8 @@ TEST_F(PrinterInformation, ThePrinterIdComesFromTheStatusReplyElseTheStoredRecor
         state_.Destroy();
         world_ = test::EngineWorld();
         ASSERT_EQ(0, KvEmuSetPrinterId(queue.AnsiName().c_str(), c.printerId));
-        std::vector<std::uint8_t> reply(4096);
-        const std::int32_t n = KvEmuStatusReplyOfForm(queue.AnsiName().c_str(), 3, reply.data(), static_cast<std::uint32_t>(reply.size()));
-        ASSERT_GT(n, 0);
-        reply.resize(static_cast<std::size_t>(n));
+        const std::vector<std::uint8_t> reply = StatusReply(queue);
+        ASSERT_FALSE(reply.empty()) << "the printer gives its status reply";
         Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
         CData& data = *state_.settings;
         ASSERT_EQ(data.TestModelCapsA(4), 0) << "the KV470 reads a stored reply";
@@ -623,9 +626,7 @@ TEST_F(PrinterInformation, ThePrinterIdComesFromTheStatusReplyElseTheStoredRecor
         const modeldata::Text key = data.Registry().KeyPath(0);
         world_.model.keys.clear();  // keys made from now on
         if (!c.stored) {
-            auto& live = world_.model.liveStatus[modeldata::test::kDriverFolder + u"Tellvane.dll"];
-            live.reply = reply;
-            live.length = n;
+            AnswerLive(reply);
         }
         ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
         std::wstring before, shown, text;

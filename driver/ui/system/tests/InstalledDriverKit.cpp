@@ -7,18 +7,15 @@
 #include "common/ZULFolders.h"
 #include "common/tests/test_files.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "layers/driverinstall/module_names.h"
 #include "platform/emulated_forms.h"
 
 namespace kv::driversystem::test {
 
 const std::vector<const wchar_t*>& PrintModules() {
-#ifdef _WIN64
-    static const std::vector<const wchar_t*> modules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
-                                                        L"Thornbury.dll"};
-#else
-    static const std::vector<const wchar_t*> modules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll",
-                                                        L"Radwell32.dll", L"Thornbury32.dll"};
-#endif
+    namespace m = kv::layers::modules;
+    static const std::vector<const wchar_t*> modules = {L"Oakridge.dll", m::kSelby, m::kPembury, m::kRadwell,
+                                                        m::kThornbury};
     return modules;
 }
 

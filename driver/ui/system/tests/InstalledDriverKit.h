@@ -13,6 +13,7 @@
 
 #include "driver/gd/bandout/job_blocks.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace kv::driversystem::test {
 
@@ -22,15 +23,9 @@ using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
 using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
 using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
 
-#ifdef _WIN64
-inline constexpr const wchar_t* kSelbyModule = L"Selby.dll";
-inline constexpr const wchar_t* kThornburyModule = L"Thornbury.dll";
-inline constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";
-#else
-inline constexpr const wchar_t* kSelbyModule = L"Selby32.dll";
-inline constexpr const wchar_t* kThornburyModule = L"Thornbury32.dll";
-inline constexpr const wchar_t* kSettingsModule = L"QYSET32.dll";
-#endif
+inline constexpr const wchar_t* kSelbyModule = kv::layers::modules::kSelby;
+inline constexpr const wchar_t* kThornburyModule = kv::layers::modules::kThornbury;
+inline constexpr const wchar_t* kSettingsModule = kv::layers::modules::kQyset;
 
 // The utility library, band output and the modules band output loads, as the driver-information
 // file of this build names them: what a complete queue has beside its configuration module.

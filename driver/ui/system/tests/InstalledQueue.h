@@ -14,24 +14,15 @@
 #include "driver/ui/modeldata/tests/StatusModuleInstall.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace kv::driversystem::test {
 
-#ifdef _WIN64
-inline constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-inline constexpr const wchar_t* kRegistryServiceModule = L"Vantry64.dll";
-inline constexpr const wchar_t* kImageModule = L"Taviskimg64.dll";
-#else
-inline constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-inline constexpr const wchar_t* kRegistryServiceModule = L"Vantry32.dll";
-inline constexpr const wchar_t* kImageModule = L"Taviskimg32.dll";
-#endif
+inline constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
+inline constexpr const wchar_t* kRegistryServiceModule = kv::layers::modules::kVantry;
+inline constexpr const wchar_t* kImageModule = kv::layers::modules::kTaviskimg;
 
-#ifdef _WIN64
-inline constexpr const wchar_t* kConfigModuleEditionB = L"Taviskex64.dll";
-#else
-inline constexpr const wchar_t* kConfigModuleEditionB = L"Taviskex32.dll";
-#endif
+inline constexpr const wchar_t* kConfigModuleEditionB = kv::layers::modules::kTaviskex;
 
 // Whether the run is edition B's: its ctest entry sets KV_CONFIG_EDITION=B, and the suite's queue
 // then has edition B's configuration module (the hot-folder queue's), else edition A's.

@@ -14,6 +14,7 @@
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/system/JobDataText.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
@@ -24,15 +25,9 @@ namespace {
 using modeldata::test::ModuleFolder;
 using DocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
 
-#ifdef _WIN64
-constexpr const wchar_t* kInfoModule = L"Ulvex64.dll";
-constexpr const wchar_t* kRegistryModule = L"Vantry64.dll";
-constexpr const wchar_t* kMonitor = L"Marlisk.exe";
-#else
-constexpr const wchar_t* kInfoModule = L"Ulvex32.dll";
-constexpr const wchar_t* kRegistryModule = L"Vantry32.dll";
-constexpr const wchar_t* kMonitor = L"Marlisk32.exe";
-#endif
+constexpr const wchar_t* kInfoModule = kv::layers::modules::kUlvex;
+constexpr const wchar_t* kRegistryModule = kv::layers::modules::kVantry;
+constexpr const wchar_t* kMonitor = kv::layers::modules::kMarlisk;
 
 std::u16string Dec16(std::uint32_t v) {
     const std::string digits = std::to_string(v);

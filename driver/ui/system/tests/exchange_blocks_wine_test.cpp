@@ -25,6 +25,7 @@
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/driverinstall/module_names.h"
 #include "platform/emulated_forms.h"
 #include "platform/handles.h"
 
@@ -43,17 +44,11 @@ using PrintInfoFn = int(WINAPI*)(MabelInfo*, jobblocks::PrintInfo*);
 constexpr auto& Writer = test::AcceptingWriter;
 
 // Band output and the modules it loads, as this architecture's driver names them.
-#ifdef _WIN64
-constexpr const char* kSelby = "\\Selby.dll";
-constexpr const char* kPembury = "\\Pembury.dll";
-constexpr const char* kRadwell = "\\Radwell.dll";
-constexpr const char* kThornbury = "\\Thornbury.dll";
-#else
-constexpr const char* kSelby = "\\Selby32.dll";
-constexpr const char* kPembury = "\\Pembury32.dll";
-constexpr const char* kRadwell = "\\Radwell32.dll";
-constexpr const char* kThornbury = "\\Thornbury32.dll";
-#endif
+std::string InFolder(const std::wstring& module) { return "\\" + std::string(module.begin(), module.end()); }
+const std::string kSelby = InFolder(kv::layers::modules::kSelby);
+const std::string kPembury = InFolder(kv::layers::modules::kPembury);
+const std::string kRadwell = InFolder(kv::layers::modules::kRadwell);
+const std::string kThornbury = InFolder(kv::layers::modules::kThornbury);
 
 std::string Narrow(const char* text) { return text ? text : ""; }
 bool EndsWith(const std::string& text, const std::string& end) {

@@ -14,6 +14,7 @@
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "driver/ui/system/CRemoteCmd.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
@@ -22,11 +23,7 @@
 namespace kv::driversystem {
 namespace {
 
-#ifdef _WIN64
-constexpr const wchar_t* kStatusModule = L"Tellvane.dll";
-#else
-constexpr const wchar_t* kStatusModule = L"Tellvane32.dll";
-#endif
+constexpr const wchar_t* kStatusModule = kv::layers::modules::kTellvane;
 
 std::wstring ProgramFolder() {
     wchar_t path[MAX_PATH] = {};

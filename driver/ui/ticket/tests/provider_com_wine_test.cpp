@@ -23,6 +23,7 @@
 #include "driver/ui/ticket/tests/CapabilityTable.h"
 #include "driver/ui/ticket/tests/KV470Capabilities.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 #include "platform/handles.h"
 
 namespace kv::ticket {
@@ -32,11 +33,7 @@ using modeldata::test::DosPath;
 using modeldata::test::ModuleFolder;
 using platform::ComPtr;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-#endif
+constexpr const wchar_t* kConfigModule = kv::layers::modules::kTavisk;
 
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 using CanUnloadFn = HRESULT(STDAPICALLTYPE*)();

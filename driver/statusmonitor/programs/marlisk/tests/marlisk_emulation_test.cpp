@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 
+#include "layers/driverinstall/module_names.h"
 #include "platform/handles.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,8 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kMarlisk[] = L"Marlisk.exe";
-const wchar_t kVantry[] = L"Vantry64.dll";
-#else
-const wchar_t kMarlisk[] = L"Marlisk32.exe";
-const wchar_t kVantry[] = L"Vantry32.dll";
-#endif
+using kv::layers::modules::kMarlisk;
+using kv::layers::modules::kVantry;
 
 DWORD RunMarlisk(const std::wstring& options) {
     std::wstring line = L"\"" + stmtest::ProgramFolder() + kMarlisk + L"\" " + options;

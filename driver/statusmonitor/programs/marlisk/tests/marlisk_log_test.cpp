@@ -10,6 +10,7 @@
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/marlisk/tests/marlisk_run.h"
 
+#include "layers/driverinstall/module_names.h"
 #include "layers/logger/log_reader.h"
 #include "platform/handles.h"
 #include "common/ZULLog.h"
@@ -232,11 +233,7 @@ TEST_F(MarliskLog, TheSharedErrorValuesShowTheirMessageAndStopMonitoring) {
 // resource module that is no module, writes its level-1 record, shows "Could not find specified
 // file." and treats the icon as switched off.
 TEST_F(MarliskLog, TheTrayProgramRecordsAUiResourceModuleThatDoesNotLoad) {
-#ifdef _WIN64
-    const wchar_t quenby[] = L"Quenby.exe";
-#else
-    const wchar_t quenby[] = L"Quenby32.exe";
-#endif
+    const wchar_t* const quenby = kv::layers::modules::kQuenby;
     const std::wstring folder = printer->Folder() + L"\\";
     stmtest::Write(folder + L"KvNotAModule.dll", "not a module\r\n");
     UseModules(L"KvNotAModule.dll", L"KvStmRecord.dll");

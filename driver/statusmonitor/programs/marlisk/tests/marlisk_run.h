@@ -3,6 +3,8 @@
 // answers every message box the program shows, as a person would.
 #pragma once
 
+#include "layers/driverinstall/module_names.h"
+
 #include <windows.h>
 #include <winspool.h>
 
@@ -12,11 +14,7 @@
 
 namespace marlisktest {
 
-#ifdef _WIN64
-inline constexpr wchar_t kMarlisk[] = L"Marlisk.exe";
-#else
-inline constexpr wchar_t kMarlisk[] = L"Marlisk32.exe";
-#endif
+using kv::layers::modules::kMarlisk;
 
 struct RunResult {
     DWORD exitCode = 259;

@@ -11,6 +11,7 @@
 
 #include "kv470_environment.h"
 
+#include "layers/driverinstall/module_names.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include "platform/handles.h"
@@ -29,11 +30,7 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kOstrel[] = L"Ostrel.exe";
-#else
-const wchar_t kOstrel[] = L"Ostrel32.exe";
-#endif
+using kv::layers::modules::kOstrel;
 const wchar_t kResultKey[] = L"Software\\Norda\\Ulvex\\SDKResult";
 
 std::wstring Pid() { return std::to_wstring(GetCurrentProcessId()); }
@@ -159,11 +156,7 @@ void DeleteTree(const std::wstring& parent, const std::wstring& child) {
     }
 }
 
-#ifdef _WIN64
-const wchar_t kLauncher[] = L"Marlisk.exe";
-#else
-const wchar_t kLauncher[] = L"Marlisk32.exe";
-#endif
+constexpr const wchar_t* kLauncher = kv::layers::modules::kMarlisk;
 
 class Ostrel : public ::testing::Test {
 protected:

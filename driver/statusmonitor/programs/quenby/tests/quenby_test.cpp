@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/printer/emu_queue.h"
 
 #include "platform/handles.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kQuenby[] = L"Quenby.exe";
-#else
-const wchar_t kQuenby[] = L"Quenby32.exe";
-#endif
+using kv::layers::modules::kQuenby;
 const wchar_t kRunKey[] = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class Quenby : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "layers/driverinstall/module_names.h"
 #include "tools/kit/PngWriter.h"
 
 #include "platform/clock.h"
@@ -499,11 +500,7 @@ TEST_F(TrayFrame, ThePrinterCheckTimerFindsADeletedPrinterAndCloses) {
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kQuenby[] = L"Quenby.exe";
-#else
-const wchar_t kQuenby[] = L"Quenby32.exe";
-#endif
+using kv::layers::modules::kQuenby;
 
 HWND TopWindowOf(DWORD pid, const wchar_t* cls, const wchar_t* title) {
     for (int turn = 0; turn < 1200; ++turn) {
