@@ -22,6 +22,9 @@ constexpr DWORD kIdleCapMs = 5000;
 // wait does, instead of failing at its first look, which may come before the holder had its
 // turn (a log record written then was dropped while the reader was still at the one before).
 constexpr DWORD kFreeLockGraceMs = 2000;
+// Real-time grace of a stepped-clock wait for the debug-log reader to free its buffer (or for
+// the channel's mutex a writer holds meanwhile), within the advances' cap for a thread at work.
+constexpr DWORD kLogReaderGraceMs = 2000;
 
 using QueryObject = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
 
@@ -49,15 +52,13 @@ std::wstring TypeOf(HANDLE handle)
     return name->text != nullptr ? std::wstring(name->text, name->length / sizeof(WCHAR)) : std::wstring();
 }
 
-// Whether the event is the debug-log channel's buffer event (its name ends in the channel's
-// name without the namespace). Only events are asked for their names: the name of some other
-// objects (a pipe with a read under way) cannot be asked without waiting.
-bool IsLogBuffer(HANDLE handle)
+// Whether the object's name ends in the channel object's name without its namespace. Only
+// events and mutexes are asked for their names: the name of some other objects (a pipe with a
+// read under way) cannot be asked without waiting.
+bool NamedAs(HANDLE handle, const wchar_t* channelName)
 {
-    static const std::wstring tail = [] {
-        const std::wstring full = kvlayers::kLogBufferReadyName;
-        return full.substr(full.find(L'\\') + 1);
-    }();
+    const std::wstring full = channelName;
+    const std::wstring tail = full.substr(full.find(L'\\') + 1);
     alignas(8) unsigned char buffer[1024] = {};
     ULONG length = 0;
     if (NtQuery()(handle, 1 /* ObjectNameInformation */, buffer, sizeof(buffer) - sizeof(WCHAR), &length) < 0)
@@ -68,6 +69,9 @@ bool IsLogBuffer(HANDLE handle)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Whether the event is the debug-log channel's buffer event.
+bool IsLogBuffer(HANDLE handle) { return NamedAs(handle, kvlayers::kLogBufferReadyName); }
+
 // Whether one of the handles is handed back at once by its holder.
 bool HandedBack(DWORD count, const HANDLE* handles)
 {
@@ -75,6 +79,21 @@ bool HandedBack(DWORD count, const HANDLE* handles)
     for (DWORD i = 0; i < count; ++i) {
         const std::wstring type = TypeOf(handles[i]);
         if (type == L"Mutant" || (type == L"Event" && IsLogBuffer(handles[i]))) return true;
+    }
+    return false;
+}
+
+// Whether one of the handles is an object of the debug-log channel: its buffer event, which the
+// reader (a program of its own, in real time) sets once it has taken the record in it, or its
+// mutex, which a writer holds only while it waits for that.
+bool LogChannelWait(DWORD count, const HANDLE* handles)
+{
+    if (NtQuery() == nullptr) return false;
+    for (DWORD i = 0; i < count; ++i) {
+        const std::wstring type = TypeOf(handles[i]);
+        if ((type == L"Event" && IsLogBuffer(handles[i])) ||
+            (type == L"Mutant" && NamedAs(handles[i], kvlayers::kLogMutexName)))
+            return true;
     }
     return false;
 }
@@ -237,6 +256,25 @@ DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD
         return r;
     }
     if (!m_stepped || ms == 0) {
+        lock.unlock();
+        return ::WaitForMultipleObjects(count, handles, waitAll, ms);
+    }
+    // A wait for the debug-log reader is no sleep of the stepped clock: the reader frees the
+    // buffer in real time, so the writer waits for it awake, and the advances wait for a writer
+    // the clock knows as for any thread at work. (Counted asleep, its thread let every advance end
+    // while it still had lines to write and its work to finish, and the next advance ran the time
+    // on to the wait's deadline: one line of a busy reader took ten seconds of the printer's time.)
+    // Nor does a line make its thread known to the clock: a thread whose only waits of the clock
+    // are its lines (one that then waits outside the clock for good) holds no advance. Only a
+    // reader that has not taken the record within the grace leaves the rest of the wait to the
+    // clock.
+    lock.unlock();
+    if (LogChannelWait(count, handles)) {
+        const DWORD first = ::WaitForMultipleObjects(count, handles, waitAll, ms < kLogReaderGraceMs ? ms : kLogReaderGraceMs);
+        if (first != WAIT_TIMEOUT) return first;
+    }
+    lock.lock();
+    if (!m_stepped) {
         lock.unlock();
         return ::WaitForMultipleObjects(count, handles, waitAll, ms);
     }

@@ -1,8 +1,10 @@
 // The emulated platform's forms as the seams serve them: the stepped clock, system state, the
 // USB list, the spooler job table with its notifications, and the state shared by processes.
 #include "layers/platformemu/platformemu_control.h"
+#include "layers/logger/log_channel.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
+#include "common/ZULLog.h"
 #include "platform/clock.h"
 #include "platform/console_session.h"
 #include "platform/device_context.h"
@@ -175,6 +177,56 @@ TEST_F(SteppedClockTest, TimedWaitEndsByItsObjectOrOnlyWhenTimePassesItsDeadline
     EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(kv::platform::NowMs(), 5000000u + 150000u) << "a signalled wait takes no stepped time";
     CloseHandle(event);
+}
+
+// A writer of the debug log waits for the reader, a program of its own that runs in real time,
+// to take the record out of the channel's buffer. That wait is no sleep of the clock: the advance
+// that woke the writer waits until the reader has freed the buffer and the writer is back asleep,
+// and the line takes none of the printer's time. Nor does a line make its thread one the clock
+// waits for: a thread that wrote one and then waits outside the clock holds no advance.
+TEST_F(SteppedClockTest, AWaitForTheDebugLogReaderHoldsTheAdvanceAndTakesNoTime) {
+    const std::wstring channel = kvlayers::kLogBufferReadyName;
+    const std::wstring name = L"Local\\kvtest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              channel.substr(channel.find(L'\\') + 1);
+    HANDLE buffer = CreateEventW(nullptr, FALSE, TRUE, name.c_str());  // free, as the reader leaves it
+    ASSERT_NE(buffer, nullptr);
+    HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> heldLine{false};
+    std::thread holder([&] {
+        // A line, then a wait outside the clock for good (as a keep-awake thread's).
+        heldLine = kv::platform::WaitForObject(buffer, kZULLogBufferWaitMs) == WAIT_OBJECT_0;
+        ::WaitForSingleObject(hold, INFINITE);
+    });
+    while (!heldLine) ::Sleep(1);
+    std::atomic<DWORD> result{0xFFFFFFFF};
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        kv::platform::SleepMs(1000);  // a turn of a polling thread, then its line
+        result = kv::platform::WaitForObject(buffer, kZULLogBufferWaitMs);
+        written = true;
+        kv::platform::SleepMs(1000);
+    });
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    std::thread reader([&] {
+        ::Sleep(300);  // a busy reader's turn
+        SetEvent(buffer);
+    });
+    const ULONGLONG before = kv::platform::NowMs();
+    const ULONGLONG real = GetTickCount64();
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    EXPECT_TRUE(written.load()) << "the advance ended while the line was still waiting for the reader";
+    EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_OBJECT_0)) << "the line reached the reader";
+    EXPECT_EQ(kv::platform::NowMs(), before + 1000) << "the wait for the reader took stepped time";
+    EXPECT_EQ(KvPeClockSleepers(), 1u) << "the writer sleeps its next turn";
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    EXPECT_LT(GetTickCount64() - real, 4000u) << "the thread that only wrote a line held an advance";
+    KvPeClockReal();  // a writer that missed its turn ends all the same
+    SetEvent(hold);
+    holder.join();
+    reader.join();
+    writer.join();
+    CloseHandle(hold);
+    CloseHandle(buffer);
 }
 
 TEST_F(SteppedClockTest, TimedConditionWaitEndsByNotifyOrByTime) {

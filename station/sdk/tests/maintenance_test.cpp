@@ -420,7 +420,13 @@ TEST_F(Maintenance, OperationsThatNeverEndTimeOut) {
         Advance(row.notBeforeMs);
         EXPECT_TRUE(OfType(TakeDelivered(), TYPE_FINISH_MAINTENANCE).empty()) << "still waiting";
         Advance(row.byMs - row.notBeforeMs);
-        const auto finished = OfType(TakeDelivered(), TYPE_FINISH_MAINTENANCE);
+        // A file job's waiter is woken by the poll's event, not by the clock, and finishes in real
+        // time: its callback is waited for while the time stands.
+        std::vector<Delivered> finished = OfType(TakeDelivered(), TYPE_FINISH_MAINTENANCE);
+        for (int i = 0; i < 2000 && finished.empty(); ++i) {
+            Sleep(5);
+            finished = OfType(TakeDelivered(), TYPE_FINISH_MAINTENANCE);
+        }
         ASSERT_EQ(finished.size(), 1u);
         EXPECT_EQ(finished[0].Result(), 0u);
         EXPECT_EQ(m_printer->RunningMaintenanceID(), -1);

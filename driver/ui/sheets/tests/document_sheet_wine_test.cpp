@@ -45,6 +45,14 @@ bool Capture(HWND window, const std::wstring& name) {
     return uidriver::CaptureScreen(window, EditionIsB() ? name + L"_edition_b" : name);
 }
 
+// A control that is on the page and disabled: one missing from the page is no disabled control.
+::testing::AssertionResult DisabledOn(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    if (control == nullptr) return ::testing::AssertionFailure() << "control " << id << " is not on the page";
+    if (IsWindowEnabled(control)) return ::testing::AssertionFailure() << "control " << id << " is enabled";
+    return ::testing::AssertionSuccess();
+}
+
 modeldata::Text U16(const std::wstring& w) { return modeldata::Text(w.begin(), w.end()); }
 
 // The quality level of the current media record for the colour mode (its mode word at 0x3C).
@@ -322,7 +330,7 @@ TEST_F(MainPageSheet, StatusMonitoringOffDisablesDisplayPrinterStatus) {
     const std::uint32_t off = 2;
     sheet_.world.engine.printerData[{test::kPrinterHandle, u"STMSetting"}] = {
         REG_DWORD, std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&off), reinterpret_cast<const std::uint8_t*>(&off) + 4)};
-    RunSheet([&](HWND, HWND page) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 2170))); });
+    RunSheet([&](HWND, HWND page) { EXPECT_TRUE(DisabledOn(page, 2170)); });
 }
 
 TEST_F(MainPageSheet, ASheetWithoutPermissionDisablesEveryInputControl) {
@@ -330,7 +338,7 @@ TEST_F(MainPageSheet, ASheetWithoutPermissionDisablesEveryInputControl) {
     RunSheet([&](HWND window, HWND page) {
         for (int id : {2103, 2106, 5063, 5064, 5065, 2114, 2124, 2125, 2148, 2502, 2503, 2511, 2512, 2508, 2509, 2510,
                        2501, 2507, 2846, 2170, 2171, 2172, 2176, 2177, 2178, 2179, 2180, 2181})
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << "control " << id;
+            EXPECT_TRUE(DisabledOn(page, id));
         EXPECT_TRUE(Capture(window, L"main_page_read_only"));
     });
 }
