@@ -461,6 +461,18 @@ function(kv_test target)
   endif()
 endfunction()
 
+# kv_test_own_display(TEST...): each of these ctest tests runs its program on an X display of its
+# own (tools/wine-run, KV_XVFB_DISPLAY), named after the test, so no other program can take its
+# window's activation and keyboard focus. For the tests that check where keys and the focus go.
+function(kv_test_own_display)
+  if(NOT KV_WINDOWS)
+    return()
+  endif()
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KV_XVFB_DISPLAY=${test}")
+  endforeach()
+endfunction()
+
 function(kv_benchmark target)
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   if(NOT KV_NATIVE OR NOT KV_HAVE_BENCHMARK)

@@ -10,9 +10,11 @@ namespace kv::uidriver {
 
 namespace {
 
-// One UI thread at a time reports through the hook (the hook runs on that thread).
-UiThread* g_current = nullptr;
-HHOOK g_hook = nullptr;
+// Each UI thread reports through its own hook (the hook runs on that thread). Two sheets on two
+// threads run at once: with one shared slot the first thread's hook filled in the second
+// thread's window, and the first thread's end unhooked the second's hook.
+thread_local UiThread* g_current = nullptr;
+thread_local HHOOK g_hook = nullptr;
 
 }  // namespace
 

@@ -18,6 +18,77 @@ const wchar_t kHelperClass[] = L"KvAfxTestHelper";
 
 std::atomic<DialogDriver*> g_driver{nullptr};
 
+// The UI thread's keyboard, as its hooks see it (touched on that thread only): the top-level
+// window that last lost the activation, which is the window the person was working in when
+// another program took it, and the key the driver has on its way to the thread's loop.
+struct KeyGate {
+    HWND lastDeactivated = nullptr;
+    bool armed = false;
+    HWND target = nullptr;
+    UINT vk = 0;
+    HWND focus = nullptr;   // the focus and active window the key was pressed in
+    HWND active = nullptr;
+    bool withheld = false;  // the key met another focus or activation: kept from the window
+};
+KeyGate g_keys;
+
+LRESULT CALLBACK KeyGateSent(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_ACTIVATE && LOWORD(sent->wParam) == WA_INACTIVE &&
+        ::GetAncestor(sent->hwnd, GA_ROOT) == sent->hwnd)
+        g_keys.lastDeactivated = sent->hwnd;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK KeyGateTaken(int code, WPARAM removed, LPARAM lParam) {
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && g_keys.armed && msg->hwnd == g_keys.target && msg->wParam == g_keys.vk) {
+        if (msg->message == WM_KEYDOWN) {
+            g_keys.withheld = ::GetFocus() != g_keys.focus || ::GetActiveWindow() != g_keys.active;
+            if (g_keys.withheld) msg->message = WM_NULL;
+        } else if (msg->message == WM_KEYUP) {
+            if (g_keys.withheld) msg->message = WM_NULL;
+            g_keys.armed = false;
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+// The hooks of the gate on the calling thread, for as long as the owner lives.
+class KeyGateHooks {
+public:
+    KeyGateHooks()
+        : m_sent(::SetWindowsHookExW(WH_CALLWNDPROC, KeyGateSent, nullptr, ::GetCurrentThreadId())),
+          m_taken(::SetWindowsHookExW(WH_GETMESSAGE, KeyGateTaken, nullptr, ::GetCurrentThreadId())) {
+        g_keys = KeyGate{};
+    }
+    ~KeyGateHooks() {
+        if (m_taken) ::UnhookWindowsHookEx(m_taken);
+        if (m_sent) ::UnhookWindowsHookEx(m_sent);
+    }
+    KeyGateHooks(const KeyGateHooks&) = delete;
+    KeyGateHooks& operator=(const KeyGateHooks&) = delete;
+
+private:
+    HHOOK m_sent;
+    HHOOK m_taken;
+};
+
+// On the UI thread: the focus, after activating again the window the person worked in when no
+// window of the thread is active (another program took the activation; a dialog's activation
+// gives back the focus it saved).
+HWND PersonsFocus() {
+    if (HWND focus = ::GetFocus()) return focus;
+    HWND back = g_keys.lastDeactivated;
+    if (!::GetActiveWindow() && back && ::IsWindow(back) && ::IsWindowVisible(back) && ::IsWindowEnabled(back)) {
+        ::SetForegroundWindow(back);
+        if (::GetActiveWindow() != back) ::SetActiveWindow(back);
+    }
+    return ::GetFocus();
+}
+
+constexpr int kKeyTries = 20;
+
 struct Done {
     std::mutex lock;
     std::condition_variable cv;
@@ -210,7 +281,12 @@ DialogDriver::~DialogDriver() {
     g_driver.compare_exchange_strong(expected, nullptr);
 }
 
-void DialogDriver::Start(std::function<void()> body) { m_ui = std::make_unique<UiThread>(std::move(body)); }
+void DialogDriver::Start(std::function<void()> body) {
+    m_ui = std::make_unique<UiThread>([body = std::move(body)] {
+        KeyGateHooks keys;
+        body();
+    });
+}
 
 bool DialogDriver::WaitForExit(DWORD guardMs) { return m_ui && m_ui->Join(guardMs); }
 
@@ -511,15 +587,38 @@ bool DialogDriver::FireTimer(HWND hwnd, UINT_PTR id) {
 }
 
 void DialogDriver::PressKey(UINT vk, HWND target) {
-    m_ui->Run([vk, target] {
-        HWND focus = target ? target : ::GetFocus();
-        if (!focus) focus = ::GetActiveWindow();
-        UINT scan = ::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
-        ::PostMessageW(focus, WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(scan) << 16));
-        ::PostMessageW(focus, WM_KEYUP, vk, 1 | (static_cast<LPARAM>(scan) << 16) | (1u << 30) | (1u << 31));
-    });
-    // The key messages were posted before this marker, so they have been handled when it returns.
-    m_ui->Run([] {});
+    for (int attempt = 0; attempt < kKeyTries; ++attempt) {
+        // Shared with the jobs: a job the guard gave up on may still run later.
+        auto posted = std::make_shared<bool>(false);
+        m_ui->Run([vk, target, posted] {
+            HWND focus = PersonsFocus();
+            HWND to = target ? target : focus;
+            if (!to) to = ::GetActiveWindow();
+            if (!to) return;
+            g_keys.armed = true;
+            g_keys.target = to;
+            g_keys.vk = vk;
+            g_keys.focus = focus;
+            g_keys.active = ::GetActiveWindow();
+            g_keys.withheld = false;
+            UINT scan = ::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+            ::PostMessageW(to, WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(scan) << 16));
+            ::PostMessageW(to, WM_KEYUP, vk, 1 | (static_cast<LPARAM>(scan) << 16) | (1u << 30) | (1u << 31));
+            *posted = true;
+        });
+        // The key messages were posted before this job, so they have been taken (and handled,
+        // unless withheld) when it runs.
+        auto withheld = std::make_shared<bool>(false);
+        m_ui->Run([withheld] {
+            *withheld = g_keys.withheld;
+            g_keys.armed = false;
+        });
+        if (!*posted || !*withheld) return;
+    }
+}
+
+HWND DialogDriver::Focus() {
+    return m_ui->Call([] { return PersonsFocus(); });
 }
 
 LRESULT DialogDriver::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

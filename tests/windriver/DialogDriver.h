@@ -143,9 +143,16 @@ public:
     // Fires a running timer of the window by id; false when no such timer runs.
     bool FireTimer(HWND hwnd, UINT_PTR id);
     // Presses and releases a key in the window (null: the UI thread's focus), through the
-    // thread's loop, so PreTranslateMessage and IsDialogMessage see it as typed there. Name the
-    // window where another program's windows may hold the focus of the display.
+    // thread's loop, so PreTranslateMessage and IsDialogMessage see it as typed there. Another
+    // program of the Wine prefix may take the activation at any moment (the focus is then
+    // nobody's): the window the person typed in is activated again first, and a key that would
+    // reach the thread after the focus or the activation changed under it is kept from the window
+    // and pressed again, so each key is handled once, as typed in that window.
     void PressKey(UINT vk, HWND target = nullptr);
+    // The control with the keyboard focus on the UI thread, as the person sees it: when another
+    // program took the activation, the window they work in is activated again, which gives its
+    // focus back.
+    HWND Focus();
     LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void Post(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 

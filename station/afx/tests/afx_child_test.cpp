@@ -114,7 +114,7 @@ protected:
             driver.WaitForExit();
         }
     }
-    HWND Focus() { return driver.Ui().Call([] { return ::GetFocus(); }); }
+    HWND Focus() { return driver.Focus(); }
     KeyLog Keys() { return driver.Ui().Call([this] { return host.m_keys; }); }
 
     DialogDriver driver;

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <cwchar>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
@@ -796,36 +798,85 @@ HWND FocusOf(HWND window) {
 }
 
 // The person clicks into a window and onto one of its controls: the window is brought to the
-// front (another sheet or program on the display may hold it; then the click is tried again) and
-// the control takes the focus.
+// front and the control takes the focus.
 bool FocusControl(HWND window, HWND control) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        SetForegroundWindow(window);
-        PostMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
-        uidriver::WaitForPostedMessages(window);
-        if (FocusOf(window) == control) return true;
-        SwitchToThread();
-    }
-    return false;
+    SetForegroundWindow(window);
+    PostMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    uidriver::WaitForPostedMessages(window);
+    return FocusOf(window) == control;
 }
 
-// A key pressed on the control with the focus, as the keyboard posts it to the sheet's thread.
-void PressKey(HWND window, WPARAM key) {
-    HWND target = FocusOf(window);
-    if (!target) return;  // the activation went elsewhere: nothing takes the key
-    PostMessageW(target, WM_KEYDOWN, key, 1);
-    PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+// One key on its way to a window's thread. Other programs of the Wine prefix share its
+// foreground: one activating a window of its own deactivates ours at any moment (the focus is
+// then nobody's), and the dialog's activation coming back restores the focus it had saved. The
+// thread's message hook lets the key through only when it reaches the control it was posted to
+// while that control still has the focus in the active window, as a person's key would; any
+// other time the key is kept from the window (its press and release become WM_NULL), so it is
+// provably not handled and can be pressed again.
+class KeyGate {
+public:
+    KeyGate(HWND window, HWND target, WPARAM key) {
+        s_root = GetAncestor(window, GA_ROOT);
+        s_target = target;
+        s_key = key;
+        s_arrived = s_withheld = false;
+        hook_.reset(SetWindowsHookExW(WH_GETMESSAGE, Taken, nullptr, GetWindowThreadProcessId(window, nullptr)));
+    }
+    bool Hooked() const { return hook_ != nullptr; }
+    // The key was taken by the window's thread and handled there as typed in the window.
+    bool Handled() const { return s_arrived && !s_withheld; }
+
+private:
+    static LRESULT CALLBACK Taken(int code, WPARAM removed, LPARAM lParam) {
+        MSG* msg = reinterpret_cast<MSG*>(lParam);
+        if (code == HC_ACTION && removed == PM_REMOVE && msg->hwnd == s_target && msg->wParam == s_key) {
+            if (msg->message == WM_KEYDOWN && !s_arrived) {
+                s_arrived = true;
+                s_withheld = GetFocus() != s_target || GetActiveWindow() != s_root;
+                if (s_withheld) msg->message = WM_NULL;
+            } else if (msg->message == WM_KEYUP && s_withheld) {
+                msg->message = WM_NULL;
+            }
+        }
+        return CallNextHookEx(nullptr, code, removed, lParam);
+    }
+    struct Unhook {
+        void operator()(HHOOK hook) const { UnhookWindowsHookEx(hook); }
+    };
+
+    static inline HWND s_root = nullptr, s_target = nullptr;
+    static inline WPARAM s_key = 0;
+    static inline std::atomic<bool> s_arrived{false}, s_withheld{false};
+    std::unique_ptr<std::remove_pointer_t<HHOOK>, Unhook> hook_;
+};
+
+// A key pressed on the control with the focus, as the keyboard posts it to the window's thread;
+// nothing is posted when that control no longer has the focus.
+void PressKey(HWND window, HWND focused, WPARAM key) {
+    if (FocusOf(window) != focused) return;
+    PostMessageW(focused, WM_KEYDOWN, key, 1);
+    PostMessageW(focused, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
     uidriver::WaitForPostedMessages(window);
 }
 
 // The person clicks a control of the window and presses a key: the control the focus went to.
-// Another program on the shared display may take the activation meanwhile (the focus is then
-// nobody's): the person clicks again and presses the key again.
+// A key that was not handled as typed in the window (not posted, or withheld by the gate) is
+// pressed again after the click; a handled key never is. When the window lost the activation
+// after the key, the person clicks its caption: the window's activation gives its focus back.
 HWND KeyFrom(HWND window, HWND from, WPARAM key) {
     for (int attempt = 0; attempt < 20; ++attempt) {
+        KeyGate gate(window, from, key);
+        if (!gate.Hooked()) return nullptr;
         if (!FocusControl(window, from)) continue;
-        PressKey(window, key);
-        if (HWND now = FocusOf(window)) return now;
+        PressKey(window, from, key);
+        if (!gate.Handled()) continue;
+        HWND now = FocusOf(window);
+        for (int back = 0; !now && back < 20; ++back) {
+            SetForegroundWindow(window);
+            uidriver::WaitForPostedMessages(window);
+            now = FocusOf(window);
+        }
+        return now;
     }
     return nullptr;
 }
