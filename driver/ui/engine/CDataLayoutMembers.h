@@ -103,6 +103,7 @@
     void UpdateDuplexDependencies(std::int32_t = -1, std::int32_t = -1, std::int32_t = -1);
     void RefreshDuplexDependencies() { UpdateDuplexDependencies(-1, -1, -1); }
     void FollowModelPaperWithPrintedPaper();
+    void SettlePublicPaperExtent();
     int IsSourceAllowedForMedia(int binId);
     int IsDuplexValueAllowed(int d);
     int IsSpecialPaperModeAvailable();

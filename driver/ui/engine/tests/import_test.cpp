@@ -297,6 +297,51 @@ TEST(DevModeImport, UserPaperOfTheFavouritesFileIsKept) {
     EXPECT_EQ(data->CheckSettingsInvariants(), 1);
 }
 
+// Borderless on roll paper widens the document paper by its side margins. The public width is
+// the one the paper chain writes, whichever step set the paper last (the paper by its code or
+// index, the printed paper that follows it), so that the import gives the driver's own DEVMODE
+// and importing it again changes nothing.
+TEST(DevModeImport, BorderlessRollPaperKeepsTheWidthOfThePaperChain) {
+    struct Case { const char* what; std::uint32_t fields; std::int16_t source, paper, index; std::uint16_t printed; };
+    const Case cases[] = {
+        {"the private part alone", 0, 4, 9, 0, 0},
+        {"A4 by its code", kDmPaperSize, 4, 9, 0, 0},
+        {"A4 by its code, the printed paper already A4", kDmPaperSize, 4, 9, 0, 9},
+        {"a stale paper index", 0, 4, 9, 137, 0},
+        {"the second sheet source", kDmPaperSize, 256, 9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EngineWorld w;
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        DriverDevMode own = *data->GetDevModeBlock();
+        own.dmFields = c.fields | kDmDefaultSource;
+        own.dmDefaultSource = c.source;
+        own.dmPaperSize = c.paper;
+        own.wPaperIndex = c.index;
+        own.wPaperCode = c.printed;
+        own.dwStateFlags456 &= ~0x4u;        // no expansion of the page
+        own.dwStateFlags468 |= 0x8 | 0x100;  // borderless, on roll paper
+        ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1) << c.what;
+        ASSERT_EQ(data->GetPaperSize(), 9) << c.what;
+        ASSERT_EQ(data->GetLayoutFlags(), 640) << c.what << ": borderless on roll paper";
+        std::int32_t chain[2] = {};
+        data->GetPaperSizeInTenthMm(chain, 0);
+        EXPECT_EQ(chain[0], 2160) << c.what << ": A4 and 3 mm each side";
+        EXPECT_EQ(chain[1], 2970) << c.what;
+        EXPECT_EQ(data->GetPaperWidth(), chain[0]) << c.what;
+        EXPECT_EQ(data->GetPaperLength(), chain[1]) << c.what;
+        EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
+        const DriverDevMode once = *data->GetDevModeBlock();
+        ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1) << c.what;
+        const auto* a = reinterpret_cast<const std::uint8_t*>(&once);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(data->GetDevModeBlock());
+        std::size_t at = 0;
+        while (at < kDevModeSize && a[at] == b[at]) ++at;
+        EXPECT_EQ(at, kDevModeSize) << c.what << ": byte " << at << " was " << int(a[at]) << ", now " << int(b[at]);
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test
 
@@ -501,3 +546,4 @@ TEST_F(MergeSteps, RollFlagOfTheSettingsApiMerge) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
