@@ -457,7 +457,13 @@ int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
         // Window timers due now post their WM_TIMER (outside the lock: posting may wait).
         if (FireTimers(now)) woke = true;
         if (WaitIdle(realCapMs) != 0) result = 1;
-        if (!woke) break;
+        if (!woke) {
+            if (now >= target) break;
+            // What was due at `now` went before it could run (a window timer killed or set again
+            // by its window's thread between the look and the firing): on to the next deadline,
+            // never back with time short of the target.
+            continue;
+        }
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_now >= target) {
             // Threads woken at the target may have gone to sleep until it again (ms 0).

@@ -336,6 +336,44 @@ TEST_F(SteppedClockTest, WindowTimersRunOnTheSteppedClockUntilKilled) {
     EXPECT_EQ(SetWindowTimer(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7ff0)), 1, 1000), 0u);
 }
 
+// A window's thread that kills or sets a timer again while time moves (a dialog's short timer
+// handled while a longer one waits) never ends a step early: each step reaches its target and the
+// longer timer fires at it. The step once looked at the short timer's expiry, found it gone by
+// the time it came to fire it, and returned with time short of the target and the longer timer
+// not yet fired.
+TEST_F(SteppedClockTest, ATimerKilledWhileTimeMovesEndsNoStepEarly) {
+    using kv::platform::KillWindowTimer;
+    using kv::platform::SetWindowTimer;
+    TimerWindow w;
+    ASSERT_NE(w.hwnd, nullptr);
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        while (!stop) {
+            SetWindowTimer(w.hwnd, 21, USER_TIMER_MINIMUM);
+            SwitchToThread();
+            KillWindowTimer(w.hwnd, 21);
+        }
+    });
+    ASSERT_EQ(SetWindowTimer(w.hwnd, 22, 100), 22u);
+    constexpr int kSteps = 1000;  // the race takes a few hundred steps to meet
+    int shortSteps = 0, missed = 0;
+    DWORD firedBefore = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        const ULONGLONG target = KvPeClockNow() + 100;
+        EXPECT_EQ(KvPeClockAdvance(100), 0);
+        DWORD fired = 0;
+        ASSERT_EQ(KvPeGetWindowTimer(w.hwnd, 22, nullptr, nullptr, &fired), KVPE_OK);
+        if (KvPeClockNow() != target) ++shortSteps;
+        if (fired != firedBefore + 1) ++missed;
+        firedBefore = fired;
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(shortSteps, 0) << "steps that ended short of their target";
+    EXPECT_EQ(missed, 0) << "steps after which the 100 ms timer had not fired once more";
+    EXPECT_EQ(TakeTimerMessages(w.hwnd, 22), kSteps) << "one message per step";
+}
+
 // Waits (real time, bounded) for a system WM_TIMER of the id.
 bool RealTimerArrives(HWND window, UINT_PTR id, ULONGLONG waitMs = 10000) {
     const ULONGLONG end = GetTickCount64() + waitMs;

@@ -67,12 +67,31 @@ DWORD ReaderTimerPeriod(HWND dialog) {
     return KvPeGetWindowTimer(dialog, D::kReaderTimer, &period, &due, &fired) == KVPE_OK ? period : 0;
 }
 
+// Moves the stepped clock by `ms`, which brings the expiry of the dialog's timer `id`, and
+// returns once the dialog's thread has handled the WM_TIMER the step posted: the step reached its
+// time, the timer fired in it (it is gone, set again, or due a period on) and the drain behind
+// the message came back.
+::testing::AssertionResult RunDialogTimer(HWND dialog, UINT_PTR id, ULONGLONG ms) {
+    if (KvPeGetWindowTimer(dialog, id, nullptr, nullptr, nullptr) != KVPE_OK)
+        return ::testing::AssertionFailure() << "timer " << id << " does not run";
+    const ULONGLONG target = KvPeClockNow() + ms;
+    const int advanced = KvPeClockAdvance(ms);
+    const ULONGLONG now = KvPeClockNow();
+    if (now != target)
+        return ::testing::AssertionFailure() << "the step ended at " << now << ", not " << target << " (result " << advanced << ")";
+    ULONGLONG due = 0;
+    if (KvPeGetWindowTimer(dialog, id, nullptr, &due, nullptr) == KVPE_OK && due <= now)
+        return ::testing::AssertionFailure() << "timer " << id << " due at " << due << " did not fire by " << now;
+    if (!uidriver::WaitForPostedMessages(dialog))
+        return ::testing::AssertionFailure() << "the dialog's thread did not take the messages posted to it";
+    return ::testing::AssertionSuccess();
+}
+
 // Moves the stepped clock past timer 3's next expiry and lets the dialog take the message.
 void RunReaderTimer(HWND dialog) {
     const DWORD period = ReaderTimerPeriod(dialog);
     ASSERT_NE(period, 0u) << "timer 3 runs";
-    KvPeClockAdvance(period);
-    uidriver::WaitForPostedMessages(dialog);
+    EXPECT_TRUE(RunDialogTimer(dialog, D::kReaderTimer, period));
 }
 
 class PrinterInformation : public ::testing::Test {
@@ -223,7 +242,7 @@ TEST_F(PrinterInformation, SetSendsTheChosenTimerToThePrinter) {
         EXPECT_EQ(KvPeClockWaitSleepers(1, 20000), KVPE_OK) << "the dialog waits on the clock after sending";
         whileSending = PlainText(dialog, 6752);
         KvPeClockAdvance(1000);
-        uidriver::WaitForPostedMessages(dialog);
+        EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
         afterSending = PlainText(dialog, 6752);
         EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_sent"));
         uidriver::ClickDialogButton(dialog, D::kOk);
@@ -356,8 +375,7 @@ TEST_F(PrinterInformation, TimerFiveAsksThePrinterOnceAfterOpening) {
             label = PlainText(dialog, 6752);
             world_.model.liveCalls.clear();
             world_.engine.statusQueries = 0;
-            KvPeClockAdvance(100);
-            uidriver::WaitForPostedMessages(dialog);
+            EXPECT_TRUE(RunDialogTimer(dialog, D::kPrinterValueTimer, D::kPrinterValueWaitMs));
             asked = world_.model.liveCalls.size();
             monitorAsked = world_.engine.statusQueries;
             if (KvPeGetWindowTimer(dialog, D::kPrinterValueTimer, &after, &due, &fired) != KVPE_OK) after = 0;
@@ -444,13 +462,13 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
         sheetBefore = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
         EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_printer_id"));
         uidriver::ClickDialogButton(dialog, D::kSettingSheet);
-        uidriver::WaitForPostedMessages(dialog);
+        EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
         editAfter = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
         stateText = uidriver::ControlText(dialog, D::kPrinterIdState);
         // The person clears the edit and types 2, 5, 5, 7: the fourth key is refused.
         SendDlgItemMessageW(dialog, D::kPrinterIdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
         for (wchar_t key : std::wstring(L"2557")) PostMessageW(GetDlgItem(dialog, D::kPrinterIdEdit), WM_CHAR, key, 0);
-        uidriver::WaitForPostedMessages(dialog);
+        EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
         typedId = uidriver::ControlText(dialog, D::kPrinterIdEdit);
         EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_printer_id_typed"));
         uidriver::ClickDialogButton(dialog, D::kOk);
@@ -674,7 +692,7 @@ TEST_F(PrinterInformation, ASettingSheetThatCannotBePrintedLeavesTheIdClosed) {
         Store(modeldata::kItemStatusFlag, 1);
         RunReaderTimer(dialog);
         uidriver::ClickDialogButton(dialog, D::kSettingSheet);
-        uidriver::WaitForPostedMessages(dialog);
+        EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
         edit = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
         sheet = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
         text = uidriver::ControlText(dialog, D::kPrinterIdState);
@@ -708,7 +726,7 @@ TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
             Store(modeldata::kItemStatusFlag, 1);  // the status reader could not read the printer
             RunReaderTimer(dialog);
             uidriver::ClickDialogButton(dialog, D::kSettingSheet);
-            uidriver::WaitForPostedMessages(dialog);
+            EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
             SendDlgItemMessageW(dialog, D::kPrinterIdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed));
             uidriver::ClickDialogButton(dialog, D::kOk);
             HWND box = ui.WaitForOtherDialog();
@@ -721,7 +739,7 @@ TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
                 EXPECT_TRUE(uidriver::CaptureScreen(box, L"printer_information_6750_printer_id_range"));
             }
             PostMessageW(box, WM_COMMAND, IDOK, 0);
-            uidriver::WaitForPostedMessages(dialog);
+            EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
             stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);
             uidriver::ClickDialogButton(dialog, D::kCancel);
         });
