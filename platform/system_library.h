@@ -32,6 +32,7 @@ enum class BindFailure {
     Zero,       // FALSE, 0 or null
     MinusOne,   // -1, or INVALID_HANDLE_VALUE for a handle
     ErrorCode,  // the function returns a Win32 error code: ERROR_MOD_NOT_FOUND or ERROR_PROC_NOT_FOUND
+    HResult,    // the function returns an HRESULT: that error as one (HRESULT_FROM_WIN32)
 };
 
 class SystemLibrary {
@@ -63,6 +64,9 @@ R FailureValue(DWORD error) noexcept
     if constexpr (Failure == BindFailure::ErrorCode) {
         static_assert(std::is_integral_v<R>, "only a function that returns an error code answers with one");
         return static_cast<R>(error);
+    } else if constexpr (Failure == BindFailure::HResult) {
+        static_assert(std::is_same_v<R, HRESULT>, "only a function that returns an HRESULT answers with one");
+        return HRESULT_FROM_WIN32(error);
     } else if constexpr (std::is_pointer_v<R>) {
         return Failure == BindFailure::MinusOne ? reinterpret_cast<R>(static_cast<INT_PTR>(-1)) : nullptr;
     } else {

@@ -93,6 +93,7 @@ TEST(SystemLibrary, MissingLibraryOrFunctionAnswersWithTheFunctionsFailure)
     using MissingClose = BoundFunction<decltype(&::CloseHandle), g_missing, kCloseHandle, BindFailure::Zero>;
     using MissingCreate = BoundFunction<decltype(&::CreateFileW), g_missing, kCreateFileW, BindFailure::MinusOne>;
     using MissingData = BoundFunction<decltype(&::GetPrinterDataExW), g_missing, kGetPrinterDataExW, BindFailure::ErrorCode>;
+    using MissingHr = BoundFunction<HRESULT(WINAPI*)(LPCWSTR), g_missing, kNoSuchExport, BindFailure::HResult>;
     using NoExport = BoundFunction<decltype(&::CloseHandle), g_kernel, kNoSuchExport, BindFailure::Zero>;
     using NoExportData = BoundFunction<decltype(&::GetPrinterDataExW), g_kernel, kNoSuchExport, BindFailure::ErrorCode>;
     DWORD type = 0, needed = 0;
@@ -111,6 +112,8 @@ TEST(SystemLibrary, MissingLibraryOrFunctionAnswersWithTheFunctionsFailure)
              return static_cast<long long>(MissingData::Call(nullptr, L"k", L"v", &type, data, sizeof data, &needed));
          },
          ERROR_MOD_NOT_FOUND, ERROR_MOD_NOT_FOUND},
+        {"HRESULT, no library", [] { return static_cast<long long>(MissingHr::Call(L"x")); },
+         static_cast<long long>(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)), ERROR_MOD_NOT_FOUND},
         {"BOOL, no export", [] { return static_cast<long long>(NoExport::Call(nullptr)); }, FALSE, ERROR_PROC_NOT_FOUND},
         {"error code, no export",
          [&] {
