@@ -74,6 +74,12 @@ if(KV_WINDOWS)
     target_compile_options(kv_options INTERFACE -msse2 -mfpmath=sse)
   endif()
   target_link_options(kv_options INTERFACE -static -static-libgcc -static-libstdc++)
+  # The spooler's import library is not among the system libraries every module links: a module
+  # that calls the spooler links kv_spooler_library (platform/spooler_library.h), which loads
+  # the spooler's library at the first call, so that a program that never prints never loads it.
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-lwinspool( |$)" " " CMAKE_${lang}_STANDARD_LIBRARIES "${CMAKE_${lang}_STANDARD_LIBRARIES}")
+  endforeach()
   # The Windows programs and tests are linked without their debug sections: over some five hundred
   # static executables they took most of a build tree's disk. Nothing reads the objects' debug
   # sections then, so they are compiled without them too (a quarter of the compile time).

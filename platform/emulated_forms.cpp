@@ -1,5 +1,6 @@
 #include "platform/emulated_forms.h"
 
+#include "platform/system_library.h"
 #include "platform/usb_devices.h"
 #include "platform/user_session_system.h"
 
@@ -14,6 +15,36 @@
 namespace kv::platform {
 
 namespace {
+
+// The platform's functions from libraries that only some programs call into: the printer device
+// contexts (gdi32), window timers, the help viewer and restarting Windows (user32), program
+// starts and notification icons (shell32). The record holds their bound forms, which load the
+// library at the first call, so a module that serves the seams (the printer driver's rendering
+// module among them) brings none of these libraries into a process that never uses them; under
+// Wine gdi32 and user32 load each other and every process that printed nothing paid for them.
+SystemLibrary g_gdi32{L"gdi32.dll"};
+SystemLibrary g_user32{L"user32.dll"};
+SystemLibrary g_shell32{L"shell32.dll"};
+
+#define KV_BOUND_NAME(name) constexpr char k_##name[] = #name;
+KV_BOUND_NAME(CreateDCW)
+KV_BOUND_NAME(ResetDCW)
+KV_BOUND_NAME(StartDocW)
+KV_BOUND_NAME(StartPage)
+KV_BOUND_NAME(EndPage)
+KV_BOUND_NAME(EndDoc)
+KV_BOUND_NAME(DeleteDC)
+KV_BOUND_NAME(GetDeviceCaps)
+KV_BOUND_NAME(SetTimer)
+KV_BOUND_NAME(KillTimer)
+KV_BOUND_NAME(WinHelpW)
+KV_BOUND_NAME(ExitWindowsEx)
+KV_BOUND_NAME(ShellExecuteExW)
+KV_BOUND_NAME(Shell_NotifyIconW)
+#undef KV_BOUND_NAME
+// The bound form of a function of library, with the value it fails with (BindFailure).
+#define KV_BOUND(library, name, failure) \
+    (&BoundFunction<decltype(&::name), library, k_##name, BindFailure::failure>::Call)
 
 template <size_t N>
 void CopyText(WCHAR (&to)[N], const std::wstring& from)
@@ -98,7 +129,7 @@ DWORD WINAPI SystemGetTestFolderRoot(LPWSTR buffer, DWORD capacity)
 HWND WINAPI SystemOpenHelpTopic(HWND owner, LPCWSTR file, DWORD topic, BOOL html)
 {
     if (!html) {
-        WinHelpW(owner, file, HELP_CONTEXT, topic);
+        KV_BOUND(g_user32, WinHelpW, Zero)(owner, file, HELP_CONTEXT, topic);
         return nullptr;
     }
     wchar_t path[MAX_PATH];
@@ -246,28 +277,28 @@ KvPlatformForms MakeSystemForms()
     f.FindClosePrinterChangeNotification = ::FindClosePrinterChangeNotification;
     f.FreePrinterNotifyInfo = ::FreePrinterNotifyInfo;
     f.ReportSourceEventA = SystemReportSourceEventA;
-    f.ShellExecuteExW = ::ShellExecuteExW;
+    f.ShellExecuteExW = KV_BOUND(g_shell32, ShellExecuteExW, Zero);
     f.EnumPrintersW = ::EnumPrintersW;
     f.AddPrinterW = ::AddPrinterW;
     f.DeletePrinter = ::DeletePrinter;
     f.EnumPortsW = ::EnumPortsW;
     f.XcvDataW = ::XcvDataW;
-    f.CreateDCW = ::CreateDCW;
-    f.ResetDCW = ::ResetDCW;
-    f.StartDocW = ::StartDocW;
-    f.StartPage = ::StartPage;
-    f.EndPage = ::EndPage;
-    f.EndDoc = ::EndDoc;
-    f.DeleteDC = ::DeleteDC;
-    f.GetDeviceCaps = ::GetDeviceCaps;
-    f.ExitWindowsEx = ::ExitWindowsEx;
+    f.CreateDCW = KV_BOUND(g_gdi32, CreateDCW, Zero);
+    f.ResetDCW = KV_BOUND(g_gdi32, ResetDCW, Zero);
+    f.StartDocW = KV_BOUND(g_gdi32, StartDocW, MinusOne);
+    f.StartPage = KV_BOUND(g_gdi32, StartPage, MinusOne);
+    f.EndPage = KV_BOUND(g_gdi32, EndPage, MinusOne);
+    f.EndDoc = KV_BOUND(g_gdi32, EndDoc, MinusOne);
+    f.DeleteDC = KV_BOUND(g_gdi32, DeleteDC, Zero);
+    f.GetDeviceCaps = KV_BOUND(g_gdi32, GetDeviceCaps, Zero);
+    f.ExitWindowsEx = KV_BOUND(g_user32, ExitWindowsEx, Zero);
     f.LoadPropertySheetHost = SystemLoadPropertySheetHost;
     f.GetVersionExW = ::GetVersionExW;
     f.OpenEventLogW = ::OpenEventLogW;
     f.BackupEventLogW = ::BackupEventLogW;
     f.CloseEventLog = ::CloseEventLog;
-    f.SetTimer = ::SetTimer;
-    f.KillTimer = ::KillTimer;
+    f.SetTimer = KV_BOUND(g_user32, SetTimer, Zero);
+    f.KillTimer = KV_BOUND(g_user32, KillTimer, Zero);
     f.SetTestFolderRoot = SystemSetTestFolderRoot;
     f.GetTestFolderRoot = SystemGetTestFolderRoot;
     f.OpenHelpTopic = SystemOpenHelpTopic;
@@ -278,7 +309,7 @@ KvPlatformForms MakeSystemForms()
     f.RpcBindingFromStringBindingW = ::RpcBindingFromStringBindingW;
     f.DocumentPropertiesW = ::DocumentPropertiesW;
     f.QueryServiceCurrentState = SystemQueryServiceCurrentState;
-    f.Shell_NotifyIconW = ::Shell_NotifyIconW;
+    f.Shell_NotifyIconW = KV_BOUND(g_shell32, Shell_NotifyIconW, Zero);
     f.ActiveConsoleSessionId = session_system::ActiveConsoleSessionId;
     f.QuerySessionInformationW = session_system::QuerySessionInformationW;
     f.FreeSessionMemory = session_system::FreeSessionMemory;

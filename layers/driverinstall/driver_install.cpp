@@ -7,8 +7,19 @@
 #include <cwctype>
 
 #include "platform/handles.h"
+#include "platform/system_library.h"
 
 namespace kv::layers {
+
+namespace {
+// The colour system's library, bound when a profile is installed: a program that links the
+// installer and never installs a driver does not load it (nor, under Wine, the window and
+// drawing libraries it brings).
+kv::platform::SystemLibrary g_mscms{L"mscms.dll"};
+constexpr char kGetColorDirectoryW[] = "GetColorDirectoryW";
+using GetColorDirectory = kv::platform::BoundFunction<decltype(&::GetColorDirectoryW), g_mscms, kGetColorDirectoryW,
+                                                      kv::platform::BindFailure::Zero>;
+}  // namespace
 
 bool InstallFile(const std::wstring& source, const std::wstring& target) {
     if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
@@ -70,7 +81,7 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
         std::wstring extension = f.substr(f.find_last_of(L'.') + 1);
         for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
         if (extension != L"icc" && extension != L"icm") continue;
-        if (!color[0] && !GetColorDirectoryW(nullptr, color, &colorSize)) {
+        if (!color[0] && !GetColorDirectory::Call(nullptr, color, &colorSize)) {
             m_error = L"no colour directory";
             return;
         }

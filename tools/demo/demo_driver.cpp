@@ -5,6 +5,7 @@
 #include "layers/driverinstall/driver_install.h"
 #include "driver/ui/api/QRMYotApi.h"
 #include "driver/ui/api/YotRecords.h"
+#include "platform/system_library.h"
 
 #include <shlobj.h>
 #include <winspool.h>
@@ -93,10 +94,18 @@ std::string Kv470Driver::Describe() const
 
 namespace {
 
+// The shell's library is bound at the first folder asked for: a program that links these steps
+// and never installs the driver (kvchain on the builder's blocks) does not load it, nor the
+// window and drawing libraries it brings.
+kv::platform::SystemLibrary g_shell32{L"shell32.dll"};
+constexpr char kSHGetFolderPathW[] = "SHGetFolderPathW";
+
 std::wstring ShellFolderPath(int csidl)
 {
+    using GetFolderPath = kv::platform::BoundFunction<decltype(&::SHGetFolderPathW), g_shell32, kSHGetFolderPathW,
+                                                      kv::platform::BindFailure::HResult>;
     wchar_t path[MAX_PATH] = {};
-    return SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? path : L"";
+    return GetFolderPath::Call(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? path : L"";
 }
 
 // The writer of the job's information block; band output writes through the module block's.
