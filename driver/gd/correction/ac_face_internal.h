@@ -21,6 +21,28 @@ struct AcScaledWeak {
   AcScaledRect rect[3];
 };
 
+// A weak classifier of the first block in one view, its corners as offsets into the row
+// layout below (AcRowLayout), for the windows of a scan row eight at a time.
+struct AcBlockWeak {
+  std::int32_t at[3][4];
+  std::int32_t weight[3];
+  std::int32_t threshold;
+};
+
+// The integral image's sums rearranged for one scale's column step: the windows a scan row
+// tests (first + j * step) read a corner of eight neighbours j..j+7 as eight consecutive values.
+// Row r, phase p (the column modulo the step), index i: sum[r][p + i * step]. The weak
+// classifiers of the first block in this layout, per view, for the two first columns a scale's
+// rows start at (slots).
+struct AcRowLayout {
+  const AcIntegral* integral = nullptr;
+  std::vector<std::int32_t> sums;
+  std::int32_t step = 0, perPhase = 0, pitch = 0;
+  std::int32_t first[2] = {-1, -1};
+  std::vector<AcBlockWeak> weak[2][4];
+  std::vector<std::uint8_t> packed[2];  // stages whose weak classifiers a slot holds
+};
+
 // The cascade prepared for one window size.
 struct AcCascadeScratch {
   const AcCascadeData* cascade = nullptr;
@@ -35,6 +57,10 @@ struct AcCascadeScratch {
   std::int32_t windowSize = 0;
   std::int32_t norm = 0;  // 2^28 / (w' w')
   bool mirror = false;
+  // The row layout's limits: its stages' thresholds and vote sums fit 32-bit lanes for windows
+  // whose deviation is at most sigmaLimit (blockable false: the cascade's rows go window by window).
+  bool blockable = false;
+  std::int64_t sigmaLimit = 0;
 };
 
 struct AcKnownRegion {
@@ -57,6 +83,9 @@ struct AcDetectorConfig {
   const AcCascadeData* eyes = nullptr;
   AcCascadeScratch scratch;
   AcIntegral integral;
+  AcRowLayout rowLayout;
+  std::vector<std::int32_t> rowColumns;  // a scan row's stepped columns
+  std::vector<std::uint8_t> rowSkip, rowPassed;
   std::vector<std::uint8_t> maskMap;
   AcDetection store[35] = {};
   std::int32_t storeCount = 0;
@@ -104,6 +133,15 @@ void AcRunRemaining(AcCascadeScratch* s, std::int32_t optional);
 void AcRunAll(AcCascadeScratch* s);
 std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t x, std::int32_t y, std::int32_t views);
 std::int32_t AcOptionalStages(std::uint16_t threshold);
+// The row layout of the scan context's integral image for the current scale's column step
+// (where the processor has the wide kernels and the cascade allows it), or none.
+void AcPrepareRowLayout(AcDetectorConfig* c, const AcScanContext* ctx);
+// Windows at columns first + j * step (j < count) of row y through the first block, as
+// AcEvalWindow tests them one by one (its mask map entries, counts and results): passed[j] 1 or
+// 0; a window with skip[j] set is not tested. False where the row layout does not serve (the
+// caller tests the windows itself).
+bool AcEvalRowWindows(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, std::int32_t first,
+                      std::int32_t count, std::int32_t views, const std::uint8_t* skip, std::uint8_t* passed);
 
 // Scanning (ac_face_scan.cpp).
 std::int32_t AcRunCascadePasses(AcDetectorConfig* c, AcScanContext* ctx);
