@@ -421,8 +421,8 @@ void AcPrepareRowLayout(AcDetectorConfig* c, const AcScanContext* ctx) {
   }
   const std::size_t weak = static_cast<std::size_t>(s.stageFirst[s.mandatoryEnd - 1] +
                                                     s.cascade->stageSizes[s.mandatoryEnd - 1]);
-  for (int slot = 0; slot < 2; ++slot) {
-    L.first[slot] = -1;
+  for (int slot = 0; slot < 3; ++slot) {
+    if (slot < 2) L.first[slot] = -1;
     L.packed[slot].assign(static_cast<std::size_t>(s.mandatoryEnd), 0);
     for (auto& v : L.weak[slot]) v.resize(weak);
   }
@@ -434,8 +434,9 @@ namespace {
 // The first block's stage st in the layout of a slot (its first column), from the stage as
 // ScaleStage scaled it.
 void PackStage(AcRowLayout* L, const AcCascadeScratch& s, int slot, int st) {
-  const std::int32_t first = L->first[slot];
+  const std::int32_t first = slot == AcRowLayout::kPlain ? 0 : L->first[slot], stride = L->integral->width;
   auto offset = [&](int row, int col) {
+    if (slot == AcRowLayout::kPlain) return row * stride + col;
     const std::int32_t c = first + col;
     return row * L->pitch + (c % L->step) * L->perPhase + c / L->step;
   };
@@ -505,11 +506,13 @@ __attribute__((target("avx2"))) AC_NO_COVERAGE __m256i EvalStageLanes(const AcCa
   return out;
 }
 
-__attribute__((target("avx2"))) void EvalLanes(AcDetectorConfig* c, int slot, std::int32_t y, std::int32_t j0,
-                                               std::int32_t mask[8], const std::int32_t sigma[8]) {
+// The first block for eight windows whose top-left cells are base[0..7] in the slot's layout:
+// their masks (0 where a window fails) and the weak classifiers each evaluated (in its views).
+__attribute__((target("avx2"))) void EvalLanes(AcDetectorConfig* c, int slot, const std::int32_t* base,
+                                               std::int32_t mask[8], const std::int32_t sigma[8],
+                                               std::uint64_t work[8]) {
   AcCascadeScratch& s = c->scratch;
   AcRowLayout& L = c->rowLayout;
-  const std::int32_t* base = L.sums.data() + static_cast<std::size_t>(y) * L.pitch + j0;
   const __m256i sig = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sigma));
   __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask));
   for (int st = s.firstStage; st < s.mandatoryEnd; ++st) {
@@ -517,7 +520,7 @@ __attribute__((target("avx2"))) void EvalLanes(AcDetectorConfig* c, int slot, st
     if (!s.stageScaled[st] || s.stageStride[st] != L.integral->width) ScaleStage(&s, st, L.integral->width);
     if (!L.packed[slot][st]) PackStage(&L, s, slot, st);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask), m);
-    for (int l = 0; l < 8; ++l) c->scaleWork += static_cast<std::uint64_t>(s.cascade->stageSizes[st]) * LiveViews(mask[l]);
+    for (int l = 0; l < 8; ++l) work[l] += static_cast<std::uint64_t>(s.cascade->stageSizes[st]) * LiveViews(mask[l]);
     m = EvalStageLanes(s, L, slot, st, base, m, sig);
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask), m);
@@ -556,7 +559,9 @@ bool AcEvalRowWindows(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, s
       mask[l] = views;
       sigma[l] = static_cast<std::int32_t>(start.sigma);
     }
-    EvalLanes(c, slot, y, j0, mask, sigma);
+    std::uint64_t work[8] = {};
+    EvalLanes(c, slot, L.sums.data() + static_cast<std::size_t>(y) * L.pitch + j0, mask, sigma, work);
+    for (int l = 0; l < 8; ++l) c->scaleWork += work[l];
     for (int l = 0; l < 8 && j0 + l < count; ++l) {
       if (mask[l] == 0) continue;
       const std::int32_t x = first + (j0 + l) * L.step;
@@ -567,6 +572,56 @@ bool AcEvalRowWindows(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, s
   return true;
 #else
   (void)c, (void)ctx, (void)y, (void)first, (void)count, (void)views, (void)skip, (void)passed;
+  return false;
+#endif
+}
+
+bool AcEvalWindowRun(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, std::int32_t from, std::int32_t to,
+                     std::int32_t dir, std::int32_t views) {
+#ifdef AC_HAVE_AVX2_KERNELS
+  AcRowLayout& L = c->rowLayout;
+  AcCascadeScratch& s = c->scratch;
+  if (L.integral != ctx->integral || s.firstStage != 0 || s.mandatoryEnd != s.stageEnd || !ac::HasAvx2() ||
+      (dir != 1 && dir != -1))
+    return false;
+  const AcIntegral& in = *ctx->integral;
+  const std::int32_t stride = in.width;
+  // Eight neighbours at a time in the order of the walk, their tests taken back to the first that
+  // fails: a window's counts and mask map entry only when the walk reaches it.
+  for (std::int32_t q = from; q != to;) {
+    const std::int32_t lanes = std::min<std::int32_t>(8, dir > 0 ? to - q : q - to);
+    const std::int32_t x0 = dir > 0 ? q : q - lanes + 1;
+    std::int32_t mask[8] = {}, sigma[8] = {};
+    WindowStart start[8];
+    for (int l = 0; l < lanes; ++l) {
+      start[l] = StartWindow(s, ctx, x0 + l, y);
+      if (start[l].sigma >= 0 && start[l].sigma <= s.sigmaLimit) {
+        mask[l] = views;
+        sigma[l] = static_cast<std::int32_t>(start[l].sigma);
+      }
+    }
+    std::uint64_t work[8] = {};
+    // The lanes past the run read the integral image's next cells, inside it: a window's lowest
+    // row is above the image's last.
+    EvalLanes(c, AcRowLayout::kPlain, &in.sum[static_cast<std::size_t>(y) * stride + x0], mask, sigma, work);
+    for (int i = 0; i < lanes; ++i, q += dir) {
+      const int l = dir > 0 ? i : lanes - 1 - i;
+      const std::int32_t x = x0 + l;
+      if (AcFindKnownOverlap(c, x, y, ctx) != 0) return true;
+      if (start[l].sigma > s.sigmaLimit) {   // outside the lanes' range: the window on its own
+        if (AcEvalWindow(c, ctx, x, y, views) != 0) return true;
+        continue;
+      }
+      if (start[l].dark) ++ctx->darkWindows;
+      if (start[l].sigma < 0) return true;
+      c->scaleWork += work[l];
+      if (mask[l] == 0) return true;
+      if (!c->maskMap.empty()) c->maskMap[static_cast<std::size_t>(std::min<int>(x, static_cast<int>(c->maskMap.size()) - 1))] = static_cast<std::uint8_t>(mask[l]);
+    }
+  }
+  return true;
+#else
+  (void)c, (void)ctx, (void)y, (void)from, (void)to, (void)dir, (void)views;
   return false;
 #endif
 }

@@ -33,14 +33,16 @@ struct AcBlockWeak {
 // tests (first + j * step) read a corner of eight neighbours j..j+7 as eight consecutive values.
 // Row r, phase p (the column modulo the step), index i: sum[r][p + i * step]. The weak
 // classifiers of the first block in this layout, per view, for the two first columns a scale's
-// rows start at (slots).
+// rows start at (slots 0 and 1), and in the integral image itself for runs of neighbouring
+// windows (slot 2).
 struct AcRowLayout {
+  static constexpr int kPlain = 2;
   const AcIntegral* integral = nullptr;
   std::vector<std::int32_t> sums;
   std::int32_t step = 0, perPhase = 0, pitch = 0;
   std::int32_t first[2] = {-1, -1};
-  std::vector<AcBlockWeak> weak[2][4];
-  std::vector<std::uint8_t> packed[2];  // stages whose weak classifiers a slot holds
+  std::vector<AcBlockWeak> weak[3][4];
+  std::vector<std::uint8_t> packed[3];  // stages whose weak classifiers a slot holds
 };
 
 // The cascade prepared for one window size.
@@ -140,6 +142,11 @@ void AcPrepareRowLayout(AcDetectorConfig* c, const AcScanContext* ctx);
 // AcEvalWindow tests them one by one (its mask map entries, counts and results): passed[j] 1 or
 // 0; a window with skip[j] set is not tested. False where the row layout does not serve (the
 // caller tests the windows itself).
+// The windows from, from + dir, ... (dir 1 or -1) before to of row y tested in turn until one
+// fails, as testing each (a known region's overlap, then AcEvalWindow) and stopping at the first
+// that does not pass gives them; false where the row layout does not serve.
+bool AcEvalWindowRun(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, std::int32_t from, std::int32_t to,
+                     std::int32_t dir, std::int32_t views);
 bool AcEvalRowWindows(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, std::int32_t first,
                       std::int32_t count, std::int32_t views, const std::uint8_t* skip, std::uint8_t* passed);
 

@@ -98,12 +98,12 @@ std::int32_t ScanRow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, st
       result = 0;
       if (col > 0 && map[p] != 0) {
         for (std::int32_t q = p + 1; q < col; ++q) map[q] = static_cast<std::uint8_t>(map[col] | map[p]);
-      } else if (col > 0) {
+      } else if (col > 0 && !AcEvalWindowRun(c, ctx, y, col - 1, p, -1, views)) {
         for (std::int32_t q = col - 1; q > p; --q) {
           if (!test(q)) break;
         }
       }
-    } else if (col > 0 && map[p] != 0) {
+    } else if (col > 0 && map[p] != 0 && !AcEvalWindowRun(c, ctx, y, p + 1, col, 1, views)) {
       for (std::int32_t q = p + 1; q < col; ++q) {
         if (!test(q)) break;
       }

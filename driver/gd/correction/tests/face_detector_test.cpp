@@ -306,12 +306,13 @@ std::vector<std::uint8_t> Textured(int w, int h, std::uint32_t seed) {
 
 // The scan rows' windows eight at a time against the same windows one by one: for every scale of
 // the real cascades, both first columns of a scale's rows, some windows skipped, all four views
-// and one, mirrored and not, on regions whose widths leave every tail of a block of eight.
+// and one, mirrored and not, on regions whose widths leave every tail of a block of eight; and
+// runs of neighbouring windows (the walks between a row's stepped columns) both ways.
 TEST(FaceScan, RowWindowsEightAtATimeMatchOneByOne) {
   if (!ac::HasAvx2()) GTEST_SKIP() << "no 256-bit kernels on this processor";
   const AcCascadeData* cascades[] = {AcFrontalCascade(), AcProfileCascade()};
   if (cascades[0] == nullptr) GTEST_SKIP() << "built without the cascades";
-  std::uint64_t windows = 0, passedAll = 0;
+  std::uint64_t windows = 0, passedAll = 0, runWindows = 0;
   for (const AcCascadeData* cd : cascades) {
     if (cd == nullptr) continue;
     for (const int width : {61, 97, 150}) {
@@ -324,6 +325,7 @@ TEST(FaceScan, RowWindowsEightAtATimeMatchOneByOne) {
           ASSERT_EQ(0, AcBuildCascade(&c, cd));
           ASSERT_TRUE(c.scratch.blockable);
           AcIntegralTile(grey.data(), width, height, 0, 0, width, height, false, &c.integral);
+          if (views == 15) c.known.push_back({static_cast<std::int16_t>(width / 2), 20, 24, 30});
           const std::int32_t stride = c.integral.width, rows = c.integral.height;
           for (int i = 0; i < cd->scaleCount; ++i) {
             const std::int32_t I = static_cast<std::int32_t>((static_cast<std::int64_t>(cd->scales[i]) * cd->baseWidth + 512) >> 10);
@@ -338,6 +340,7 @@ TEST(FaceScan, RowWindowsEightAtATimeMatchOneByOne) {
             ctx.darkThreshold = 85LL * I * I;
             const std::int32_t limit = stride - I - 2;
             for (std::int32_t y = 0; y < rows - I - 1; y += 3) {
+              std::int32_t passing = -1;
               for (const std::int32_t first : {0, ctx.columnStep >> 1}) {
                 std::int32_t count = 0;
                 while (first + count * ctx.columnStep < limit) ++count;
@@ -364,7 +367,38 @@ TEST(FaceScan, RowWindowsEightAtATimeMatchOneByOne) {
                 ASSERT_EQ(c.scaleWork, wideWork) << where;
                 ASSERT_EQ(ctx.darkWindows, wideDark) << where;
                 windows += static_cast<std::uint64_t>(count);
-                for (std::uint8_t v : one) passedAll += v;
+                for (std::int32_t j = 0; j < count; ++j)
+                  if (one[j]) ++passedAll, passing = first + j * ctx.columnStep;
+              }
+              // Runs of neighbouring windows both ways, stopping at the first that fails or
+              // overlaps the known region, against the windows tested in turn.
+              for (const std::int32_t dir : {1, -1}) {
+                // From near a window that passed (where the walks between columns go), or anywhere.
+                const std::int32_t near = passing >= 0 ? passing : (y * 5 + I) % std::max(1, limit - 1);
+                const std::int32_t length = 2 + (y * 7) % 23, shift = y % 3;
+                const std::int32_t from = std::clamp(near + dir * shift, 0, limit - 1);
+                const std::int32_t to = dir > 0 ? std::min(limit, from + length) : std::max(-1, from - length);
+                c.maskMap.assign(static_cast<std::size_t>(stride), 0);
+                c.scaleWork = 0;
+                ctx.darkWindows = 0;
+                ASSERT_TRUE(AcEvalWindowRun(&c, &ctx, y, from, to, dir, views));
+                const std::vector<std::uint8_t> wideMap = c.maskMap;
+                const std::uint64_t wideWork = c.scaleWork;
+                const std::int32_t wideDark = ctx.darkWindows;
+                c.maskMap.assign(static_cast<std::size_t>(stride), 0);
+                c.scaleWork = 0;
+                ctx.darkWindows = 0;
+                std::int32_t walked = 0;
+                for (std::int32_t q = from; q != to; q += dir, ++walked)
+                  if (AcFindKnownOverlap(&c, q, y, &ctx) != 0 || AcEvalWindow(&c, &ctx, q, y, views) != 0) break;
+                const std::string where = "run from " + std::to_string(from) + " to " + std::to_string(to) + ", cascade " +
+                                          std::to_string(cd->id) + ", width " + std::to_string(width) + ", views " +
+                                          std::to_string(views) + ", window " + std::to_string(I) + ", row " +
+                                          std::to_string(y);
+                ASSERT_EQ(c.maskMap, wideMap) << where;
+                ASSERT_EQ(c.scaleWork, wideWork) << where;
+                ASSERT_EQ(ctx.darkWindows, wideDark) << where;
+                runWindows += static_cast<std::uint64_t>(walked);
               }
             }
           }
@@ -374,6 +408,7 @@ TEST(FaceScan, RowWindowsEightAtATimeMatchOneByOne) {
   }
   EXPECT_GT(windows, 10000u);
   EXPECT_GT(passedAll, 100u) << "windows through the whole first block";
+  EXPECT_GT(runWindows, 1000u) << "windows passed in runs";
 }
 
 // The whole detector gives the same list with the wide kernels and without.
