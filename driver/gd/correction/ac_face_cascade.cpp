@@ -1,6 +1,8 @@
 // Boosted cascades: scaling to a window size, the evaluation of one window in up to four
 // views, and the integral images the scans build.
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/gd/correction/ac_face_internal.h"
@@ -287,8 +289,7 @@ AC_NO_COVERAGE WindowStart StartWindow(const AcCascadeScratch& s, const AcScanCo
 std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t x, std::int32_t y, std::int32_t views) {
   AcCascadeScratch& s = c->scratch;
   const AcIntegral& in = *ctx->integral;
-  const int wv = s.windowSize, stride = in.width;
-  if (wv <= 0 || x < 0 || y < 0 || x + wv >= in.width || y + wv >= in.height) return -1;
+  const int stride = in.width;
   const WindowStart start = StartWindow(s, ctx, x, y);
   if (start.dark) ++ctx->darkWindows;
   if (start.sigma < 0) return -1;
