@@ -40,11 +40,12 @@ inline void ViewCorners(const AcScaledRect& r, int v, int* r0, int* r1, int* q0,
 }
 
 // The feature value of a weak classifier in view v: the weighted rectangle sums in 32 bits
-// (products and sum modulo 2^32, the value's 32-bit form). Always three rectangles: one a
-// feature does not have weighs 0 at offset 0.
+// (products and sum modulo 2^32, the value's 32-bit form) of the feature's two or three
+// rectangles; a third it does not have weighs 0 at offset 0 (the eight-window form reads it only
+// where its weight is not 0).
 AC_NO_COVERAGE inline std::int32_t Feature(const std::int32_t* s, const AcScaledWeak& w, int v) {
   std::uint32_t f = 0;
-  for (int j = 0; j < 3; ++j) {
+  for (int j = 0; j < w.rectsUsed; ++j) {
     const std::int32_t* at = w.rect[j].at[v];
     const std::uint32_t sum = static_cast<std::uint32_t>(s[at[3]]) - static_cast<std::uint32_t>(s[at[1]]) -
                               static_cast<std::uint32_t>(s[at[2]]) + static_cast<std::uint32_t>(s[at[0]]);
@@ -494,8 +495,8 @@ __attribute__((target("avx2"))) AC_NO_COVERAGE __m256i EvalStageLanes(const AcCa
     const AcBlockWeak* w = L.weak[slot][v].data() + first;
     __m256i votes = zero, accepted = zero;
     for (int k = 0; k < count; ++k) {
-      const __m256i f = _mm256_add_epi32(_mm256_add_epi32(RectLanes(base, w[k], 0), RectLanes(base, w[k], 1)),
-                                         RectLanes(base, w[k], 2));
+      __m256i f = _mm256_add_epi32(RectLanes(base, w[k], 0), RectLanes(base, w[k], 1));
+      if (w[k].weight[2] != 0) f = _mm256_add_epi32(f, RectLanes(base, w[k], 2));   // two-rectangle features weigh 0
       const __m256i limit = _mm256_mullo_epi32(sigma, _mm256_set1_epi32(w[k].threshold));
       votes = _mm256_add_epi32(votes, _mm256_and_si256(_mm256_cmpgt_epi32(limit, f), _mm256_set1_epi32(weak[3 * k + 1])));
       if (k >= half)
