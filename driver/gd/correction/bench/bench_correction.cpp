@@ -10,6 +10,7 @@
 
 #include "driver/gd/correction/ac_converter.h"
 #include "driver/gd/correction/ac_face_step.h"
+#include "driver/gd/correction/ac_int.h"
 #include "driver/gd/correction/ac_reference.h"
 #include "driver/gd/correction/ac_scene_sample.h"
 #include "driver/gd/correction/ac_scene_stats.h"
@@ -124,9 +125,10 @@ std::vector<std::uint8_t> SceneLike(int w, int h) {
 }
 
 // The face step (the detector's cascades, the corners, the skin colour) on a scene sample with
-// the settings of mode 6: argument 0 a synthetic 320 x 240 scene, 1 the 240 x 300 sample of the
-// 4800 x 6000 photo page the corrector's whole-program figure is taken on (its windows pass
-// many more of the cascades' stages).
+// the settings of its mode: argument 0 a synthetic 320 x 240 scene (mode 6), 1 the 240 x 300
+// sample of the 4800 x 6000 photo page the corrector's whole-program figure is taken on (mode 10;
+// its windows pass many more of the cascades' stages). A second argument of 1 takes the portable
+// kernels (the windows one by one) whatever the processor runs.
 void BM_FaceDetector(benchmark::State& state) {
   const bool photo = state.range(0) == 1;
   const int W = photo ? 4800 : 1280, H = photo ? 6000 : 960;
@@ -162,6 +164,7 @@ void BM_FaceDetector(benchmark::State& state) {
     std::memcpy(s->pixels, pixels.data(), pixels.size());
   }
   AcSceneStats stats{};
+  ac::PortableKernelsOnly() = state.range(1) != 0;
   for (auto _ : state) {
     stats.faceCount = 0;
     if (AcRunFaceStep(s, &ctx, &settings, &stats) != 0) {
@@ -170,11 +173,12 @@ void BM_FaceDetector(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(&stats);
   }
+  ac::PortableKernelsOnly() = false;
   state.counters["faces"] = stats.faceCount;
   state.SetItemsProcessed(state.iterations() * s->width * s->height);
   AcFreeSceneSample(s);
 }
-BENCHMARK(BM_FaceDetector)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceDetector)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 // Sampling, statistics, classification and amounts of a 1280 x 960 picture.
 void BM_Analysis(benchmark::State& state) {
