@@ -229,6 +229,16 @@ std::int32_t AcBuildCascade(AcDetectorConfig* c, const AcCascadeData* cd) {
   }
   s.blockable = fits && blockEnd > 0;
   s.sigmaLimit = INT32_MAX / maxThreshold;
+  s.acceptImpliesFinal = true;
+  for (int st = 0; st < blockEnd; ++st) {
+    const int first = s.stageFirst[st], count = cd->stageSizes[st];
+    const std::int64_t finalThreshold = cd->weak[3 * (first + count - 1) + 2];
+    std::int64_t lowest = 0;   // the least the records after k can add
+    for (int k = first + count - 1; k >= first + count / 2; --k) {
+      s.acceptImpliesFinal &= cd->weak[3 * k + 2] + lowest >= finalThreshold;
+      lowest += std::min<std::int64_t>(0, cd->weak[3 * k + 1]);
+    }
+  }
   return 0;
 }
 
@@ -453,6 +463,7 @@ void PackStage(AcRowLayout* L, const AcCascadeScratch& s, int slot, int st) {
         b.weight[j] = w.rect[j].weight;
       }
       b.threshold = s.cascade->weak[3 * k];
+      b.vote = s.cascade->weak[3 * k + 1];
     }
   }
   L->packed[slot][st] = 1;
@@ -498,8 +509,8 @@ __attribute__((target("avx2"))) AC_NO_COVERAGE __m256i EvalStageLanes(const AcCa
       __m256i f = _mm256_add_epi32(RectLanes(base, w[k], 0), RectLanes(base, w[k], 1));
       if (w[k].weight[2] != 0) f = _mm256_add_epi32(f, RectLanes(base, w[k], 2));   // two-rectangle features weigh 0
       const __m256i limit = _mm256_mullo_epi32(sigma, _mm256_set1_epi32(w[k].threshold));
-      votes = _mm256_add_epi32(votes, _mm256_and_si256(_mm256_cmpgt_epi32(limit, f), _mm256_set1_epi32(weak[3 * k + 1])));
-      if (k >= half)
+      votes = _mm256_add_epi32(votes, _mm256_and_si256(_mm256_cmpgt_epi32(limit, f), _mm256_set1_epi32(w[k].vote)));
+      if (k >= half && !s.acceptImpliesFinal)
         accepted = _mm256_or_si256(accepted, _mm256_cmpgt_epi32(votes, _mm256_set1_epi32(weak[3 * k + 2] - 1)));
     }
     const __m256i pass = _mm256_or_si256(_mm256_cmpgt_epi32(votes, finalLess1), _mm256_and_si256(accepted, single));

@@ -26,7 +26,7 @@ struct AcScaledWeak {
 struct AcBlockWeak {
   std::int32_t at[3][4];
   std::int32_t weight[3];
-  std::int32_t threshold;
+  std::int32_t threshold, vote;
 };
 
 // The integral image's sums rearranged for one scale's column step: the windows a scan row
@@ -63,6 +63,10 @@ struct AcCascadeScratch {
   // whose deviation is at most sigmaLimit (blockable false: the cascade's rows go window by window).
   bool blockable = false;
   std::int64_t sigmaLimit = 0;
+  // Whether in every stage of the first block a vote sum reaching a record's accept threshold
+  // (second half) reaches the final threshold whatever the records after it vote: then a
+  // window's stage decision is its final sum's alone.
+  bool acceptImpliesFinal = false;
 };
 
 struct AcKnownRegion {

@@ -308,12 +308,27 @@ std::vector<std::uint8_t> Textured(int w, int h, std::uint32_t seed) {
 // the real cascades, both first columns of a scale's rows, some windows skipped, all four views
 // and one, mirrored and not, on regions whose widths leave every tail of a block of eight; and
 // runs of neighbouring windows (the walks between a row's stepped columns) both ways.
+// One stage whose accept thresholds do not imply its final one (votes against come last): a
+// window with a single view may pass by an accept threshold with a final sum below the final
+// threshold.
+const std::int32_t kEarlyWeak[] = {-300000, 100, 0,   -100000, 100, 0,   0, 100, 0,      100000, 100, 0,
+                                   -200000, -150, 200, 50000, -150, 200, -50000, -150, 200, 200000, -150, 150};
+const std::uint16_t kEarlyEntries[] = {(2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1,
+                                       (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1,
+                                       (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1,
+                                       (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1};
+const std::int16_t kEarlyStages[] = {8};
+const std::int32_t kEarlyScales[] = {2048, 1536, 1024};
+const AcCascadeData kEarlyAccept = {0, kRects, 2, kWeights, 7, 20, 20, kEarlyWeak, 8, kEarlyEntries, 16, kEarlyStages,
+                                    1, 1, kEarlyScales, 3, {225, 40, 4, 2, 80, 360, 1331, 256, 6}};
+
 TEST(FaceScan, RowWindowsEightAtATimeMatchOneByOne) {
   if (!ac::HasAvx2()) GTEST_SKIP() << "no 256-bit kernels on this processor";
-  const AcCascadeData* cascades[] = {AcFrontalCascade(), AcProfileCascade()};
-  if (cascades[0] == nullptr) GTEST_SKIP() << "built without the cascades";
+  if (AcFrontalCascade() == nullptr) GTEST_SKIP() << "built without the cascades";
+  const std::pair<const AcCascadeData*, bool> cascades[] = {
+      {AcFrontalCascade(), true}, {AcProfileCascade(), true}, {&kEarlyAccept, false}};
   std::uint64_t windows = 0, passedAll = 0, runWindows = 0;
-  for (const AcCascadeData* cd : cascades) {
+  for (const auto& [cd, acceptImpliesFinal] : cascades) {
     if (cd == nullptr) continue;
     for (const int width : {61, 97, 150}) {
       const int height = 90;
@@ -324,6 +339,7 @@ TEST(FaceScan, RowWindowsEightAtATimeMatchOneByOne) {
           c.viewFlags = static_cast<std::uint8_t>(views);
           ASSERT_EQ(0, AcBuildCascade(&c, cd));
           ASSERT_TRUE(c.scratch.blockable);
+          ASSERT_EQ(acceptImpliesFinal, c.scratch.acceptImpliesFinal);
           AcIntegralTile(grey.data(), width, height, 0, 0, width, height, false, &c.integral);
           if (views == 15) c.known.push_back({static_cast<std::int16_t>(width / 2), 20, 24, 30});
           const std::int32_t stride = c.integral.width, rows = c.integral.height;
