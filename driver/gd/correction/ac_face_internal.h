@@ -21,6 +21,30 @@ struct AcScaledWeak {
   AcScaledRect rect[3];
 };
 
+// A weak classifier of the first block in one view, its corners as offsets into the row
+// layout below (AcRowLayout), for the windows of a scan row eight at a time.
+struct AcBlockWeak {
+  std::int32_t at[3][4];
+  std::int32_t weight[3];
+  std::int32_t threshold, vote;
+};
+
+// The integral image's sums rearranged for one scale's column step: the windows a scan row
+// tests (first + j * step) read a corner of eight neighbours j..j+7 as eight consecutive values.
+// Row r, phase p (the column modulo the step), index i: sum[r][p + i * step]. The weak
+// classifiers of the first block in this layout, per view, for the two first columns a scale's
+// rows start at (slots 0 and 1), and in the integral image itself for runs of neighbouring
+// windows (slot 2).
+struct AcRowLayout {
+  static constexpr int kPlain = 2;
+  const AcIntegral* integral = nullptr;
+  std::vector<std::int32_t> sums;
+  std::int32_t step = 0, perPhase = 0, pitch = 0;
+  std::int32_t first[2] = {-1, -1};
+  std::vector<AcBlockWeak> weak[3][4];
+  std::vector<std::uint8_t> packed[3];  // stages whose weak classifiers a slot holds
+};
+
 // The cascade prepared for one window size.
 struct AcCascadeScratch {
   const AcCascadeData* cascade = nullptr;
@@ -35,6 +59,14 @@ struct AcCascadeScratch {
   std::int32_t windowSize = 0;
   std::int32_t norm = 0;  // 2^28 / (w' w')
   bool mirror = false;
+  // The row layout's limits: its stages' thresholds and vote sums fit 32-bit lanes for windows
+  // whose deviation is at most sigmaLimit (blockable false: the cascade's rows go window by window).
+  bool blockable = false;
+  std::int64_t sigmaLimit = 0;
+  // Whether in every stage of the first block a vote sum reaching a record's accept threshold
+  // (second half) reaches the final threshold whatever the records after it vote: then a
+  // window's stage decision is its final sum's alone.
+  bool acceptImpliesFinal = false;
 };
 
 struct AcKnownRegion {
@@ -57,6 +89,9 @@ struct AcDetectorConfig {
   const AcCascadeData* eyes = nullptr;
   AcCascadeScratch scratch;
   AcIntegral integral;
+  AcRowLayout rowLayout;
+  std::vector<std::int32_t> rowColumns;  // a scan row's stepped columns
+  std::vector<std::uint8_t> rowSkip, rowPassed;
   std::vector<std::uint8_t> maskMap;
   AcDetection store[35] = {};
   std::int32_t storeCount = 0;
@@ -104,6 +139,20 @@ void AcRunRemaining(AcCascadeScratch* s, std::int32_t optional);
 void AcRunAll(AcCascadeScratch* s);
 std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t x, std::int32_t y, std::int32_t views);
 std::int32_t AcOptionalStages(std::uint16_t threshold);
+// The row layout of the scan context's integral image for the current scale's column step
+// (where the processor has the wide kernels and the cascade allows it), or none.
+void AcPrepareRowLayout(AcDetectorConfig* c, const AcScanContext* ctx);
+// Windows at columns first + j * step (j < count) of row y through the first block, as
+// AcEvalWindow tests them one by one (its mask map entries, counts and results): passed[j] 1 or
+// 0; a window with skip[j] set is not tested. False where the row layout does not serve (the
+// caller tests the windows itself).
+// The windows from, from + dir, ... (dir 1 or -1) before to of row y tested in turn until one
+// fails, as testing each (a known region's overlap, then AcEvalWindow) and stopping at the first
+// that does not pass gives them; false where the row layout does not serve.
+bool AcEvalWindowRun(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, std::int32_t from, std::int32_t to,
+                     std::int32_t dir, std::int32_t views);
+bool AcEvalRowWindows(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, std::int32_t first,
+                      std::int32_t count, std::int32_t views, const std::uint8_t* skip, std::uint8_t* passed);
 
 // Scanning (ac_face_scan.cpp).
 std::int32_t AcRunCascadePasses(AcDetectorConfig* c, AcScanContext* ctx);

@@ -62,31 +62,53 @@ std::int32_t ScanRow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t y, st
     if (AcFindKnownOverlap(c, x, y, ctx) != 0) return false;
     return AcEvalWindow(c, ctx, x, y, views) == 0;
   };
+  // The stepped columns: from the first one by the column step while below the limit, then the
+  // limit's last column once. Their tests come first (the windows of the step's grid eight at a
+  // time where the row layout serves): a window's test changes only its own mask map entry and
+  // counters that are sums, so the walk below sees what it would see testing them in turn.
+  std::vector<std::int32_t>& cols = c->rowColumns;
+  cols.clear();
+  std::int32_t onGrid = 0;
+  {
+    bool clipped = false;
+    for (std::int32_t x = col; x < limit;) {
+      cols.push_back(x);
+      if (!clipped) onGrid = static_cast<std::int32_t>(cols.size());
+      std::int32_t next = x + ctx->columnStep;
+      if (next >= limit && !clipped) {
+        clipped = true;
+        next = limit - 1;
+        if (next <= x) next = limit;
+      }
+      x = next;
+    }
+  }
+  const std::size_t n = cols.size();
+  c->rowSkip.resize(n);
+  c->rowPassed.resize(n);
+  for (std::size_t i = 0; i < n; ++i) c->rowSkip[i] = AcFindKnownOverlap(c, cols[i], y, ctx) != 0;
+  std::size_t tested = 0;
+  if (onGrid > 0 && AcEvalRowWindows(c, ctx, y, col, onGrid, views, c->rowSkip.data(), c->rowPassed.data()))
+    tested = static_cast<std::size_t>(onGrid);
+  for (std::size_t i = tested; i < n; ++i) c->rowPassed[i] = !c->rowSkip[i] && AcEvalWindow(c, ctx, cols[i], y, views) == 0;
   std::int32_t p = 0, result = -1;
-  bool clipped = false;
-  while (col < limit) {
-    if (test(col)) {
+  for (std::size_t i = 0; i < n; ++i) {
+    col = cols[i];
+    if (c->rowPassed[i]) {
       result = 0;
       if (col > 0 && map[p] != 0) {
         for (std::int32_t q = p + 1; q < col; ++q) map[q] = static_cast<std::uint8_t>(map[col] | map[p]);
-      } else if (col > 0) {
+      } else if (col > 0 && !AcEvalWindowRun(c, ctx, y, col - 1, p, -1, views)) {
         for (std::int32_t q = col - 1; q > p; --q) {
           if (!test(q)) break;
         }
       }
-    } else if (col > 0 && map[p] != 0) {
+    } else if (col > 0 && map[p] != 0 && !AcEvalWindowRun(c, ctx, y, p + 1, col, 1, views)) {
       for (std::int32_t q = p + 1; q < col; ++q) {
         if (!test(q)) break;
       }
     }
     p = col;
-    std::int32_t next = col + ctx->columnStep;
-    if (next >= limit && !clipped) {
-      clipped = true;
-      next = limit - 1;
-      if (next <= col) next = limit;
-    }
-    col = next;
   }
   return result;
 }
@@ -260,6 +282,7 @@ std::int32_t AcScanScales(AcDetectorConfig* c, AcScanContext* ctx) {
     const std::int32_t firstRow = I < ctx->topOverlap ? ctx->topOverlap - I : 0;
     AcRunFirstBlock(&s);
     AcScaleCascade(c, sc[i], false, ctx->pass);
+    AcPrepareRowLayout(c, ctx);
     ctx->darkThreshold = 85LL * I * I;
     found = 0;
     c->maskMap.assign(static_cast<std::size_t>(stride), 0);

@@ -41,14 +41,28 @@ void AcFromLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, cons
 void AcFromLumaChromaK6(const AcWorkConfig* config, const AcKindLayout& kind, const std::int32_t* luma,
                         const std::int32_t* c1, const std::int32_t* c2, std::uint8_t* dest);
 
+// The combined mode's hand-over: luma and chroma values (the gradient pass's output) into the
+// region pass's luma and chroma rows, as writing them as a row of kind-6 pixels
+// (AcFromLumaChromaK6) and reading that row back (AcToLumaChromaK6) gives them.
+void AcValuesToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const std::int32_t* luma,
+                          const std::int32_t* c1, const std::int32_t* c2, std::uint8_t* lumaRow, std::uint8_t* c1Row,
+                          std::uint8_t* c2Row, std::int32_t parity, std::int32_t my, std::int32_t mc);
+
 // Gradient smoothing pass.
 std::int32_t AcGradientSmoothPrepare(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows);
 std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows,
                                  std::uint8_t* dest);
+// A prepared pass's row into its output values only (gradientLumaOut, gradientChroma1Out,
+// gradientChroma2Out), for the region pass of the combined mode.
+std::int32_t AcGradientSmoothValues(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows);
 // Region smoothing pass.
 std::int32_t AcRegionSmoothPrepare(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows);
 std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows,
                                std::uint8_t* dest);
+// A prepared pass's row whose newest input row is the gradient pass's output values (combined
+// mode) rather than rows[2 * regionLumaCentre].
+std::int32_t AcRegionSmoothRowFromGradient(const AcWorkConfig* config, AcTableSet* set,
+                                           const std::uint8_t* const* rows, std::uint8_t* dest);
 
 // The three channels of every pixel of a centre row into the destination (8 or 16 bits), the
 // unprepared passes' output.

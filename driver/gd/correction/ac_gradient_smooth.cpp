@@ -293,14 +293,17 @@ std::int32_t AcGradientSmoothPrepare(const AcWorkConfig* config, AcTableSet* set
   return 0;
 }
 
-std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows,
-                                 std::uint8_t* dest) {
-  if (config == nullptr || set == nullptr || rows == nullptr || dest == nullptr) return -1;
+namespace {
+
+// The row's filtered values; with dest, also its pixels.
+std::int32_t GradientRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows,
+                         std::uint8_t* dest) {
   const AcKindLayout& src = set->gradientSource;
   if (!set->gradientPrepared) {
     const AcKindLayout k = AcDecodePixelKind(config->pixelKind);
     const std::uint8_t* centre = rows[set->gradientWindow >> 1];
-    if (k.channels == 0 || centre == nullptr || (config->bitsPerChannel != 8 && config->bitsPerChannel != 16))
+    if (k.channels == 0 || centre == nullptr || dest == nullptr ||
+        (config->bitsPerChannel != 8 && config->bitsPerChannel != 16))
       return -1;
     AcCopyCentreRow(config, k, centre, dest);
     return 0;
@@ -308,7 +311,7 @@ std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, co
   const std::int32_t bpp = src.channels * config->bitsPerChannel / 8;
   if (bpp == 0) return -1;
   const std::int32_t centreRow = set->gradientWindow >> 1;
-  if (src.channels == 4 && set->filterFlags == 1)
+  if (dest != nullptr && src.channels == 4 && set->filterFlags == 1)
     std::memcpy(dest, rows[centreRow], static_cast<std::size_t>(config->rowBytes));
   const std::int32_t w = AcRowPixels(config, src);
   const std::int32_t m = set->gradientMargin;
@@ -319,8 +322,9 @@ std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, co
   set->gradientToYC(config, src, rows[set->gradientWindow - 1], luma.back(), ch1.back(), ch2.back(), parity, m, m);
   if (set->gradientWide) FilterRow<true>(set, w, parity);
   else FilterRow<false>(set, w, parity);
-  set->gradientFromYC(config, set->gradientDest, set->gradientLumaOut.data(), set->gradientChroma1Out.data(),
-                      set->gradientChroma2Out.data(), dest);
+  if (dest != nullptr)
+    set->gradientFromYC(config, set->gradientDest, set->gradientLumaOut.data(), set->gradientChroma1Out.data(),
+                        set->gradientChroma2Out.data(), dest);
   AcRotateRing(&luma);
   if (parity == 1) {
     AcRotateRing(&ch1);
@@ -328,4 +332,17 @@ std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, co
   }
   ++set->gradientRowCount;
   return 0;
+}
+
+}  // namespace
+
+std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows,
+                                 std::uint8_t* dest) {
+  if (config == nullptr || set == nullptr || rows == nullptr || dest == nullptr) return -1;
+  return GradientRow(config, set, rows, dest);
+}
+
+std::int32_t AcGradientSmoothValues(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows) {
+  if (config == nullptr || set == nullptr || rows == nullptr || !set->gradientPrepared) return -1;
+  return GradientRow(config, set, rows, nullptr);
 }

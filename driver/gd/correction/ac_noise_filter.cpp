@@ -365,6 +365,32 @@ void AcToLumaChromaK6(const AcWorkConfig* config, const AcKindLayout& kind, cons
   ToLumaChroma<true>(config, kind, source, luma, c1, c2, parity, my, mc, kind.kind == 6);
 }
 
+void AcValuesToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const std::int32_t* luma,
+                          const std::int32_t* c1, const std::int32_t* c2, std::uint8_t* lumaRow, std::uint8_t* c1Row,
+                          std::uint8_t* c2Row, std::int32_t parity, std::int32_t my, std::int32_t mc) {
+  // A kind-6 pixel holds the low bytes of its luma and of its pair's chroma; read back, a pair's
+  // mean of two equal chroma bytes is that byte, and a last pixel without a partner has its own.
+  const std::int32_t n = AcRowPixels(config, kind), pairs = (n + 1) / 2;
+  std::uint8_t* __restrict__ y = lumaRow + my;
+  for (std::int32_t x = 0; x < n; ++x) y[x] = static_cast<std::uint8_t>(luma[x]);
+  std::uint8_t* __restrict__ d1 = c1Row + mc;
+  std::uint8_t* __restrict__ d2 = c2Row + mc;
+  if (parity == 0) {
+    for (std::int32_t k = 0; k < pairs; ++k) {
+      d1[k] = static_cast<std::uint8_t>(c1[k]);
+      d2[k] = static_cast<std::uint8_t>(c2[k]);
+    }
+  } else {
+    for (std::int32_t k = 0; k < pairs; ++k) {
+      d1[k] = static_cast<std::uint8_t>((d1[k] + static_cast<std::uint8_t>(c1[k])) >> 1);
+      d2[k] = static_cast<std::uint8_t>((d2[k] + static_cast<std::uint8_t>(c2[k])) >> 1);
+    }
+  }
+  RepeatEdges(lumaRow, my, n);
+  RepeatEdges(c1Row, mc, pairs);
+  RepeatEdges(c2Row, mc, pairs);
+}
+
 void AcFromLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const std::int32_t* luma,
                       const std::int32_t* c1, const std::int32_t* c2, std::uint8_t* dest) {
   const std::int32_t n = AcRowPixels(config, kind);
@@ -462,6 +488,16 @@ std::int32_t AcNoiseApplyBoth(const AcWorkConfig* config, AcTableSet* set, const
   const std::int32_t c = (set->combinedWindow - 1) / 2;
   if (set->regionRowList.size() < static_cast<std::size_t>(2 * h + 1)) return -1;
   if (set->gradientSource.channels == 4) std::memcpy(dest, rows[c], static_cast<std::size_t>(config->rowBytes));
+  // Rows of three 8-bit channels: the gradient pass's values straight into the region pass's
+  // luma and chroma rows (the pixels between them are read by nothing else).
+  const AcKindLayout& between = set->gradientDest;
+  if (set->combinedHandOver && config->bitsPerChannel == 8 && set->gradientPrepared && set->regionPrepared &&
+      between.kind == 6 && between.channels == 3 && set->regionSource.kind == 6 && set->regionSource.channels == 3 &&
+      set->regionDest.channels == 3) {
+    const std::int32_t r = AcGradientSmoothValues(config, set, rows + (c - g + h));
+    if (r != 0) return r;
+    return AcRegionSmoothRowFromGradient(config, set, set->regionRowList.data(), dest);
+  }
   std::int32_t r =
       AcGradientSmoothRow(config, set, rows + (c - g + h), const_cast<std::uint8_t*>(set->regionRowList[2 * h]));
   if (r != 0) return r;

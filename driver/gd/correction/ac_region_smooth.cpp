@@ -258,9 +258,11 @@ std::int32_t AcRegionSmoothPrepare(const AcWorkConfig* config, AcTableSet* set, 
   return 0;
 }
 
-std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows,
-                               std::uint8_t* dest) {
-  if (config == nullptr || set == nullptr || rows == nullptr || dest == nullptr) return -1;
+namespace {
+
+// The row; fromGradient: its newest input row is the gradient pass's output values.
+std::int32_t SmoothRegionRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows, std::uint8_t* dest,
+                       bool fromGradient) {
   const std::int32_t lr = set->regionLumaCentre;
   if (!set->regionPrepared) {
     const AcKindLayout k = AcDecodePixelKind(config->pixelKind);
@@ -280,8 +282,13 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
   auto& ch1 = set->regionChroma1.rows;
   auto& ch2 = set->regionChroma2.rows;
   const std::int32_t parity = set->regionRowCount & 1;
-  set->regionToYC(config, src, rows[2 * lr], luma[static_cast<std::size_t>(2 * lr)],
-                  ch1[static_cast<std::size_t>(2 * cr)], ch2[static_cast<std::size_t>(2 * cr)], parity, lc, cc);
+  if (fromGradient)
+    AcValuesToLumaChroma(config, src, set->gradientLumaOut.data(), set->gradientChroma1Out.data(),
+                         set->gradientChroma2Out.data(), luma[static_cast<std::size_t>(2 * lr)],
+                         ch1[static_cast<std::size_t>(2 * cr)], ch2[static_cast<std::size_t>(2 * cr)], parity, lc, cc);
+  else
+    set->regionToYC(config, src, rows[2 * lr], luma[static_cast<std::size_t>(2 * lr)],
+                    ch1[static_cast<std::size_t>(2 * cr)], ch2[static_cast<std::size_t>(2 * cr)], parity, lc, cc);
   // Row pointers of the luma window (dr = -lr .. lr) with the margin applied, taken once per row.
   RegionRow r{};
   for (std::int32_t d = -lr; d <= lr && d <= 10; ++d) r.window[d + 10] = luma[static_cast<std::size_t>(lr + d)] + lc;
@@ -312,4 +319,18 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
   }
   ++set->regionRowCount;
   return 0;
+}
+
+}  // namespace
+
+std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows,
+                               std::uint8_t* dest) {
+  if (config == nullptr || set == nullptr || rows == nullptr || dest == nullptr) return -1;
+  return SmoothRegionRow(config, set, rows, dest, false);
+}
+
+std::int32_t AcRegionSmoothRowFromGradient(const AcWorkConfig* config, AcTableSet* set,
+                                           const std::uint8_t* const* rows, std::uint8_t* dest) {
+  if (config == nullptr || set == nullptr || rows == nullptr || dest == nullptr || !set->regionPrepared) return -1;
+  return SmoothRegionRow(config, set, rows, dest, true);
 }

@@ -88,6 +88,9 @@ struct AcTableSet {
   AcRowBlock sharedRows;
   std::int32_t filterFlags = 0;          // bit 0 gradient pass, bit 1 region pass
   std::int32_t combinedWindow = 0;
+  // Combined mode on rows of three 8-bit channels: the gradient pass's values go to the region
+  // pass as they are (false: through a row of kind-6 pixels, as for other rows; the tests compare).
+  bool combinedHandOver = true;
   // The noise filter's operations, set by the dispatcher. Kept per table set (so per context):
   // passes of different contexts may run on different threads at once.
   AcNoisePrepareFn noisePrepare = nullptr;

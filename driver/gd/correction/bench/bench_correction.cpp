@@ -10,10 +10,12 @@
 
 #include "driver/gd/correction/ac_converter.h"
 #include "driver/gd/correction/ac_face_step.h"
+#include "driver/gd/correction/ac_int.h"
 #include "driver/gd/correction/ac_reference.h"
 #include "driver/gd/correction/ac_scene_sample.h"
 #include "driver/gd/correction/ac_scene_stats.h"
 #include "driver/gd/correction/tools/analysis.h"
+#include "layers/rendering/ppm_image.h"
 
 namespace {
 
@@ -122,34 +124,47 @@ std::vector<std::uint8_t> SceneLike(int w, int h) {
   return rgb;
 }
 
-// The face step (the detector's cascades, the corners, the skin colour) on a 320 x 240 scene
-// sample, with the settings of mode 6.
+// The face step (the detector's cascades, the corners, the skin colour) on a scene sample with
+// the settings of its mode: argument 0 a synthetic 320 x 240 scene (mode 6), 1 the 240 x 300
+// sample of the 4800 x 6000 photo page the corrector's whole-program figure is taken on (mode 10;
+// its windows pass many more of the cascades' stages). A second argument of 1 takes the portable
+// kernels (the windows one by one) whatever the processor runs.
 void BM_FaceDetector(benchmark::State& state) {
+  const bool photo = state.range(0) == 1;
+  const int W = photo ? 4800 : 1280, H = photo ? 6000 : 960;
   AcParams p{};
-  p.mode = 6;
+  p.mode = photo ? 10 : 6;
   AcModeInfo m;
   AcGetModeInfo(p, &m);
   AcWorkConfig cfg{};
   cfg.bitsPerChannel = 8;
-  cfg.fullWidth = cfg.partWidth = 1280;
-  cfg.fullHeight = cfg.partHeight = 960;
-  cfg.rowBytes = 1280 * 3;
+  cfg.fullWidth = cfg.partWidth = W;
+  cfg.fullHeight = cfg.partHeight = H;
+  cfg.rowBytes = W * 3;
   AcEngineSettings settings;
   AcDefaultEngineSettings(&cfg, &m, &settings);
   if (AcFaceSettingsOf(settings).enabled == 0) {
-    state.SkipWithError("the settings of mode 6 detect no faces");
+    state.SkipWithError("the mode's settings detect no faces");
     return;
   }
-  const AcAnalysisContext ctx{1280, 960, 0, 8, 1280 * 3, nullptr, nullptr};
+  const AcAnalysisContext ctx{W, H, 0, 8, W * 3, nullptr, nullptr};
   AcSceneSample* s = nullptr;
-  if (AcPrepareSceneSample(&ctx, &settings, &s) != 0 || s->width != 320 || s->height != 240) {
-    state.SkipWithError("no 320 x 240 scene sample");
-    if (s) AcFreeSceneSample(s);
+  if (AcPrepareSceneSample(&ctx, &settings, &s) != 0) {
+    state.SkipWithError("no scene sample");
     return;
   }
-  const std::vector<std::uint8_t> pixels = SceneLike(320, 240);
-  std::memcpy(s->pixels, pixels.data(), pixels.size());
+  if (photo) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(W) * 3);
+    for (int y = 0; y < H; ++y) {
+      kvrender::MakePhotoRow(W, H, y, row.data());
+      if (AcSampleRow(s->layout, row.data(), s->pixels, 0, y, W) != 0) break;
+    }
+  } else {
+    const std::vector<std::uint8_t> pixels = SceneLike(s->width, s->height);
+    std::memcpy(s->pixels, pixels.data(), pixels.size());
+  }
   AcSceneStats stats{};
+  ac::PortableKernelsOnly() = state.range(1) != 0;
   for (auto _ : state) {
     stats.faceCount = 0;
     if (AcRunFaceStep(s, &ctx, &settings, &stats) != 0) {
@@ -158,11 +173,12 @@ void BM_FaceDetector(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(&stats);
   }
+  ac::PortableKernelsOnly() = false;
   state.counters["faces"] = stats.faceCount;
-  state.SetItemsProcessed(state.iterations() * 320 * 240);
+  state.SetItemsProcessed(state.iterations() * s->width * s->height);
   AcFreeSceneSample(s);
 }
-BENCHMARK(BM_FaceDetector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceDetector)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 // Sampling, statistics, classification and amounts of a 1280 x 960 picture.
 void BM_Analysis(benchmark::State& state) {

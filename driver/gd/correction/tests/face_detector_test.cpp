@@ -1,12 +1,15 @@
 // The face detector on a small synthetic cascade with planted patterns, and its geometry.
 #include "driver/gd/correction/ac_face_detector.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "driver/gd/correction/ac_face_internal.h"
+#include "driver/gd/correction/ac_int.h"
 
 namespace {
 
@@ -283,6 +286,169 @@ TEST(FaceScan, AScaleStopsAtItsShareOfTheRegion) {
       static_cast<std::uint64_t>(c.integral.width) * (PassingCascade::kWeakCount + PassingCascade::kPerStage) * 4;
   EXPECT_GE(c.scaleWork, budget) << "the scan reached its share";
   EXPECT_LE(c.scaleWork, budget + row) << "and stopped within a row of it";
+}
+
+// A grey picture with the structure of a photograph at every scale: soft blobs, edges, bars and
+// grain, so that many windows pass the first stages of the real cascades.
+std::vector<std::uint8_t> Textured(int w, int h, std::uint32_t seed) {
+  std::vector<std::uint8_t> g(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      int v = 128 + ((x * 7 + y * 3) % 97) - 48 + static_cast<int>(seed >> 28) * 3;
+      if (((x / 9) + (y / 13)) % 3 == 0) v -= 60;
+      const int dx = x % 40 - 20, dy = y % 36 - 18;
+      if (dx * dx + dy * dy < 120) v += 70;
+      g[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    }
+  return g;
+}
+
+// The scan rows' windows eight at a time against the same windows one by one: for every scale of
+// the real cascades, both first columns of a scale's rows, some windows skipped, all four views
+// and one, mirrored and not, on regions whose widths leave every tail of a block of eight; and
+// runs of neighbouring windows (the walks between a row's stepped columns) both ways.
+// One stage whose accept thresholds do not imply its final one (votes against come last): a
+// window with a single view may pass by an accept threshold with a final sum below the final
+// threshold.
+const std::int32_t kEarlyWeak[] = {-300000, 100, 0,   -100000, 100, 0,   0, 100, 0,      100000, 100, 0,
+                                   -200000, -150, 200, 50000, -150, 200, -50000, -150, 200, 200000, -150, 150};
+const std::uint16_t kEarlyEntries[] = {(2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1,
+                                       (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1,
+                                       (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1,
+                                       (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1};
+const std::int16_t kEarlyStages[] = {8};
+const std::int32_t kEarlyScales[] = {2048, 1536, 1024};
+const AcCascadeData kEarlyAccept = {0, kRects, 2, kWeights, 7, 20, 20, kEarlyWeak, 8, kEarlyEntries, 16, kEarlyStages,
+                                    1, 1, kEarlyScales, 3, {225, 40, 4, 2, 80, 360, 1331, 256, 6}};
+
+TEST(FaceScan, RowWindowsEightAtATimeMatchOneByOne) {
+  if (!ac::HasAvx2()) GTEST_SKIP() << "no 256-bit kernels on this processor";
+  if (AcFrontalCascade() == nullptr) GTEST_SKIP() << "built without the cascades";
+  const std::pair<const AcCascadeData*, bool> cascades[] = {
+      {AcFrontalCascade(), true}, {AcProfileCascade(), true}, {&kEarlyAccept, false}};
+  std::uint64_t windows = 0, passedAll = 0, runWindows = 0;
+  for (const auto& [cd, acceptImpliesFinal] : cascades) {
+    if (cd == nullptr) continue;
+    for (const int width : {61, 97, 150}) {
+      const int height = 90;
+      const std::vector<std::uint8_t> grey = Textured(width, height, 99u + static_cast<std::uint32_t>(width));
+      for (const int views : {15, 1}) {
+        for (const int pass : {0, 2}) {
+          AcDetectorConfig c;
+          c.viewFlags = static_cast<std::uint8_t>(views);
+          ASSERT_EQ(0, AcBuildCascade(&c, cd));
+          ASSERT_TRUE(c.scratch.blockable);
+          ASSERT_EQ(acceptImpliesFinal, c.scratch.acceptImpliesFinal);
+          AcIntegralTile(grey.data(), width, height, 0, 0, width, height, false, &c.integral);
+          if (views == 15) c.known.push_back({static_cast<std::int16_t>(width / 2), 20, 24, 30});
+          const std::int32_t stride = c.integral.width, rows = c.integral.height;
+          for (int i = 0; i < cd->scaleCount; ++i) {
+            const std::int32_t I = static_cast<std::int32_t>((static_cast<std::int64_t>(cd->scales[i]) * cd->baseWidth + 512) >> 10);
+            if (I + 2 >= std::min(stride, rows)) continue;
+            AcScanContext ctx;
+            ctx.integral = &c.integral;
+            ctx.pass = pass;
+            ctx.columnStep = std::max<std::int32_t>(cd->scan[2], (I * (cd->scan[0] * 1024 / 1000) + 512) >> 10);
+            AcRunFirstBlock(&c.scratch);
+            AcScaleCascade(&c, cd->scales[i], false, pass);
+            AcPrepareRowLayout(&c, &ctx);
+            ctx.darkThreshold = 85LL * I * I;
+            const std::int32_t limit = stride - I - 2;
+            for (std::int32_t y = 0; y < rows - I - 1; y += 3) {
+              std::int32_t passing = -1;
+              for (const std::int32_t first : {0, ctx.columnStep >> 1}) {
+                std::int32_t count = 0;
+                while (first + count * ctx.columnStep < limit) ++count;
+                std::vector<std::uint8_t> skip(static_cast<std::size_t>(count)), wide(skip.size()), one(skip.size());
+                for (std::int32_t j = 0; j < count; ++j) skip[j] = (j + y) % 7 == 3;
+                c.maskMap.assign(static_cast<std::size_t>(stride), 0);
+                c.scaleWork = 0;
+                ctx.darkWindows = 0;
+                ASSERT_TRUE(AcEvalRowWindows(&c, &ctx, y, first, count, views, skip.data(), wide.data()));
+                const std::vector<std::uint8_t> wideMap = c.maskMap;
+                const std::uint64_t wideWork = c.scaleWork;
+                const std::int32_t wideDark = ctx.darkWindows;
+                c.maskMap.assign(static_cast<std::size_t>(stride), 0);
+                c.scaleWork = 0;
+                ctx.darkWindows = 0;
+                for (std::int32_t j = 0; j < count; ++j)
+                  one[j] = !skip[j] && AcEvalWindow(&c, &ctx, first + j * ctx.columnStep, y, views) == 0;
+                const std::string where = "cascade " + std::to_string(cd->id) + ", width " + std::to_string(width) +
+                                          ", views " + std::to_string(views) + ", pass " + std::to_string(pass) +
+                                          ", window " + std::to_string(I) + ", row " + std::to_string(y) +
+                                          ", first column " + std::to_string(first);
+                ASSERT_EQ(one, wide) << where;
+                ASSERT_EQ(c.maskMap, wideMap) << where;
+                ASSERT_EQ(c.scaleWork, wideWork) << where;
+                ASSERT_EQ(ctx.darkWindows, wideDark) << where;
+                windows += static_cast<std::uint64_t>(count);
+                for (std::int32_t j = 0; j < count; ++j)
+                  if (one[j]) ++passedAll, passing = first + j * ctx.columnStep;
+              }
+              // Runs of neighbouring windows both ways, stopping at the first that fails or
+              // overlaps the known region, against the windows tested in turn.
+              for (const std::int32_t dir : {1, -1}) {
+                // From near a window that passed (where the walks between columns go), or anywhere.
+                const std::int32_t near = passing >= 0 ? passing : (y * 5 + I) % std::max(1, limit - 1);
+                const std::int32_t length = 2 + (y * 7) % 23, shift = y % 3;
+                const std::int32_t from = std::clamp(near + dir * shift, 0, limit - 1);
+                const std::int32_t to = dir > 0 ? std::min(limit, from + length) : std::max(-1, from - length);
+                c.maskMap.assign(static_cast<std::size_t>(stride), 0);
+                c.scaleWork = 0;
+                ctx.darkWindows = 0;
+                ASSERT_TRUE(AcEvalWindowRun(&c, &ctx, y, from, to, dir, views));
+                const std::vector<std::uint8_t> wideMap = c.maskMap;
+                const std::uint64_t wideWork = c.scaleWork;
+                const std::int32_t wideDark = ctx.darkWindows;
+                c.maskMap.assign(static_cast<std::size_t>(stride), 0);
+                c.scaleWork = 0;
+                ctx.darkWindows = 0;
+                std::int32_t walked = 0;
+                for (std::int32_t q = from; q != to; q += dir, ++walked)
+                  if (AcFindKnownOverlap(&c, q, y, &ctx) != 0 || AcEvalWindow(&c, &ctx, q, y, views) != 0) break;
+                const std::string where = "run from " + std::to_string(from) + " to " + std::to_string(to) + ", cascade " +
+                                          std::to_string(cd->id) + ", width " + std::to_string(width) + ", views " +
+                                          std::to_string(views) + ", window " + std::to_string(I) + ", row " +
+                                          std::to_string(y);
+                ASSERT_EQ(c.maskMap, wideMap) << where;
+                ASSERT_EQ(c.scaleWork, wideWork) << where;
+                ASSERT_EQ(ctx.darkWindows, wideDark) << where;
+                runWindows += static_cast<std::uint64_t>(walked);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(windows, 10000u);
+  EXPECT_GT(passedAll, 100u) << "windows through the whole first block";
+  EXPECT_GT(runWindows, 1000u) << "windows passed in runs";
+}
+
+// The whole detector gives the same list with the wide kernels and without.
+TEST(FaceScan, DetectionsTheSameWithAndWithoutTheWideKernels) {
+  if (AcFrontalCascade() == nullptr) GTEST_SKIP() << "built without the cascades";
+  for (const int w : {320, 203}) {
+    const int h = 240;
+    std::vector<std::uint8_t> grey = Textured(w, h, 7u + static_cast<std::uint32_t>(w));
+    AcDetectionList lists[2];
+    for (int portable = 0; portable < 2; ++portable) {
+      ac::PortableKernelsOnly() = portable == 1;
+      AcFaceDetector d;
+      ASSERT_EQ(0, AcDetectorOpen(&d));
+      ASSERT_EQ(0, AcDetectorCreateConfig(&d));
+      ASSERT_EQ(0, AcDetectorApply(&d, {35, 20, 240, 15, 2, 3, 100, 0}));
+      const AcDetectorImage image{grey.data(), w, h, w, 1};
+      AcDetectorRun(&d, &image);
+      lists[portable] = *d.list;
+      AcDetectorClose(&d);
+    }
+    ac::PortableKernelsOnly() = false;
+    ASSERT_EQ(lists[0].count, lists[1].count) << w;
+    EXPECT_EQ(0, std::memcmp(&lists[0], &lists[1], sizeof lists[0])) << w;
+  }
 }
 
 }  // namespace

@@ -152,9 +152,10 @@ TEST(CorrectionSharpen, LumaOfEveryWidthAndOrder) {
 }
 
 // Runs the noise filter of the given classes over the whole image as the noise stage does.
-Image Filter(const Image& src, int lumaClass, int chromaClass) {
+Image Filter(const Image& src, int lumaClass, int chromaClass, bool combinedHandOver = true) {
   AcTableSet set;
   AcSetNoiseClasses(&set, lumaClass, chromaClass);
+  set.combinedHandOver = combinedHandOver;
   AcWorkConfig wide = Config(src.w + 20);
   AcCorrectionSettings settings{};
   AcSceneParams scene{};
@@ -386,6 +387,26 @@ TEST(CorrectionNoiseFilter, WideKernelsMatchThePortableOnes) {
       ac::PortableKernelsOnly() = false;
       const Image wide = Filter(in, luma, chroma);
       EXPECT_EQ(portable.px, wide.px) << "width " << w << ", noise class " << luma << ", size class " << chroma;
+    }
+  }
+  ac::PortableKernelsOnly() = false;
+}
+
+// The combined mode's hand-over of the gradient pass's values to the region pass against the road
+// through a row of kind-6 pixels: odd and even widths (a last pixel without a chroma partner),
+// both forms of the kernels.
+TEST(CorrectionNoiseFilter, CombinedHandOverMatchesTheRoadThroughPixels) {
+  const std::pair<int, int> classes[] = {{3, 4}, {1, 1}, {4, 5}, {2, 3}, {1, 5}};
+  for (const int w : {1, 2, 3, 7, 8, 9, 16, 17, 33, 64, 65, 130}) {
+    const Image in = EdgeData(w, 23, 31u * static_cast<std::uint32_t>(w) + 5u);
+    for (const bool portable : {true, false}) {
+      ac::PortableKernelsOnly() = portable;
+      for (const auto& [luma, chroma] : classes) {
+        const Image through = Filter(in, luma, chroma, false);
+        EXPECT_NE(in.px, through.px) << "width " << w << ", classes " << luma << " " << chroma << " changed nothing";
+        EXPECT_EQ(through.px, Filter(in, luma, chroma).px)
+            << "width " << w << ", classes " << luma << " " << chroma << (portable ? ", portable" : "");
+      }
     }
   }
   ac::PortableKernelsOnly() = false;
