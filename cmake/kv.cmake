@@ -18,7 +18,9 @@
 #   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [OPTIMIZED] [TIMEOUT <s>])
 #       A GoogleTest program, registered with ctest (run under Wine in the cross builds). Its own
 #       sources compile at KV_TEST_OPTIMIZE (-O0), or -O1 with OPTIMIZED (a test whose own code
-#       does the heavy work); the libraries it links keep their build's flags.
+#       does the heavy work); the libraries it links keep their build's flags. A run that exits 0
+#       before GoogleTest's summary of every case it was to run fails (tools/gtest-guard.py, which
+#       tools/wine-run calls for every GoogleTest program it runs).
 #       LOG_CHANNEL: the test runs a debug-log reader. The channel's names are fixed and
 #       machine-wide, so such tests run one at a time in a Wine prefix of their own, where the
 #       other tests' log calls neither reach their reader nor wait on a reader they stalled.
@@ -445,8 +447,16 @@ function(kv_test target)
   else()
     target_link_libraries(${target} PRIVATE kv_options gmock gtest_main ${A_LINK})
   endif()
-  add_test(NAME ${KV_ARCH}.${target} COMMAND ${target} --gtest_color=no
-           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(KV_WINDOWS)
+    # Through tools/wine-run (the build's emulator), which fails a run that exits 0 before
+    # GoogleTest's summary.
+    add_test(NAME ${KV_ARCH}.${target} COMMAND ${target} --gtest_color=no
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  else()
+    # The same check for a native program (tools/gtest-guard.py runs it).
+    add_test(NAME ${KV_ARCH}.${target} COMMAND ${KV_ROOT}/tools/gtest-guard.py -- $<TARGET_FILE:${target}> --gtest_color=no
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
