@@ -471,9 +471,10 @@ function(kv_test target)
   endif()
 endfunction()
 
-# kv_test_own_display(TEST...): each of these ctest tests runs its program on an X display of its
-# own (tools/wine-run, KV_XVFB_DISPLAY), named after the test, so no other program can take its
-# window's activation and keyboard focus. For the tests that check where keys and the focus go.
+# kv_test_own_display(TEST...): each of these ctest tests runs its program on an X display and a
+# Wine desktop of its own (tools/wine-run, KV_XVFB_DISPLAY, tools/kvdesktop), both named after the
+# test, so no other program can take its window's activation and keyboard focus. For the tests that
+# check where keys and the focus go.
 function(kv_test_own_display)
   if(NOT KV_WINDOWS)
     return()

@@ -1,7 +1,8 @@
 // The program tools/tests/gtest_guard_test.py runs to see what tools/gtest-guard.py makes of real
 // runs: cases that pass, skip or are disabled, and disabled ones that end the process with exit
 // code 0 in the middle of the run, from the case's own thread or from another, that wait to be
-// killed from outside, or that start this program again on one case.
+// killed from outside, or that start this program again on one case; and one that names the Wine
+// desktop it runs on (tools/wine-run's own-display runs).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,5 +81,16 @@ TEST(ProbeChild, RunsThisProgramOnOneCase) {
     EXPECT_EQ(std::system((std::string("'") + self + "' --gtest_filter=Probe.Adds").c_str()), 0);
 #endif
 }
+
+#ifdef _WIN32
+// The desktop this program runs on and its command line, for tools/wine-run's own-display runs.
+TEST(ProbeDesktop, DISABLED_NamesItsDesktop) {
+    wchar_t name[256] = {};
+    ASSERT_TRUE(GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof(name), nullptr));
+    std::printf("probe: desktop %ls\n", name);
+    std::printf("probe: command line %ls\n", GetCommandLineW());
+}
+
+#endif
 
 }  // namespace

@@ -10,7 +10,9 @@ also runs the probe program (tools/tests/gtest_guard_probe.cpp) for real: native
 guard, or with --arch through tools/wine-run --tests-of ARCH, as ctest runs the tests. Its
 complete runs (filters, --gtest_repeat, disabled and skipped cases, a case that runs the program
 again on one case) pass; a case that ends the process with code 0 (from its own thread or from
-another) and a process killed from outside in the middle of a case fail, naming the case.
+another) and a process killed from outside in the middle of a case fail, naming the case. Under
+Wine, a run given a display of its own (KV_XVFB_DISPLAY) runs on a Wine desktop of that name,
+with its arguments and its exit code as they are (tools/kvdesktop).
 """
 import argparse
 import importlib.util
@@ -222,7 +224,7 @@ class ProbeRuns(unittest.TestCase):
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 self.assertNotIn("gtest-guard", run.stderr)
         run = self.run_probe()
-        self.assertIn("YOU HAVE 4 DISABLED TESTS", run.stdout)
+        self.assertRegex(run.stdout, r"YOU HAVE [45] DISABLED TESTS")
         self.assertIn("[  SKIPPED ] Probe.Skips", run.stdout)
         self.assertIn("[  PASSED  ] 3 tests.", run.stdout)
         self.assertEqual(run.stdout.count("Repeating all tests"), 0)
@@ -263,6 +265,27 @@ class ProbeRuns(unittest.TestCase):
             # process torn down from outside: the guard's line names the case.
             self.assertIn("exited with code 0 before GoogleTest's summary: 1 of its 2 tests ended; "
                           "ProbeEnd.DISABLED_WaitsToBeKilled began and never ended", err)
+
+    def test_an_own_display_run_is_on_a_desktop_of_its_own_with_its_arguments_and_exit_code(self):
+        if not ARCH:
+            self.skipTest("Wine runs only")
+        name = f"{ARCH}.gtest_guard_test"
+        env = dict(os.environ, KV_XVFB_DISPLAY=name)
+        run = subprocess.run(self.command("--gtest_also_run_disabled_tests", "--gtest_filter=ProbeDesktop.*",
+                                          "two words", 'a "quoted" one', "back\\slash\\"),
+                             capture_output=True, text=True, timeout=240, cwd=ROOT, env=env)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn(f"probe: desktop {name}\n", run.stdout)
+        line = next(l for l in run.stdout.splitlines() if l.startswith("probe: command line "))
+        self.assertTrue(line.endswith(' "two words" "a \\"quoted\\" one" back\\slash\\'), line)
+        # The program's own verdict passes through the desktop's launcher.
+        failed = subprocess.run(self.command("--gtest_also_run_disabled_tests", "--gtest_filter=Probe.DISABLED_IsDisabled"),
+                                capture_output=True, text=True, timeout=240, cwd=ROOT, env=env)
+        self.assertEqual(failed.returncode, 1, failed.stdout + failed.stderr)
+        self.assertIn("a disabled case ran", failed.stdout)
+        # Without a display of its own the program stays on the prefix's shared desktop.
+        shared = self.run_probe("--gtest_also_run_disabled_tests", "--gtest_filter=ProbeDesktop.*")
+        self.assertIn("probe: desktop Default\n", shared.stdout)
 
     @staticmethod
     def processes_with(token):
