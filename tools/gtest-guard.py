@@ -30,12 +30,9 @@ list the tests or print the help.
     gtest-guard.py -- PROGRAM [ARGS...]
         runs PROGRAM (a native test), passing its output on as it comes, then checks it
 """
-import argparse
 import os
 import re
-import subprocess
 import sys
-from pathlib import PurePath, PureWindowsPath
 
 # GoogleTest's own lines (src/gtest.cc, PrettyUnitTestResultPrinter). They are matched anywhere in
 # a line, as a case may have printed text without a line end just before.
@@ -162,7 +159,7 @@ def verdict(program, lines, exit_code, args, environ):
     """(exit code, message or None) of a finished run."""
     if exit_code != 0 or checks_nothing(args):
         return exit_code, None
-    name = PurePath(PureWindowsPath(program).name).name
+    name = program.replace("\\", "/").rsplit("/", 1)[-1]
     lines = list(lines)
     iterations = read_run(lines)
     own = [it for it in iterations if it.own]
@@ -190,6 +187,7 @@ def verdict(program, lines, exit_code, args, environ):
 
 def run_and_check(command):
     """Runs a native test program, passing its output on, and checks it."""
+    import subprocess
     try:
         proc = subprocess.Popen(command, stdout=subprocess.PIPE)
     except OSError as e:
@@ -213,27 +211,41 @@ def finish(command, lines, code):
     return result
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--output", help="the finished run's standard output")
-    ap.add_argument("--exit-code", type=int, help="the finished run's exit code")
-    ap.add_argument("command", nargs=argparse.REMAINDER, help="-- PROGRAM [ARGS...]")
-    a = ap.parse_args()
-    command = a.command[1:] if a.command[:1] == ["--"] else a.command
-    if not command:
-        ap.error("no program given")
-    if a.output is None:
+USAGE = "usage: gtest-guard.py [--output FILE --exit-code RC] -- PROGRAM [ARGS...]"
+
+
+def main(argv):
+    # Parsed by hand: tools/wine-run starts this script after every test program.
+    output = exit_code = None
+    while argv and argv[0] != "--":
+        if argv[0] in ("--output", "--exit-code") and len(argv) > 1:
+            if argv[0] == "--output":
+                output = argv[1]
+            else:
+                try:
+                    exit_code = int(argv[1])
+                except ValueError:
+                    break
+            argv = argv[2:]
+        elif argv[0] in ("-h", "--help"):
+            print(__doc__)
+            return 0
+        else:
+            break
+    if argv[:1] != ["--"] or len(argv) < 2 or (output is None) != (exit_code is None):
+        print(USAGE, file=sys.stderr)
+        return 2
+    command = argv[1:]
+    if output is None:
         return run_and_check(command)
-    if a.exit_code is None:
-        ap.error("--output needs --exit-code")
     try:
-        with open(a.output, errors="replace") as f:
+        with open(output, errors="replace") as f:
             lines = f.read().splitlines()
     except OSError as e:
         print(f"gtest-guard: cannot read the output of {command[0]}: {e.strerror}", file=sys.stderr)
         return 1
-    return finish(command, lines, a.exit_code)
+    return finish(command, lines, exit_code)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

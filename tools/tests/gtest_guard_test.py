@@ -224,7 +224,7 @@ class ProbeRuns(unittest.TestCase):
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 self.assertNotIn("gtest-guard", run.stderr)
         run = self.run_probe()
-        self.assertRegex(run.stdout, r"YOU HAVE [45] DISABLED TESTS")
+        self.assertIn(f"YOU HAVE {5 if ARCH else 4} DISABLED TESTS", run.stdout)  # NamesItsDesktop is Windows only
         self.assertIn("[  SKIPPED ] Probe.Skips", run.stdout)
         self.assertIn("[  PASSED  ] 3 tests.", run.stdout)
         self.assertEqual(run.stdout.count("Repeating all tests"), 0)
