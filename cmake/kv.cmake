@@ -471,16 +471,22 @@ function(kv_test target)
   endif()
 endfunction()
 
-# kv_test_own_display(TEST...): each of these ctest tests runs its program on an X display and a
-# Wine desktop of its own (tools/wine-run, KV_XVFB_DISPLAY, tools/kvdesktop), both named after the
-# test, so no other program can take its window's activation and keyboard focus. For the tests that
-# check where keys and the focus go.
+# kv_test_own_display([DESKTOP] TEST...): each of these ctest tests runs its program on an X display
+# of its own (tools/wine-run, KV_XVFB_DISPLAY), named after the test, so no other program can take
+# its window's activation and keyboard focus. For the tests that check where keys and the focus
+# go. DESKTOP: on a Wine desktop of its own of that name too (KV_WINE_DESKTOP, tools/kvdesktop),
+# whose process then lives on the test's display, not on the display of whatever program started
+# the prefix's shared desktop.
 function(kv_test_own_display)
   if(NOT KV_WINDOWS)
     return()
   endif()
-  foreach(test ${ARGN})
+  cmake_parse_arguments(A "DESKTOP" "" "" ${ARGN})
+  foreach(test ${A_UNPARSED_ARGUMENTS})
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KV_XVFB_DISPLAY=${test}")
+    if(A_DESKTOP)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KV_WINE_DESKTOP=${test}")
+    endif()
   endforeach()
 endfunction()
 

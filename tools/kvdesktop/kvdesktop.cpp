@@ -1,7 +1,8 @@
 // kvdesktop NAME PROGRAM [ARGS...]: runs PROGRAM on a Wine desktop of its own named NAME, with
 // this program's standard handles, and exits with its exit code.
 //
-// tools/wine-run runs a test on an X display of its own this way (KV_XVFB_DISPLAY). Wine keeps
+// tools/wine-run runs a test this way when ctest gives it a desktop of its own (KV_WINE_DESKTOP,
+// beside its own X display, KV_XVFB_DISPLAY: kv_test_own_display's DESKTOP). Wine keeps
 // one desktop process per desktop (explorer.exe /desktop), started by the first program that
 // opens a window on that desktop and living on that program's X display. Every thread of the
 // desktop's programs takes some of its X state from that process, in X identifiers of the

@@ -11,8 +11,9 @@ guard, or with --arch through tools/wine-run --tests-of ARCH, as ctest runs the 
 complete runs (filters, --gtest_repeat, disabled and skipped cases, a case that runs the program
 again on one case) pass; a case that ends the process with code 0 (from its own thread or from
 another) and a process killed from outside in the middle of a case fail, naming the case. Under
-Wine, a run given a display of its own (KV_XVFB_DISPLAY) runs on a Wine desktop of that name,
-with its arguments and its exit code as they are (tools/kvdesktop).
+Wine, a run given a desktop of its own (KV_WINE_DESKTOP, with KV_XVFB_DISPLAY as ctest gives
+both) runs on a Wine desktop of that name, with its arguments and its exit code as they are
+(tools/kvdesktop).
 """
 import argparse
 import importlib.util
@@ -270,7 +271,7 @@ class ProbeRuns(unittest.TestCase):
         if not ARCH:
             self.skipTest("Wine runs only")
         name = f"{ARCH}.gtest_guard_test"
-        env = dict(os.environ, KV_XVFB_DISPLAY=name)
+        env = dict(os.environ, KV_XVFB_DISPLAY=name, KV_WINE_DESKTOP=name)
         run = subprocess.run(self.command("--gtest_also_run_disabled_tests", "--gtest_filter=ProbeDesktop.*",
                                           "two words", 'a "quoted" one', "back\\slash\\"),
                              capture_output=True, text=True, timeout=240, cwd=ROOT, env=env)
@@ -283,7 +284,7 @@ class ProbeRuns(unittest.TestCase):
                                 capture_output=True, text=True, timeout=240, cwd=ROOT, env=env)
         self.assertEqual(failed.returncode, 1, failed.stdout + failed.stderr)
         self.assertIn("a disabled case ran", failed.stdout)
-        # Without a display of its own the program stays on the prefix's shared desktop.
+        # Otherwise the program is on the prefix's shared desktop.
         shared = self.run_probe("--gtest_also_run_disabled_tests", "--gtest_filter=ProbeDesktop.*")
         self.assertIn("probe: desktop Default\n", shared.stdout)
 

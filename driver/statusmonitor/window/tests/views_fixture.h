@@ -44,13 +44,12 @@ inline void SetUpStatusApp(const stmtest::TellvanePrinter& printer, HMODULE& ui)
 }
 
 // The lines of the KV470's status-monitor profile as the driver's package ships it after its
-// model section's picture-module line (the printer's profile names the module by this build's
-// file name).
+// model section's picture-module line (TellvanePrinter writes that line itself).
 inline std::string ShippedProfileLines() {
     const std::string profile = kStmEnvironmentIni;
-    const std::string bmp = "BmpDll=Fennick.dll\r\n";
-    const size_t at = profile.find(bmp);
-    return at == std::string::npos ? std::string() : profile.substr(at + bmp.size());
+    const size_t at = profile.find("\r\nBmpDll=");
+    const size_t end = at == std::string::npos ? at : profile.find("\r\n", at + 2);
+    return end == std::string::npos ? std::string() : profile.substr(end + 2);
 }
 
 class Views : public ::testing::Test {
