@@ -15,6 +15,9 @@
 
 #include <winspool.h>
 
+// The views of this program run as the installed status module runs them.
+bool viewtest::ViewsRunAsInstalled() { return true; }
+
 namespace {
 using viewtest::Views;
 

@@ -1,7 +1,8 @@
 // The status window's views under test: an emulated KV470 with the table module and the
 // status-monitor profile as the driver's package ships it, the status module's application object
 // set up for it as the status module's start sets it up (our UI resource module, and the
-// profile's picture module for the printer's, the boxes' and the paper's pictures), and template
+// profile's picture module for the printer's, the boxes' and the paper's pictures; or a test
+// profile without it, ViewsRunAsInstalled), and template
 // 102 of that module made as a plain dialog (hidden until a test shows it). Statuses are built
 // from a reply and the model's status-information row.
 #pragma once
@@ -52,14 +53,26 @@ inline std::string ShippedProfileLines() {
     return end == std::string::npos ? std::string() : profile.substr(end + 2);
 }
 
+// Whether the program's views run as the installed status module runs them (the profile as the
+// package ships it, and its picture module) or over a test profile of two maintenance boxes
+// without a picture module. Each test program that uses the fixture defines it once.
+bool ViewsRunAsInstalled();
+
 class Views : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The status window polls every second (the driver key's LocalMonitoringTimer).
+        const std::string timer = "REGENTER = DRV, \"LocalMonitoringTimer\", \"1\"\r\n";
+        if (!ViewsRunAsInstalled()) {
+            s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", "InkColorNum=6\r\nCsicKind=0\r\nMaintenanceTankNum=2\r\n",
+                                                     timer);
+            ASSERT_TRUE(s_printer->queue->Ok());
+            ASSERT_NO_FATAL_FAILURE(SetUpStatusApp(*s_printer, s_ui));
+            return;
+        }
         const std::string profile = ShippedProfileLines();
         ASSERT_FALSE(profile.empty()) << "the shipped profile names its picture module";
-        s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", profile,
-                                                 "REGENTER = DRV, \"LocalMonitoringTimer\", \"1\"\r\n");
+        s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", profile, timer);
         ASSERT_TRUE(s_printer->queue->Ok());
         ASSERT_NO_FATAL_FAILURE(SetUpStatusApp(*s_printer, s_ui));
         // The picture module as the status module's start loads it, for the window's pictures.
