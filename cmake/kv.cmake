@@ -18,7 +18,9 @@
 #   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [OPTIMIZED] [TIMEOUT <s>])
 #       A GoogleTest program, registered with ctest (run under Wine in the cross builds). Its own
 #       sources compile at KV_TEST_OPTIMIZE (-O0), or -O1 with OPTIMIZED (a test whose own code
-#       does the heavy work); the libraries it links keep their build's flags.
+#       does the heavy work); the libraries it links keep their build's flags. A run that exits 0
+#       before GoogleTest's summary of every case it was to run fails (tools/gtest-guard.py, which
+#       tools/wine-run calls for every GoogleTest program it runs).
 #       LOG_CHANNEL: the test runs a debug-log reader. The channel's names are fixed and
 #       machine-wide, so such tests run one at a time in a Wine prefix of their own, where the
 #       other tests' log calls neither reach their reader nor wait on a reader they stalled.
@@ -451,8 +453,16 @@ function(kv_test target)
   else()
     target_link_libraries(${target} PRIVATE kv_options gmock gtest_main ${A_LINK})
   endif()
-  add_test(NAME ${KV_ARCH}.${target} COMMAND ${target} --gtest_color=no
-           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(KV_WINDOWS)
+    # Through tools/wine-run (the build's emulator), which fails a run that exits 0 before
+    # GoogleTest's summary.
+    add_test(NAME ${KV_ARCH}.${target} COMMAND ${target} --gtest_color=no
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  else()
+    # The same check for a native program (tools/gtest-guard.py runs it).
+    add_test(NAME ${KV_ARCH}.${target} COMMAND ${KV_ROOT}/tools/gtest-guard.py -- $<TARGET_FILE:${target}> --gtest_color=no
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -467,15 +477,22 @@ function(kv_test target)
   endif()
 endfunction()
 
-# kv_test_own_display(TEST...): each of these ctest tests runs its program on an X display of its
-# own (tools/wine-run, KV_XVFB_DISPLAY), named after the test, so no other program can take its
-# window's activation and keyboard focus. For the tests that check where keys and the focus go.
+# kv_test_own_display([DESKTOP] TEST...): each of these ctest tests runs its program on an X display
+# of its own (tools/wine-run, KV_XVFB_DISPLAY), named after the test, so no other program can take
+# its window's activation and keyboard focus. For the tests that check where keys and the focus
+# go. DESKTOP: on a Wine desktop of its own of that name too (KV_WINE_DESKTOP, tools/kvdesktop),
+# whose process then lives on the test's display, not on the display of whatever program started
+# the prefix's shared desktop.
 function(kv_test_own_display)
   if(NOT KV_WINDOWS)
     return()
   endif()
-  foreach(test ${ARGN})
+  cmake_parse_arguments(A "DESKTOP" "" "" ${ARGN})
+  foreach(test ${A_UNPARSED_ARGUMENTS})
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KV_XVFB_DISPLAY=${test}")
+    if(A_DESKTOP)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "KV_WINE_DESKTOP=${test}")
+    endif()
   endforeach()
 endfunction()
 

@@ -10,9 +10,13 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <winspool.h>
+
+// The views of this program run as the installed status module runs them.
+bool viewtest::ViewsRunAsInstalled() { return true; }
 
 namespace {
 using viewtest::Views;
@@ -54,6 +58,25 @@ public:
     std::atomic<HWND> runningWindow{nullptr};
 };
 
+// Distinct colours of a child control as the window's pixels show it: a drawn picture has several,
+// an empty area one or two.
+int ColoursOf(HWND window, int id) {
+    int width = 0, height = 0;
+    const std::vector<uint8_t> rgb = stmtest::PrintWindowPixels(window, width, height);
+    RECT outer{}, r{};
+    GetWindowRect(window, &outer);
+    HWND control = GetDlgItem(window, id);
+    if (control == nullptr || !IsWindowVisible(control) || !GetWindowRect(control, &r)) return 0;
+    std::set<uint32_t> seen;
+    for (int y = r.top - outer.top; y < r.bottom - outer.top; ++y)
+        for (int x = r.left - outer.left; x < r.right - outer.left; ++x) {
+            if (x < 0 || x >= width || y < 0 || y >= height) continue;
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            seen.insert((p[0] << 16) | (p[1] << 8) | p[2]);
+        }
+    return static_cast<int>(seen.size());
+}
+
 LRESULT Copy(HWND window, const std::vector<uint8_t>& block, size_t size) {
     COPYDATASTRUCT copy{0, static_cast<DWORD>(size), const_cast<uint8_t*>(block.data())};
     return SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
@@ -61,10 +84,14 @@ LRESULT Copy(HWND window, const std::vector<uint8_t>& block, size_t size) {
 
 TEST_F(Views, StatusWindowShowsThePrintersStatusAndEndsWhenClosed) {
     KvEmuReset(s_printer->Ansi());
+    ASSERT_EQ(0, KvEmuSetTank(s_printer->Ansi(), 60));
     TestDetail window;
     int32_t number = -1;
-    std::wstring title, message;
+    std::wstring title, message, boxName;
     LRESULT bad = -1, good = -1;
+    int pictureColours[3] = {};
+    InkMeterState box;
+    bool boxLabelEnabled = false;
     window.onStatus = [&](TestDetail& w) {
         if (w.CurrentStatusNumber() == kStatusNone) return;  // not read yet
         number = w.CurrentStatusNumber();
@@ -77,6 +104,13 @@ TEST_F(Views, StatusWindowShowsThePrintersStatusAndEndsWhenClosed) {
         EXPECT_TRUE(IsWindowVisible(w.m_hWnd));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(w.m_hWnd, 390))) << "the detail type shows the ink meters";
         EXPECT_TRUE(stmtest::CaptureScreen(w.m_hWnd, L"stm_status_window_detail"));
+        // The printer's data where a person looks for it: the printer's, the status's and the
+        // maintenance box's pictures, and the box's meter at the level the printer reports.
+        const int pictures[3] = {377, 210, 452};
+        for (int k = 0; k < 3; ++k) pictureColours[k] = ColoursOf(w.m_hWnd, pictures[k]);
+        box = Meter(w.m_hWnd, 466);
+        boxName = TextOf(w.m_hWnd, 453);
+        boxLabelEnabled = IsWindowEnabled(GetDlgItem(w.m_hWnd, 451)) != FALSE;
         // A request block whose declared size is not what arrived is refused; a whole one without a
         // job asks for the detail type, which the window already has.
         const std::vector<uint8_t> block = BuildRequestBlock(-1, -1, -1, false);
@@ -92,6 +126,11 @@ TEST_F(Views, StatusWindowShowsThePrintersStatusAndEndsWhenClosed) {
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(good, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_GT(pictureColours[k], 2) << "picture " << k << " is drawn";
+    EXPECT_NE(box.command, CPrnInkInfo::GetTables()->inkGrayOut) << "the box's meter is not greyed as unknown";
+    EXPECT_EQ(box.ShownLevel(), 60);
+    EXPECT_EQ(boxName, L"Maintenance box");
+    EXPECT_TRUE(boxLabelEnabled);
 }
 
 TEST_F(Views, ASecondStartHandsItsRequestToTheRunningWindow) {

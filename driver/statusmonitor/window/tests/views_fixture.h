@@ -1,5 +1,8 @@
-// The status window's views under test: an emulated KV470 with the table module and a profile,
-// the status module's application object set up for it, our UI resource module, and template
+// The status window's views under test: an emulated KV470 with the table module and the
+// status-monitor profile as the driver's package ships it, the status module's application object
+// set up for it as the status module's start sets it up (our UI resource module, and the
+// profile's picture module for the printer's, the boxes' and the paper's pictures; or a test
+// profile without it, ViewsRunAsInstalled), and template
 // 102 of that module made as a plain dialog (hidden until a test shows it). Statuses are built
 // from a reply and the model's status-information row.
 #pragma once
@@ -11,6 +14,8 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/InkMeter.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
+#include "kv470_environment.h"
+#include "platform/handles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -39,18 +44,49 @@ inline void SetUpStatusApp(const stmtest::TellvanePrinter& printer, HMODULE& ui)
     ASSERT_NE(CPrnInkInfo::GetTables(), nullptr) << "the table module";
 }
 
+// The lines of the KV470's status-monitor profile as the driver's package ships it after its
+// model section's picture-module line (TellvanePrinter writes that line itself).
+inline std::string ShippedProfileLines() {
+    const std::string profile = kStmEnvironmentIni;
+    const size_t at = profile.find("\r\nBmpDll=");
+    const size_t end = at == std::string::npos ? at : profile.find("\r\n", at + 2);
+    return end == std::string::npos ? std::string() : profile.substr(end + 2);
+}
+
+// Whether the program's views run as the installed status module runs them (the profile as the
+// package ships it, and its picture module) or over a test profile of two maintenance boxes
+// without a picture module. Each test program that uses the fixture defines it once.
+bool ViewsRunAsInstalled();
+
 class Views : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The status window polls every second (the driver key's LocalMonitoringTimer).
-        s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", "InkColorNum=6\r\nCsicKind=0\r\nMaintenanceTankNum=2\r\n",
-                                                 "REGENTER = DRV, \"LocalMonitoringTimer\", \"1\"\r\n");
+        const std::string timer = "REGENTER = DRV, \"LocalMonitoringTimer\", \"1\"\r\n";
+        if (!ViewsRunAsInstalled()) {
+            s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", "InkColorNum=6\r\nCsicKind=0\r\nMaintenanceTankNum=2\r\n",
+                                                     timer);
+            ASSERT_TRUE(s_printer->queue->Ok());
+            ASSERT_NO_FATAL_FAILURE(SetUpStatusApp(*s_printer, s_ui));
+            return;
+        }
+        const std::string profile = ShippedProfileLines();
+        ASSERT_FALSE(profile.empty()) << "the shipped profile names its picture module";
+        s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", profile, timer);
         ASSERT_TRUE(s_printer->queue->Ok());
         ASSERT_NO_FATAL_FAILURE(SetUpStatusApp(*s_printer, s_ui));
+        // The picture module as the status module's start loads it, for the window's pictures.
+        CTellvaneApp& app = TellvaneApp();
+        ASSERT_FALSE(app.m_BaseInfo.BmpResName().IsEmpty()) << "the profile's picture module";
+        s_pictures.reset(LoadLibraryExW(app.m_BaseInfo.BmpResName().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(s_pictures) << "the picture module loads";
+        app.m_hBitmap = s_pictures.get();
     }
     static void TearDownTestSuite() {
         TellvaneApp().m_hResource = nullptr;
+        TellvaneApp().m_hBitmap = nullptr;
         StmContext().uiResourceModule = nullptr;
+        s_pictures.reset();
         delete s_printer;
     }
 
@@ -96,6 +132,7 @@ protected:
 
     static inline stmtest::TellvanePrinter* s_printer = nullptr;
     static inline HMODULE s_ui = nullptr;
+    static inline kv::platform::UniqueModule s_pictures;
     HWND m_dlg = nullptr;
 };
 
