@@ -83,7 +83,8 @@ std::int32_t GapHalfLines(const PatternHead& head);
 // Blocks of two bands of black, one below the other, each band the upper half of the head's
 // nozzles on every nozzle's line. Between the bands the paper is fed the band's height plus the
 // block's correction (in lines): where it is right, the join keeps the bands' even line pitch.
-inline const std::vector<int> kFeedCorrections = {-3, -2, -1, 0, 1, 2, 3};   // lines
+// A constant array, as the gap adjustment's tables.
+inline constexpr std::array<int, 7> kFeedCorrections = {-3, -2, -1, 0, 1, 2, 3};   // lines
 inline constexpr int kFeedBandWidth = 720;   // dots
 inline constexpr int kFeedBlockGap = 120;    // lines between blocks
 inline constexpr std::uint8_t kFeedColour = 0x00;
