@@ -4,6 +4,7 @@
 #include "layers/platformemu/emu_spooler.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
+#include "platform/handles.h"
 
 #include <winspool.h>
 
@@ -136,6 +137,32 @@ std::vector<std::wstring> SharedPageFiles()
     FindClose(find);
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// A page's DEVMODE of `needed` bytes as the DEVMODE calls hand it out: its size alone without a
+// buffer, a buffer too small refused, else `copy(devmode)` fills the buffer (false: the page's
+// file could not be read, KVPE_NOT_FOUND). *size gets the DEVMODE's size unless the page could
+// not be read.
+template <typename Copy>
+int HandOutDevmode(DWORD needed, BYTE* devmode, DWORD* size, Copy copy)
+{
+    int result = KVPE_OK;
+    if (devmode != nullptr) result = *size < needed ? KVPE_BAD_ARGUMENT : copy(devmode) ? KVPE_OK : KVPE_NOT_FOUND;
+    if (result != KVPE_NOT_FOUND) *size = needed;
+    return result;
+}
+
+// Shared page `index` opened for reading with its header read into `header`, the file at the
+// pixels; no file when there is no such page or its header is cut short.
+kv::platform::UniqueHandle OpenSharedPage(DWORD index, KvPeDcPage* header)
+{
+    const std::vector<std::wstring> files = SharedPageFiles();
+    if (index >= files.size()) return {};
+    kv::platform::UniqueHandle file(CreateFileW(files[index].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD read = 0;
+    if (!file || !ReadFile(file.get(), header, sizeof(*header), &read, nullptr) || read != sizeof(*header)) return {};
+    return file;
 }
 
 bool ShouldFail(const wchar_t* call)
@@ -522,18 +549,10 @@ int KvPeGetDcPageDevmode(DWORD index, BYTE* devmode, DWORD* size)
     if (size == nullptr) return KVPE_BAD_ARGUMENT;
     if (index >= Pages().size()) return KVPE_NOT_FOUND;
     const std::vector<uint8_t>& bytes = Pages()[index].devmode;
-    const DWORD needed = static_cast<DWORD>(bytes.size());
-    if (devmode == nullptr) {
-        *size = needed;
-        return KVPE_OK;
-    }
-    if (*size < needed) {
-        *size = needed;
-        return KVPE_BAD_ARGUMENT;
-    }
-    std::memcpy(devmode, bytes.data(), bytes.size());
-    *size = needed;
-    return KVPE_OK;
+    return kvpe::HandOutDevmode(static_cast<DWORD>(bytes.size()), devmode, size, [&](BYTE* to) {
+        if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+        return true;
+    });
 }
 
 DWORD KvPeSharedDcPageCount(void)
@@ -543,57 +562,34 @@ DWORD KvPeSharedDcPageCount(void)
 
 int KvPeGetSharedDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size)
 {
-    const std::vector<std::wstring> files = kvpe::SharedPageFiles();
-    if (index >= files.size()) return KVPE_NOT_FOUND;
-    HANDLE file = CreateFileW(files[index].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return KVPE_NOT_FOUND;
     KvPeDcPage header{};
+    const kv::platform::UniqueHandle file = kvpe::OpenSharedPage(index, &header);
+    if (!file) return KVPE_NOT_FOUND;
+    const size_t bytes = static_cast<size_t>(header.stride) * header.height;
+    if (info != nullptr) *info = header;
+    if (pixels == nullptr) return KVPE_OK;
+    if (size < bytes) return KVPE_BAD_ARGUMENT;
     DWORD read = 0;
-    int result = KVPE_OK;
-    if (!ReadFile(file, &header, sizeof(header), &read, nullptr) || read != sizeof(header)) {
-        result = KVPE_NOT_FOUND;
-    } else {
-        const size_t bytes = static_cast<size_t>(header.stride) * header.height;
-        if (info != nullptr) *info = header;
-        if (pixels != nullptr) {
-            if (size < bytes) result = KVPE_BAD_ARGUMENT;
-            else if (!ReadFile(file, pixels, static_cast<DWORD>(bytes), &read, nullptr) || read != bytes)
-                result = KVPE_NOT_FOUND;
-        }
-    }
-    CloseHandle(file);
-    return result;
+    if (!ReadFile(file.get(), pixels, static_cast<DWORD>(bytes), &read, nullptr) || read != bytes) return KVPE_NOT_FOUND;
+    return KVPE_OK;
 }
 
 int KvPeGetSharedDcPageDevmode(DWORD index, BYTE* devmode, DWORD* size)
 {
     if (size == nullptr) return KVPE_BAD_ARGUMENT;
-    const std::vector<std::wstring> files = kvpe::SharedPageFiles();
-    if (index >= files.size()) return KVPE_NOT_FOUND;
-    HANDLE file = CreateFileW(files[index].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return KVPE_NOT_FOUND;
     KvPeDcPage header{};
+    const kv::platform::UniqueHandle file = kvpe::OpenSharedPage(index, &header);
+    if (!file) return KVPE_NOT_FOUND;
+    // The DEVMODE's size and bytes follow the pixels.
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(sizeof(header)) + static_cast<LONGLONG>(header.stride) * header.height;
     DWORD read = 0, needed = 0;
-    int result = KVPE_NOT_FOUND;
-    if (ReadFile(file, &header, sizeof(header), &read, nullptr) && read == sizeof(header)) {
-        LARGE_INTEGER at{};
-        at.QuadPart = static_cast<LONGLONG>(sizeof(header)) + static_cast<LONGLONG>(header.stride) * header.height;
-        if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ReadFile(file, &needed, sizeof needed, &read, nullptr) &&
-            read == sizeof needed) {
-            if (devmode == nullptr) {
-                result = KVPE_OK;
-            } else if (*size < needed) {
-                result = KVPE_BAD_ARGUMENT;
-            } else if (needed == 0 || (ReadFile(file, devmode, needed, &read, nullptr) && read == needed)) {
-                result = KVPE_OK;
-            }
-        }
-    }
-    CloseHandle(file);
-    if (result != KVPE_NOT_FOUND) *size = needed;
-    return result;
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) || !ReadFile(file.get(), &needed, sizeof needed, &read, nullptr) ||
+        read != sizeof needed)
+        return KVPE_NOT_FOUND;
+    return kvpe::HandOutDevmode(needed, devmode, size, [&](BYTE* to) {
+        return needed == 0 || (ReadFile(file.get(), to, needed, &read, nullptr) && read == needed);
+    });
 }
 
 int KvPeClearSharedDcPages(void)

@@ -3,6 +3,7 @@
 // and whether the print manager serves a printer.
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/tests/oakridge_fixture.h"
+#include "driver/commonutility/tests/print_manager_window.h"
 #include "layers/printer/emu_queue.h"
 #include "platform/files.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
@@ -223,31 +224,10 @@ TEST_F(LinkedQueues, JobDatCarriesTheQueuesLinkId) {
     EXPECT_FALSE(view.complete);
 }
 
-// A top-level window of the print manager's class while it exists.
-class PrintManagerWindow {
-public:
-    PrintManagerWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GarrowayWindowClassKV470";
-        RegisterClassW(&wc);
-        m_hwnd = CreateWindowExW(0, wc.lpszClassName, L"KV470 print manager", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
-    }
-    ~PrintManagerWindow() {
-        if (m_hwnd) DestroyWindow(m_hwnd);
-    }
-    bool Ok() const { return m_hwnd != nullptr; }
-
-private:
-    HWND m_hwnd = nullptr;
-};
-
 TEST(PrintManager, ServesRegisteredPrintersWhileItsWindowExists) {
     EXPECT_FALSE(IsUsePrintManager(oaktest::RegisteredQueue().c_str()));
     {
-        PrintManagerWindow window;
+        oaktest::PrintManagerWindow window;
         ASSERT_TRUE(window.Ok());
         EXPECT_TRUE(IsUsePrintManager(oaktest::RegisteredQueue().c_str()));
         EXPECT_FALSE(IsUsePrintManager(oaktest::UnregisteredQueue().c_str()));

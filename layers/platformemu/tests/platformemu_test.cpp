@@ -1465,7 +1465,9 @@ TEST(PlatformEmuDc, ARecordedPageKeepsTheDevmodeInForceWithItsPrivatePart) {
         second[sizeof(DEVMODEW)] = 0x22;
         HDC dc = kv::platform::CreatePrinterDC(queue.Name().c_str(), queue.Name().c_str(), one);
         ASSERT_NE(dc, nullptr);
-        if (c.reset) ASSERT_NE(kv::platform::ResetPrinterDC(dc, two), nullptr);
+        if (c.reset) {
+            ASSERT_NE(kv::platform::ResetPrinterDC(dc, two), nullptr);
+        }
         DOCINFOW doc{};
         doc.cbSize = sizeof(doc);
         doc.lpszDocName = L"devmode";

@@ -750,7 +750,9 @@ TEST_F(Emulator, ThePrinterIdFieldOfTheDriversStatusForm)
     ASSERT_EQ(0, KvEmuReset(m_printer.c_str()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        if (c.id != 0x7FFF) ASSERT_EQ(0, KvEmuSetPrinterId(m_printer.c_str(), c.id));
+        if (c.id != 0x7FFF) {
+            ASSERT_EQ(0, KvEmuSetPrinterId(m_printer.c_str(), c.id));
+        }
         Bytes asked;
         ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, Bytes{'s', 't', 0x01, 0x00, 0x03}, asked), 0);
         Bytes given(4096);

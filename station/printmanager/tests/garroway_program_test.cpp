@@ -955,25 +955,16 @@ TEST_F(GarrowayPrints, HotFolderJobsReachThePrinterAndAreDecoded)
     const HWND window = StartPrintManager();
     ASSERT_NE(window, nullptr) << "the print manager runs";
     constexpr int32_t kA4Width = 2100, kA4Length = 2970, kPageWidth = kA4Width * 60 / 254, kPageHeight = kA4Length * 60 / 254;
-    const struct {
-        const char* what;
-        short colour;
-        bool twoPages;
-    } cases[] = {
-        {"a colour photo", DMCOLOR_COLOR, false},
-        {"a grayscale photo", DMCOLOR_MONOCHROME, false},
-        {"a sheet of two pages", DMCOLOR_COLOR, true},
-    };
     int number = 60;
-    for (const auto& c : cases) {
+    for (const sdktest::HotFolderRoadJob& c : sdktest::kHotFolderRoadJobs) {
         SCOPED_TRACE(c.what);
         KvPeClearSharedDcPages();
-        const auto writer = Writer(L"Road photo", ++number, kPageWidth, c.colour);
+        const auto writer = Writer(L"Road photo", ++number, kPageWidth, c.gray ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR);
         writer->SetPageSize(kPageWidth, kPageHeight);
         ASSERT_TRUE(writer->Begin() && writer->WriteJobInfo() && writer->WriteDevMode());
         // The sheet, written in the work folder and moved in, as the driver writes a page.
         std::vector<uint8_t> page = kv::hotfolder::testing::PageFile(1, kPageWidth, kPageHeight);
-        if (c.twoPages) {
+        if (c.twoUp) {
             const size_t stride = (static_cast<size_t>(kPageWidth) * 3 + 3) & ~size_t{3};
             const size_t header = page.size() - stride * kPageHeight;
             for (int y = kPageHeight / 2 - 20; y < kPageHeight / 2 + 20; ++y)
@@ -1000,28 +991,13 @@ TEST_F(GarrowayPrints, HotFolderJobsReachThePrinterAndAreDecoded)
         sdktest::PlayAndDecode(document, s_std->AnsiName(), &printed);
         ZULSetProcessFolderRootForTests(L"");
         if (HasFatalFailure()) return;
+        sdktest::ExpectOnePhotoPage(printed, c.gray);
+        if (HasFatalFailure()) return;
         const KvEmuDecodedJob& d = printed.decoded;
-        EXPECT_EQ(d.exitedPacketMode, 1);
-        ASSERT_EQ(d.pages, 1);
-        ASSERT_EQ(d.printedPages, 1);
-        ASSERT_EQ(printed.inks.size(), 1u);
-        if (c.colour == DMCOLOR_MONOCHROME) {
-            EXPECT_EQ(printed.inks[0], sdktest::kBlackInkOnly) << "a grayscale job fires the black ink alone";
-        } else {
-            EXPECT_GE(printed.inks[0].size(), 4u) << "a colour photo fires the colour inks";
-        }
-        const KvEmuPrintedArea& a = d.printed[0];
-        if (!c.twoPages) {
-            sdktest::ExpectWholeArea(d, a, kA4Width, kA4Length, true);
-            continue;
-        }
-        ASSERT_EQ(a.lineRuns, 2) << "two pages on the sheet";
-        EXPECT_EQ(a.columnRuns, 1);
-        const int lines = kA4Length * a.verticalResolution / 254;
-        EXPECT_EQ(a.lineRun[0][0], 0);
-        EXPECT_LT(a.lineRun[0][1], lines / 2);
-        EXPECT_GT(a.lineRun[1][0], lines / 2);
-        EXPECT_NEAR(a.lineRun[1][1], lines, 2);
+        if (c.twoUp)
+            sdktest::ExpectTwoPagesOneAboveTheOther(d.printed[0], kA4Length);
+        else
+            sdktest::ExpectWholeArea(d, d.printed[0], kA4Width, kA4Length, true);
     }
     EXPECT_EQ(Close(window), 0);
 }

@@ -8,6 +8,7 @@
 #include "station/printmanager/engine/SpoolJob.h"
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
+#include "station/printmanager/tests/spool_job_kit.h"
 #include "station/sdk/QRMPrinter.h"
 #include "station/sdk/QRMRequestStatus.h"
 #include "station/sdk/tests/print_road_fixture.h"
@@ -21,30 +22,6 @@ namespace sdktest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The print road's SDK calls on the fixture's printer object (handle 1).
-class PrinterSdk : public IPrintSdk {
-public:
-    explicit PrinterSdk(CQRMPrinter& printer) : m_printer(printer) {}
-    int BeginJob(void*, DEVMODEW* devMode, uint32_t* jobId, QRMPrintCompletionCallback callback) override
-    {
-        return m_printer.BeginJob(1, devMode, jobId, callback, nullptr, nullptr);
-    }
-    int PrintRequest(void*, uint32_t jobId, const wchar_t* pageFile, uint32_t* pageId) override
-    {
-        return m_printer.PrintRequest(1, jobId, QRM_PRINT_IMAGE_SOURCE_FILE, pageFile, nullptr, 1, pageId, nullptr, false,
-                                      nullptr, nullptr);
-    }
-    int EndJob(void*, uint32_t jobId) override { return m_printer.EndJob(1, jobId); }
-    int CancelJob(void*, uint32_t jobId) override { return m_printer.CancelJob(1, jobId); }
-    int SetPrinterInformation(void*, int32_t id, void* record) override
-    {
-        return m_printer.SetPrinterInformation(1, id, record);
-    }
-
-private:
-    CQRMPrinter& m_printer;
-};
 
 constexpr int kA4Width = 2100, kA4Length = 2970;   // 0.1 mm
 // The sheet as large as the recording device context's page on A4 (60 dpi).
@@ -75,16 +52,8 @@ TEST_F(HotFolderRoad, JobFoldersOfPhotosAndOfTwoPagesReachThePrinter)
     PrinterSdk sdk(*m_printer);
     CPMYotAccessor accessor;
     ASSERT_EQ(accessor.Setup(m_queue.Name().c_str()), 0);
-    const struct {
-        const char* what;
-        bool gray, twoUp;
-    } cases[] = {
-        {"a colour photo, borderless", false, false},
-        {"a grayscale photo, borderless", true, false},
-        {"a sheet of two pages", false, true},
-    };
     int number = 0;
-    for (const auto& c : cases) {
+    for (const HotFolderRoadJob& c : kHotFolderRoadJobs) {
         SCOPED_TRACE(c.what);
         m_completions.clear();
         KvPeClearDcPages();
@@ -115,13 +84,9 @@ TEST_F(HotFolderRoad, JobFoldersOfPhotosAndOfTwoPagesReachThePrinter)
             std::fclose(out);
         }
         ASSERT_TRUE(writer.End());
-        fs::rename(writer.JobFolder() / L"job.dat", writer.JobFolder() / L"job.datRN");
+        const JOB_FOLDER_INFO folder = ClaimWholeFolder(writer, 1);
 
         CSpoolJob job(m_queue.Name(), 1, sdk, &OnCompletion);
-        JOB_FOLDER_INFO folder{};
-        lstrcpynW(folder.strPath, writer.JobFolder().wstring().c_str(), 260);
-        folder.nPageCount = 1;
-        folder.bEndOfDocument = 1;
         job.UpdateJob(folder);
         int stmOff = 0, printing = 0;
         ASSERT_EQ(job.PrintRequest(reinterpret_cast<void*>(1), accessor, stmOff, printing), 0);  // convert and begin
@@ -132,29 +97,13 @@ TEST_F(HotFolderRoad, JobFoldersOfPhotosAndOfTwoPagesReachThePrinter)
         PrintedDocument printed;
         PlayLastDocument(&printed);
         if (HasFatalFailure()) return;
+        ExpectOnePhotoPage(printed, c.gray);
+        if (HasFatalFailure()) return;
         const KvEmuDecodedJob& d = printed.decoded;
-        EXPECT_EQ(d.exitedPacketMode, 1);
-        ASSERT_EQ(d.pages, 1);
-        ASSERT_EQ(d.printedPages, 1);
-        ASSERT_EQ(printed.inks.size(), 1u);
-        if (c.gray) {
-            EXPECT_EQ(printed.inks[0], kBlackInkOnly) << "a grayscale job fires the black ink alone";
-        } else {
-            EXPECT_GE(printed.inks[0].size(), 4u) << "a colour photo fires the colour inks";
-        }
-        const KvEmuPrintedArea& a = d.printed[0];
-        if (!c.twoUp) {
-            ExpectWholeArea(d, a, kA4Width, kA4Length, true);
-            continue;
-        }
-        // Two areas one above the other, split at the sheet's middle.
-        EXPECT_EQ(a.columnRuns, 1);
-        ASSERT_EQ(a.lineRuns, 2) << "two pages on the sheet";
-        const int middle = kA4Length * a.verticalResolution / 254 / 2;
-        EXPECT_EQ(a.lineRun[0][0], 0);
-        EXPECT_LT(a.lineRun[0][1], middle);
-        EXPECT_GT(a.lineRun[1][0], middle);
-        EXPECT_NEAR(a.lineRun[1][1], kA4Length * a.verticalResolution / 254, 2);
+        if (c.twoUp)
+            ExpectTwoPagesOneAboveTheOther(d.printed[0], kA4Length);
+        else
+            ExpectWholeArea(d, d.printed[0], kA4Width, kA4Length, true);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "station/printmanager/engine/SpoolJob.h"
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
+#include "station/printmanager/tests/spool_job_kit.h"
 #include "station/sdk/QRMPrinter.h"
 #include "station/sdk/QRMRequestStatus.h"
 #include "station/sdk/tests/print_fixture.h"
@@ -18,30 +19,6 @@ namespace sdktest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The print road's SDK calls on the fixture's printer object (handle 1).
-class PrinterSdk : public IPrintSdk {
-public:
-    explicit PrinterSdk(CQRMPrinter& printer) : m_printer(printer) {}
-    int BeginJob(void*, DEVMODEW* devMode, uint32_t* jobId, QRMPrintCompletionCallback callback) override
-    {
-        return m_printer.BeginJob(1, devMode, jobId, callback, nullptr, nullptr);
-    }
-    int PrintRequest(void*, uint32_t jobId, const wchar_t* pageFile, uint32_t* pageId) override
-    {
-        return m_printer.PrintRequest(1, jobId, QRM_PRINT_IMAGE_SOURCE_FILE, pageFile, nullptr, 1, pageId, nullptr, false,
-                                      nullptr, nullptr);
-    }
-    int EndJob(void*, uint32_t jobId) override { return m_printer.EndJob(1, jobId); }
-    int CancelJob(void*, uint32_t jobId) override { return m_printer.CancelJob(1, jobId); }
-    int SetPrinterInformation(void*, int32_t id, void* record) override
-    {
-        return m_printer.SetPrinterInformation(1, id, record);
-    }
-
-private:
-    CQRMPrinter& m_printer;
-};
 
 // On the KV470's standard driver and its own settings module: the print manager names that driver
 // in the DEVMODE it converts (so the driver takes it as its own) and asks it for "no colour
@@ -70,13 +47,9 @@ TEST_F(SectionPrint, AJobFolderPrintsEveryPageAndIsHandedBack)
     dm->dmColor = DMCOLOR_COLOR;
     writer.SetDevMode(std::move(devMode));
     ASSERT_TRUE(writer.WriteAll(2));
-    fs::rename(writer.JobFolder() / L"job.dat", writer.JobFolder() / L"job.datRN");
+    const JOB_FOLDER_INFO folder = ClaimWholeFolder(writer, 2);
 
     CSpoolJob job(m_queue.Name(), 1, sdk, &OnCompletion);
-    JOB_FOLDER_INFO folder{};
-    lstrcpynW(folder.strPath, writer.JobFolder().wstring().c_str(), 260);
-    folder.nPageCount = 2;
-    folder.bEndOfDocument = 1;
     job.UpdateJob(folder);
     EXPECT_EQ(job.DocumentName(), L"Two pages");
     int stmOff = 0, printing = 0;

@@ -6,6 +6,7 @@
 // bytes in every build.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,8 +62,11 @@ Dash NozzleCheckDash(const PatternHead& head, int row, int nozzle);
 // Bars printed in two halves: the upper half by passes from the left, the lower half by passes
 // from the right, shifted by the block's offset. The block whose bars run straight through names
 // the gap's correction. One set of blocks for each of the rows listed.
-inline const std::vector<int> kGapOffsets = {3, 2, 1, 0, -1, -2, -3};   // dots, in the screen's order of its values 6 to -6
-inline const std::vector<std::uint8_t> kGapColours = {0x00, 0x02, 0x01};  // black, cyan, magenta
+// Constant arrays, the same section in every object file: an inline vector's copy is aligned
+// more strictly in the optimised objects than in the tests' (x86: a 16-byte section against 12),
+// which the linker reports when it merges the copies.
+inline constexpr std::array<int, 7> kGapOffsets = {3, 2, 1, 0, -1, -2, -3};   // dots, in the screen's order of its values 6 to -6
+inline constexpr std::array<std::uint8_t, 3> kGapColours = {0x00, 0x02, 0x01};  // black, cyan, magenta
 inline constexpr int kGapBars = 5;
 inline constexpr int kGapBarWidth = 4;
 inline constexpr int kGapBarPitch = 32;
@@ -79,7 +83,8 @@ std::int32_t GapHalfLines(const PatternHead& head);
 // Blocks of two bands of black, one below the other, each band the upper half of the head's
 // nozzles on every nozzle's line. Between the bands the paper is fed the band's height plus the
 // block's correction (in lines): where it is right, the join keeps the bands' even line pitch.
-inline const std::vector<int> kFeedCorrections = {-3, -2, -1, 0, 1, 2, 3};   // lines
+// A constant array, as the gap adjustment's tables.
+inline constexpr std::array<int, 7> kFeedCorrections = {-3, -2, -1, 0, 1, 2, 3};   // lines
 inline constexpr int kFeedBandWidth = 720;   // dots
 inline constexpr int kFeedBlockGap = 120;    // lines between blocks
 inline constexpr std::uint8_t kFeedColour = 0x00;

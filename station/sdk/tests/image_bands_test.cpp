@@ -76,7 +76,9 @@ TEST(ImageBands, UncompressedTwentyFourBitFilesAreReadBandByBand)
     for (const Case& c : cases) {
         qrmimage::BmpLayout layout;
         EXPECT_EQ(qrmimage::ParseBmp24(c.header.data(), c.header.size(), c.fileSize, &layout), c.banded) << c.what;
-        if (c.banded) EXPECT_EQ(layout.bottomUp, c.bottomUp) << c.what;
+        if (c.banded) {
+            EXPECT_EQ(layout.bottomUp, c.bottomUp) << c.what;
+        }
     }
     std::vector<uint8_t> notBmp = Header(5, 3);
     notBmp[1] = 'A';

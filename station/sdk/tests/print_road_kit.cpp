@@ -105,4 +105,29 @@ void ExpectWholeArea(const KvEmuDecodedJob& d, const KvEmuPrintedArea& a, int wi
     }
 }
 
+void ExpectOnePhotoPage(const PrintedDocument& printed, bool gray)
+{
+    const KvEmuDecodedJob& d = printed.decoded;
+    EXPECT_EQ(d.exitedPacketMode, 1);
+    ASSERT_EQ(d.pages, 1);
+    ASSERT_EQ(d.printedPages, 1);
+    ASSERT_EQ(printed.inks.size(), 1u);
+    if (gray) {
+        EXPECT_EQ(printed.inks[0], kBlackInkOnly) << "a grayscale job fires the black ink alone";
+    } else {
+        EXPECT_GE(printed.inks[0].size(), 4u) << "a colour photo fires the colour inks";
+    }
+}
+
+void ExpectTwoPagesOneAboveTheOther(const KvEmuPrintedArea& a, int length)
+{
+    ASSERT_EQ(a.lineRuns, 2) << "two pages on the sheet";
+    EXPECT_EQ(a.columnRuns, 1);
+    const int lines = length * a.verticalResolution / 254;
+    EXPECT_EQ(a.lineRun[0][0], 0);
+    EXPECT_LT(a.lineRun[0][1], lines / 2);
+    EXPECT_GT(a.lineRun[1][0], lines / 2);
+    EXPECT_NEAR(a.lineRun[1][1], lines, 2);
+}
+
 }  // namespace sdktest

@@ -1,7 +1,7 @@
 // What the tests of the road on to the printer share (the SDK's, the print manager's): the queue's
 // driver folder made complete for printing, the print-mode definition file in a module list, a
 // recorded document played by the print processor (layers/printprocessor/spooled_document.h) to
-// the emulated KV470 with what it decoded, and the checks of a decoded page.
+// the emulated KV470 with what it decoded, the checks of a decoded page and the hot folder's jobs.
 #pragma once
 
 #include "layers/printer/kv470emu_control.h"
@@ -44,5 +44,24 @@ void PlayAndDecode(const kv::printprocessor::SpooledDocument& document, const st
 // area's first column and line, over the whole paper borderless, within the trim's 43/360 inch
 // margins otherwise.
 void ExpectWholeArea(const KvEmuDecodedJob& job, const KvEmuPrintedArea& area, int width, int length, bool borderless);
+// One page of a photo decoded and printed, packet mode left at the end, and its inks: the black
+// ink alone in grayscale, the colour inks in colour. A caller goes on only without a fatal
+// failure (HasFatalFailure()).
+void ExpectOnePhotoPage(const PrintedDocument& printed, bool gray);
+// A sheet of two pages on paper `length` (0.1 mm) long: two areas of ink one above the other,
+// from the paper's first line to its last, split at its middle.
+void ExpectTwoPagesOneAboveTheOther(const KvEmuPrintedArea& area, int length);
+
+// The jobs of the hot folder's road on to the printer: a colour photo and a grayscale one,
+// borderless, and a sheet of two pages.
+struct HotFolderRoadJob {
+    const char* what;
+    bool gray, twoUp;
+};
+inline constexpr HotFolderRoadJob kHotFolderRoadJobs[] = {
+    {"a colour photo, borderless", false, false},
+    {"a grayscale photo, borderless", true, false},
+    {"a sheet of two pages", false, true},
+};
 
 }  // namespace sdktest

@@ -56,17 +56,10 @@ TEST_F(PrintRoad, PhotosInColourAndGrayBorderlessAndWithMarginsReachThePrinter)
         EXPECT_EQ(printed.played.resolutionY, 360);
         EXPECT_EQ(printed.played.pagesPerSheet, 1);
         EXPECT_EQ(printed.played.sheets, 1);
+        ExpectOnePhotoPage(printed, c.gray);
+        if (HasFatalFailure()) return;
         const KvEmuDecodedJob& d = printed.decoded;
-        EXPECT_EQ(d.exitedPacketMode, 1);
-        ASSERT_EQ(d.pages, 1);
-        ASSERT_EQ(d.printedPages, 1);
         ExpectWholeArea(d, d.printed[0], kA4Width, kA4Length, c.margins == kBorderless);
-        ASSERT_EQ(printed.inks.size(), 1u);
-        if (c.gray) {
-            EXPECT_EQ(printed.inks[0], kBlackInkOnly) << "a grayscale job fires the black ink alone";
-        } else {
-            EXPECT_GE(printed.inks[0].size(), 4u) << "a colour photo fires the colour inks";
-        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "tools/kit/PngWriter.h"
 #include "platform/handles.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace kv::kvpreview {
 namespace {
@@ -27,7 +28,7 @@ fs::path Self()
 struct Job {
     fs::path dir = fs::temp_directory_path() / ("kvpreview_test_" + std::to_string(GetCurrentProcessId()));
     kv::platform::UniqueModule northcott{
-        LoadLibraryW((Self() / (sizeof(void*) == 8 ? L"Northcott.dll" : L"Northcott32.dll")).c_str())};
+        LoadLibraryW((Self() / kv::layers::modules::kNorthcott).c_str())};
     std::string description;
     Job()
     {

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kv470emu::JobDecoder decoder(
         [](std::uint8_t code, kv470emu::HeadFacts* facts) {
             if (code != 64 && code != 80 && code != 112) return false;
-            *facts = kv470emu::HeadFacts{code == 64 ? 360 : 720, code == 112 ? 1440 : 720, -708, {{0x11, -1}}};
+            *facts = kv470emu::HeadFacts{code == 64 ? 360 : 720, code == 112 ? 1440 : 720, -708, {{0x11, -1}}, {}};
             return true;
         },
         [](kv470emu::DecodedPage&) {});

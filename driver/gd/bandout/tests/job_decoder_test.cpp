@@ -101,7 +101,7 @@ kv470emu::JobDecoder Mode64Decoder()
     return kv470emu::JobDecoder(
         [](std::uint8_t code, kv470emu::HeadFacts* facts) {
             if (code != 64) return false;
-            *facts = kv470emu::HeadFacts{360, 720, 0, {}};
+            *facts = kv470emu::HeadFacts{360, 720, 0, {}, {}};
             return true;
         },
         [](kv470emu::DecodedPage&) {});
@@ -176,7 +176,7 @@ TEST(JobDecoder, RecordsWhereEachPagesInkLies)
         kv470emu::JobDecoder d(
             [](std::uint8_t code, kv470emu::HeadFacts* facts) {
                 if (code != 64) return false;
-                *facts = kv470emu::HeadFacts{360, 720, 0, {}};
+                *facts = kv470emu::HeadFacts{360, 720, 0, {}, {}};
                 return true;
             },
             [&seen](kv470emu::DecodedPage& page) { seen.push_back(page.printed); });

@@ -20,6 +20,7 @@
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/rendering/standins/standin_control.h"
 #include "layers/printer/kv470emu_control.h"
+#include "layers/driverinstall/module_names.h"
 
 using namespace kvtest;
 
@@ -41,7 +42,7 @@ std::uint64_t Hash(const std::vector<std::uint8_t>& bytes)
 }
 
 struct Selby {
-    HMODULE module = LoadLibraryA(sizeof(void*) == 8 ? "Selby.dll" : "Selby32.dll");
+    HMODULE module = LoadLibraryW(kv::layers::modules::kSelby);
     SelbyInitJobFn initJob = Get<SelbyInitJobFn>(10);
     SelbyInitPageFn initPage = Get<SelbyInitPageFn>(11);
     SelbyBandOutFn bandOut = Get<SelbyBandOutFn>(12);

@@ -71,60 +71,34 @@ std::unique_ptr<AcColorPipeline> Pipeline(int width, int bits) {
   return p;
 }
 
-void BM_LutRow8(benchmark::State& state) {
+// A row of range(0) pixels, photograph-like or flat, through the look-up `Row` of 8 or 16 bits a
+// channel (the 16-bit row holds the 8-bit row's values times 257).
+template <typename Sample, void (*Row)(AcTransform*, const Sample*, Sample*)>
+void LutRow(benchmark::State& state, bool photo) {
   const int w = static_cast<int>(state.range(0));
-  auto p = Pipeline(w, 8);
-  const auto in = state.range(1) ? PhotoRow(w) : FlatRow(w);
-  std::vector<std::uint8_t> out(in.size());
+  auto p = Pipeline(w, static_cast<int>(8 * sizeof(Sample)));
+  const auto bytes = photo ? PhotoRow(w) : FlatRow(w);
+  std::vector<Sample> in(bytes.size()), out(bytes.size());
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<Sample>(bytes[i] * (sizeof(Sample) == 2 ? 257 : 1));
   for (auto _ : state) {
-    AcLutRow8(p->transform.get(), in.data(), out.data());
+    Row(p->transform.get(), in.data(), out.data());
     benchmark::DoNotOptimize(out.data());
   }
   Rate(state, w);
 }
+
+void BM_LutRow8(benchmark::State& state) { LutRow<std::uint8_t, AcLutRow8>(state, state.range(1) != 0); }
 BENCHMARK(BM_LutRow8)->Args({10000, 1})->Args({20000, 1})->Args({10000, 0})->Args({20000, 0});
 
 // The loop taken on processors without 256-bit integer vectors, for comparison.
-void BM_LutRow8Portable(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0));
-  auto p = Pipeline(w, 8);
-  const auto in = PhotoRow(w);
-  std::vector<std::uint8_t> out(in.size());
-  for (auto _ : state) {
-    AcLutRow8Portable(p->transform.get(), in.data(), out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  Rate(state, w);
-}
+void BM_LutRow8Portable(benchmark::State& state) { LutRow<std::uint8_t, AcLutRow8Portable>(state, true); }
 BENCHMARK(BM_LutRow8Portable)->Arg(10000);
 
-void BM_LutRow16(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0));
-  auto p = Pipeline(w, 16);
-  const auto bytes = state.range(1) ? PhotoRow(w) : FlatRow(w);
-  std::vector<std::uint16_t> in(bytes.size()), out(bytes.size());
-  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint16_t>(bytes[i] * 257);
-  for (auto _ : state) {
-    AcLutRow16(p->transform.get(), in.data(), out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  Rate(state, w);
-}
+void BM_LutRow16(benchmark::State& state) { LutRow<std::uint16_t, AcLutRow16>(state, state.range(1) != 0); }
 BENCHMARK(BM_LutRow16)->Args({10000, 1})->Args({20000, 0});
 
 // The loop taken on processors without 256-bit integer vectors, for comparison.
-void BM_LutRow16Portable(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0));
-  auto p = Pipeline(w, 16);
-  const auto bytes = PhotoRow(w);
-  std::vector<std::uint16_t> in(bytes.size()), out(bytes.size());
-  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint16_t>(bytes[i] * 257);
-  for (auto _ : state) {
-    AcLutRow16Portable(p->transform.get(), in.data(), out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  Rate(state, w);
-}
+void BM_LutRow16Portable(benchmark::State& state) { LutRow<std::uint16_t, AcLutRow16Portable>(state, true); }
 BENCHMARK(BM_LutRow16Portable)->Arg(10000);
 
 void BM_SharpenRow(benchmark::State& state) {

@@ -4,11 +4,12 @@
 
 #include "driver/gd/halftone/pembury.h"
 #include "driver/gd/halftone/tests/zamh_test_support.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace {
 
 HMODULE Pembury() {
-    static HMODULE module = LoadLibraryW(sizeof(void*) == 8 ? L"Pembury.dll" : L"Pembury32.dll");
+    static HMODULE module = LoadLibraryW(kv::layers::modules::kPembury);
     return module;
 }
 

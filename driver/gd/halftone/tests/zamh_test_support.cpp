@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "driver/gd/halftone/zamh_module_tables.h"
+#include "layers/driverinstall/module_names.h"
 #endif
 
 namespace {
@@ -13,8 +14,7 @@ namespace {
 #ifdef _WIN32
 HMODULE Module() {
     static HMODULE module = [] {
-        const wchar_t* name = sizeof(void*) == 8 ? L"Thornbury.dll" : L"Thornbury32.dll";
-        return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        return LoadLibraryExW(kv::layers::modules::kThornbury, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     }();
     return module;
 }

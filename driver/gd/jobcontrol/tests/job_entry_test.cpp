@@ -6,6 +6,7 @@
 #include "driver/gd/jobcontrol/WinJob.h"
 #include "driver/gd/jobcontrol/ColorProfiles.h"
 #include "driver/gd/jobcontrol/tests/icc_profile_maker.h"
+#include "layers/driverinstall/module_names.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const wchar_t* const kRegModule = sizeof(void*) == 8 ? L"Vantry64.dll" : L"Vantry32.dll";
-const wchar_t* const kModule = sizeof(void*) == 8 ? L"Northcott.dll" : L"Northcott32.dll";
+const wchar_t* const kRegModule = kv::layers::modules::kVantry;
+const wchar_t* const kModule = kv::layers::modules::kNorthcott;
 
 fs::path Beside(const std::wstring& name)
 {

@@ -4,6 +4,7 @@
 // missing.
 #include "driver/gd/jobcontrol/JobRegistry.h"
 #include "driver/gd/jobcontrol/LanguageLookup.h"
+#include "layers/driverinstall/module_names.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,13 @@ namespace kv::jobcontrol {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The registry service's file name in this build, as the driver-information file names it.
+std::string RegistryModule()
+{
+    const std::wstring name = kv::layers::modules::kVantry;
+    return std::string(name.begin(), name.end());
+}
 
 struct PrinterKey {
     std::wstring name = L"KVJC" + std::to_wstring(GetCurrentProcessId());
@@ -78,7 +86,7 @@ struct InfoFile {
 
 TEST(JobRegistry, RegistryServiceModuleByOrdinals)
 {
-    const std::string module = sizeof(void*) == 8 ? "Vantry64.dll" : "Vantry32.dll";
+    const std::string module = RegistryModule();
     PrinterKey printer;
     printer.Set(7);
     {
@@ -150,7 +158,7 @@ TEST(LanguageLookup, TheSelectedLanguagesFolderWhenTheFileIsThere)
     EXPECT_FALSE(JcLanguageFolderPath(std::u16string(250, u'a'), u"KV", 0x409).has_value()) << "past 259 characters";
     EXPECT_EQ(JcLanguagePath(u"D:\\L\\", u"C:\\x\\stamp.dll").value_or(u""), u"D:\\L\\stamp.dll");
 
-    const std::string module = sizeof(void*) == 8 ? "Vantry64.dll" : "Vantry32.dll";
+    const std::string module = RegistryModule();
     InfoFile info("Vantry0164=" + module);
     JcRegModule reg;
     ASSERT_TRUE(reg.Bind(info.Path()));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "layers/driverinstall/module_names.h"
 
 namespace kv::jobcontrol {
 namespace {
@@ -166,7 +167,7 @@ TEST(PreviewHandle, TheExportsByOrdinal)
 {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const fs::path module = fs::path(self).parent_path() / (sizeof(void*) == 8 ? L"Northcott.dll" : L"Northcott32.dll");
+    const fs::path module = fs::path(self).parent_path() / kv::layers::modules::kNorthcott;
     kv::platform::UniqueModule northcott(LoadLibraryW(module.c_str()));
     ASSERT_TRUE(northcott);
     using InitFn = void*(JC_CALL*)(const wchar_t*);
@@ -267,7 +268,7 @@ TEST(PreviewHandle, TheServiceEntryAndTheObjectList)
 {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const fs::path module = fs::path(self).parent_path() / (sizeof(void*) == 8 ? L"Northcott.dll" : L"Northcott32.dll");
+    const fs::path module = fs::path(self).parent_path() / kv::layers::modules::kNorthcott;
     kv::platform::UniqueModule northcott(LoadLibraryW(module.c_str()));
     ASSERT_TRUE(northcott);
     auto at = [&](int ordinal) { return reinterpret_cast<void*>(GetProcAddress(northcott.get(), MAKEINTRESOURCEA(ordinal))); };

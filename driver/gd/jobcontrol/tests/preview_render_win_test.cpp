@@ -16,6 +16,7 @@
 
 #include "driver/gd/jobcontrol/JobBlock.h"
 #include "driver/gd/jobcontrol/PreviewRender.h"
+#include "layers/driverinstall/module_names.h"
 #include "platform/handles.h"
 
 namespace kv::jobcontrol {
@@ -101,7 +102,7 @@ struct RenderFolder {
 // The exports by ordinal.
 struct Northcott {
     kv::platform::UniqueModule module{
-        LoadLibraryW((Self() / (sizeof(void*) == 8 ? L"Northcott.dll" : L"Northcott32.dll")).c_str())};
+        LoadLibraryW((Self() / kv::layers::modules::kNorthcott).c_str())};
     template <class F>
     F At(int ordinal) const
     {

@@ -14,6 +14,7 @@
 #include "driver/gd/jobcontrol/WinJob.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/driverinstall/driver_install.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
@@ -42,7 +43,7 @@ namespace fs = std::filesystem;
 namespace hf = kv::hotfolder;
 
 const bool k64 = sizeof(void*) == 8;
-const wchar_t* const kModule = k64 ? L"Northcott.dll" : L"Northcott32.dll";
+const wchar_t* const kModule = kv::layers::modules::kNorthcott;
 const wchar_t* const kRender = k64 ? L"KvRender64.dll" : L"KvRender32.dll";
 
 fs::path Beside(const std::wstring& name)
@@ -131,7 +132,7 @@ public:
         const std::wstring id = std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++installed);
         queue_ = std::wstring(L"KV470 road ") + wchar_t(edition) + L" " + id;
         driver_ = queue_ + L" Driver";
-        module_ = edition == 'B' ? (k64 ? L"Taviskex64.dll" : L"Taviskex32.dll") : (k64 ? L"Tavisk64.dll" : L"Tavisk32.dll");
+        module_ = edition == 'B' ? kv::layers::modules::kTaviskex : kv::layers::modules::kTavisk;
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         source_ = fs::path(temp) / (L"kvjc_road_" + std::wstring(1, wchar_t(edition)) + L"_" + id);
@@ -167,8 +168,8 @@ public:
             return;
         }
         std::vector<std::pair<std::wstring, std::wstring>> files;   // (built file, installed name)
-        for (const wchar_t* f : {L"Oakridge.dll", k64 ? L"Vantry64.dll" : L"Vantry32.dll", L"Taviskres32.dll",
-                                 k64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll", L"Tavlmw.dll"})
+        for (const wchar_t* f : {L"Oakridge.dll", kv::layers::modules::kVantry, L"Taviskres32.dll",
+                                 kv::layers::modules::kTaviskimg, L"Tavlmw.dll"})
             files.emplace_back(f, f);
         for (const Extra& e : extras) files.emplace_back(e.module, e.module);
         if (missingRender.empty()) files.emplace_back(kRender, render_);
@@ -562,7 +563,7 @@ TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
         << Narrow(UiModuleOf(info)) << ": the queue's driver information names edition A's module in the driver folder";
     // The margin queue below is another model's: its UI module comes from a driver-information
     // file naming this build's module.
-    Modules modules(k64 ? L"Tavisk64.dll" : L"Tavisk32.dll");
+    Modules modules(kv::layers::modules::kTavisk);
     kv::platform::UniqueModule module(LoadLibraryW(queue.Module().c_str()));
     ASSERT_TRUE(module);
     using PropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "layers/driverinstall/module_names.h"
+
 #include "driver/gd/raster/irac.h"
 #include "driver/gd/raster/stream/raster_stream_decoder.h"
 
@@ -38,7 +40,7 @@ struct Radwell {
     GetValueFn getValue = nullptr;
 
     Radwell() {
-        module = LoadLibraryW(sizeof(void*) == 8 ? L"Radwell.dll" : L"Radwell32.dll");
+        module = LoadLibraryW(kv::layers::modules::kRadwell);
         if (!module) return;
         auto get = [&](int ordinal) { return GetProcAddress(module, MAKEINTRESOURCEA(ordinal)); };
         startJob = reinterpret_cast<StartJobFn>(get(501));
@@ -187,7 +189,7 @@ TEST(RadwellDll, WritesCompleteStreamsForTheShippedModes) {
 
 // The halftone resource module as band output loads it: the records come from Thornbury.
 TEST(RadwellDll, ReadsThePrintModeRecordsFromTheResourceModule) {
-    const wchar_t* name = sizeof(void*) == 8 ? L"Thornbury.dll" : L"Thornbury32.dll";
+    const wchar_t* name = kv::layers::modules::kThornbury;
     ResourceModule thornbury{LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE)};
     ASSERT_NE(thornbury.module, nullptr) << "the resource module beside the test (every Windows build makes it)";
     struct Row {

@@ -293,8 +293,9 @@ TEST(PackagePopUp, TheInstalledProfilesTableModuleGivesThePackagePicture) {
         PopUp popup(printer, L"02", L"L");
         ASSERT_NE(popup.dlg, nullptr);
         ExpectPictureShown(popup, c.picture, stmtest::kFennickFile);
-        if (c.picture == 31203)
+        if (c.picture == 31203) {
             EXPECT_TRUE(popup.thread.Call([&] { return stmtest::CaptureScreen(popup.dlg, L"stm_package_popup_table_module"); }));
+        }
         SendMessageW(GetDlgItem(popup.dlg, 31142), BM_CLICK, 0, 0);
         ASSERT_TRUE(popup.thread.Join());
         EXPECT_EQ(popup.result, 1);

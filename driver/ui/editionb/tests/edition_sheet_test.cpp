@@ -26,10 +26,13 @@
 #include <vector>
 
 #include "common/tests/test_files.h"
+#include "driver/commonutility/tests/print_manager_window.h"
 #include "driver/ui/editionb/tests/EditionQueues.h"
 #include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "layers/cpsui/cpsui_control.h"
+#include "layers/driverinstall/module_names.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "layers/platformemu/tests/launch_arguments.h"
 #include "platform/handles.h"
 #include "tests/uidriver/SheetDriver.h"
 
@@ -74,6 +77,73 @@ struct Preferences {
                      reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
     }
 };
+
+// The sheet an application's prompt for the printing preferences opens, on a thread of its own:
+// its window and current page, and the prompt's answer once the thread has ended.
+class PromptedSheet {
+public:
+    explicit PromptedSheet(Preferences& prefs) : ui([this, &prefs] { returned = prefs.Prompt(); }) {}
+    void WaitOpen() {
+        window = ui.WaitForWindow();
+        ASSERT_NE(window, nullptr) << "the sheet opened";
+        page = kv::uidriver::CurrentPage(window);
+        ASSERT_NE(page, nullptr);
+    }
+    // Cancel: the sheet closes and the prompt answers IDCANCEL.
+    void Cancel() {
+        kv::uidriver::PressSheetButton(window, PSBTN_CANCEL);
+        EXPECT_TRUE(ui.Join()) << "the sheet closed";
+        EXPECT_EQ(returned, IDCANCEL);
+    }
+
+    LONG returned = 0;
+    kv::uidriver::UiThread ui;
+    HWND window = nullptr;
+    HWND page = nullptr;
+};
+
+// The property-sheet host and the recorded starts reset, and a stand-in that ends at once for
+// the print manager, whose real program would stay open for the queue.
+void ResetWithThePrintManagerAnswered() {
+    KvCpsuiReset();
+    KvPeClearLaunches();
+    ASSERT_EQ(KvPeAnswerLaunch(L"Garroway.exe", 0), KVPE_OK);
+}
+
+// A click of "Display Printer Status" on the sheet's page, with everything it starts started: a
+// message sent to the page is handled once the click's handler has returned, or has opened its
+// message box (whose loop handles it).
+void ClickPrinterStatus(HWND page) {
+    kv::editionb::test::ClearRecords();
+    kv::uidriver::ClickDialogButton(page, kPrinterStatus);
+    ASSERT_TRUE(kv::uidriver::WaitForPostedMessages(page)) << "the click was taken";
+    SendMessageW(page, WM_NULL, 0, 0);
+}
+
+// The program starts the process-start seam recorded.
+void ReadLaunches(std::vector<KvPeLaunch>* launches) {
+    launches->assign(static_cast<std::size_t>(KvPeLaunchCount()), KvPeLaunch{});
+    for (std::size_t i = 0; i < launches->size(); ++i)
+        ASSERT_EQ(KvPeGetLaunch(static_cast<DWORD>(i), &(*launches)[i]), KVPE_OK);
+}
+
+// The print manager `manager` started for the queue, shown, through the answered stand-in, with
+// `parameters`, and its command line split as the print manager's start splits it.
+void ExpectPrintManagerStart(const KvPeLaunch& launch, const std::wstring& manager, const std::wstring& parameters,
+                             const std::vector<std::wstring>& arguments) {
+    EXPECT_EQ(std::wstring(launch.file), manager) << "the print manager of the module list";
+    EXPECT_EQ(std::wstring(launch.parameters), parameters) << "the print manager for the queue";
+    EXPECT_EQ(launch.show, SW_SHOW);
+    EXPECT_TRUE(launch.answered) << "the start went to the answered stand-in";
+    EXPECT_EQ(kvtest::SplitArguments(launch), arguments) << "the print manager's arguments as its start splits them";
+}
+
+// The status monitor's reader program of the build, from the queue's driver folder, with its
+// parameter file.
+void ExpectReaderStart(const KvPeLaunch& launch, const std::wstring& driverFolder) {
+    EXPECT_EQ(std::wstring(launch.file), driverFolder + kv::layers::modules::kTavbsr);
+    EXPECT_EQ(std::wstring(launch.parameters).rfind(L" /FU \"", 0), 0u) << "the reader's parameter file";
+}
 
 class EditionSheet : public testing::Test {
 protected:
@@ -122,56 +192,30 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
         SCOPED_TRACE(std::string("edition ") + q.edition);
         Preferences prefs;
         ASSERT_NO_FATAL_FAILURE(prefs.Open(q));
-        KvCpsuiReset();
-        KvPeClearLaunches();
-        // A stand-in that ends at once for the print manager, whose real program would stay open
-        // for the queue.
-        ASSERT_EQ(KvPeAnswerLaunch(L"Garroway.exe", 0), KVPE_OK);
-
-        LONG returned = 0;
-        kv::uidriver::UiThread ui([&] { returned = prefs.Prompt(); });
-        HWND window = ui.WaitForWindow();
-        ASSERT_NE(window, nullptr) << "the sheet opened";
-        HWND page = kv::uidriver::CurrentPage(window);
-        ASSERT_NE(page, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ResetWithThePrintManagerAnswered());
+        PromptedSheet sheet(prefs);
+        ASSERT_NO_FATAL_FAILURE(sheet.WaitOpen());
+        const HWND window = sheet.window, page = sheet.page;
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kPrinterStatus)));
         RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_TRUE(kv::uidriver::CaptureScreen(window, std::wstring(L"printing_preferences_edition_") + wchar_t(q.edition)));
-        kv::editionb::test::ClearRecords();
-        kv::uidriver::ClickDialogButton(page, kPrinterStatus);
-        ASSERT_TRUE(kv::uidriver::WaitForPostedMessages(page)) << "the click was taken";
-        // A message sent to the page is handled once the click's handler has returned, or has
-        // opened its message box (whose loop handles it): whatever the click starts is started.
-        SendMessageW(page, WM_NULL, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(ClickPrinterStatus(page));
 
-        std::vector<KvPeLaunch> launches(static_cast<std::size_t>(KvPeLaunchCount()));
-        for (std::size_t i = 0; i < launches.size(); ++i) ASSERT_EQ(KvPeGetLaunch(static_cast<DWORD>(i), &launches[i]), KVPE_OK);
+        std::vector<KvPeLaunch> launches;
+        ASSERT_NO_FATAL_FAILURE(ReadLaunches(&launches));
         if (q.edition == 'B') {
             ASSERT_EQ(launches.size(), 1u);
-            EXPECT_EQ(std::wstring(launches[0].file), manager) << "the print manager of the module list";
-            EXPECT_EQ(std::wstring(launches[0].parameters), L" -STM -P:\"" + q.queue + L"\"") << "the print manager for the queue";
             EXPECT_STREQ(launches[0].verb, L"");
-            EXPECT_EQ(launches[0].show, SW_SHOW);
-            EXPECT_TRUE(launches[0].answered) << "the start went to the answered stand-in";
-            // The command line as the print manager's start splits it.
-            const std::wstring line = L"\"" + std::wstring(launches[0].file) + L"\"" + launches[0].parameters;
-            int count = 0;
-            LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
-            ASSERT_NE(argv, nullptr);
-            const std::vector<std::wstring> arguments(argv, argv + count);
-            LocalFree(argv);
-            EXPECT_EQ(arguments, (std::vector<std::wstring>{manager, L"-STM", L"-P:" + q.queue}))
-                << "the print manager's arguments as its start splits them";
+            ExpectPrintManagerStart(launches[0], manager, L" -STM -P:\"" + q.queue + L"\"",
+                                    {manager, L"-STM", L"-P:" + q.queue});
         } else {
             // Edition A's own status action, the print manager not in use for the queue: the status
             // monitor's reader program of the driver folder with its parameter file, which this
             // queue lacks: the start fails and the sheet says so.
             ASSERT_EQ(launches.size(), 1u) << "the driver's failed checks:\n" << kv::editionb::test::FailedCheckRecords();
-            const wchar_t* reader = sizeof(void*) == 8 ? L"Tavbsr.exe" : L"Tavbsr32.exe";   // the status reader of the build
-            EXPECT_EQ(std::wstring(launches[0].file), queues_->DriverFolder() + reader);
-            EXPECT_EQ(std::wstring(launches[0].parameters).rfind(L" /FU \"", 0), 0u) << "the reader's parameter file";
+            ExpectReaderStart(launches[0], queues_->DriverFolder());
             EXPECT_FALSE(launches[0].answered);
-            HWND box = ui.WaitForOtherDialog();
+            HWND box = sheet.ui.WaitForOtherDialog();
             ASSERT_NE(box, nullptr) << "edition A's status action answers";
             EXPECT_EQ(kv::uidriver::WindowText(box),
                       L"The printer status cannot be displayed. Check that the status monitor is installed.");
@@ -179,34 +223,10 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
             EXPECT_TRUE(kv::uidriver::CaptureScreen(box, L"printer_status_edition_A_no_status_monitor"));
             kv::uidriver::AnswerDialog(box, IDOK, page);
         }
-        kv::uidriver::PressSheetButton(window, PSBTN_CANCEL);
-        EXPECT_TRUE(ui.Join()) << "the sheet closed";
-        EXPECT_EQ(returned, IDCANCEL);
+        sheet.Cancel();
     }
     KvPeClearLaunches();
 }
-
-// A top-level window of the print manager's class while it lives: what says that the print
-// manager runs.
-class PrintManagerWindow {
-public:
-    PrintManagerWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GarrowayWindowClassKV470";
-        RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, wc.lpszClassName, L"KV470 print manager", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-    }
-    ~PrintManagerWindow() {
-        if (window_) DestroyWindow(window_);
-    }
-    bool Ok() const { return window_ != nullptr; }
-
-private:
-    HWND window_ = nullptr;
-};
 
 // Edition A's "Display Printer Status" on a printer the print manager serves: the sheet's settings
 // ask the queue's utility library (the real Oakridge) whether the print manager is in use for the
@@ -242,55 +262,32 @@ TEST_F(EditionSheet, EditionAStartsThePrintManagerWhenItServesThePrinter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(kvtest::WriteTestFile(database, registered(c.registeredQueue)).empty());
-        std::unique_ptr<PrintManagerWindow> running;
+        std::unique_ptr<oaktest::PrintManagerWindow> running;
         if (c.running) {
-            running = std::make_unique<PrintManagerWindow>();
+            running = std::make_unique<oaktest::PrintManagerWindow>();
             ASSERT_TRUE(running->Ok());
         }
         Preferences prefs;
         ASSERT_NO_FATAL_FAILURE(prefs.Open(a));
-        KvCpsuiReset();
-        KvPeClearLaunches();
-        ASSERT_EQ(KvPeAnswerLaunch(L"Garroway.exe", 0), KVPE_OK);
+        ASSERT_NO_FATAL_FAILURE(ResetWithThePrintManagerAnswered());
+        PromptedSheet sheet(prefs);
+        ASSERT_NO_FATAL_FAILURE(sheet.WaitOpen());
+        const HWND page = sheet.page;
+        ASSERT_NO_FATAL_FAILURE(ClickPrinterStatus(page));
 
-        LONG returned = 0;
-        kv::uidriver::UiThread ui([&] { returned = prefs.Prompt(); });
-        HWND window = ui.WaitForWindow();
-        ASSERT_NE(window, nullptr) << "the sheet opened";
-        HWND page = kv::uidriver::CurrentPage(window);
-        ASSERT_NE(page, nullptr);
-        kv::editionb::test::ClearRecords();
-        kv::uidriver::ClickDialogButton(page, kPrinterStatus);
-        ASSERT_TRUE(kv::uidriver::WaitForPostedMessages(page)) << "the click was taken";
-        SendMessageW(page, WM_NULL, 0, 0);
-
-        std::vector<KvPeLaunch> launches(static_cast<std::size_t>(KvPeLaunchCount()));
-        for (std::size_t i = 0; i < launches.size(); ++i) ASSERT_EQ(KvPeGetLaunch(static_cast<DWORD>(i), &launches[i]), KVPE_OK);
+        std::vector<KvPeLaunch> launches;
+        ASSERT_NO_FATAL_FAILURE(ReadLaunches(&launches));
         ASSERT_EQ(launches.size(), 1u) << "the driver's failed checks:\n" << kv::editionb::test::FailedCheckRecords();
         if (c.manager) {
-            EXPECT_EQ(std::wstring(launches[0].file), manager) << "the print manager's whole path";
-            EXPECT_EQ(std::wstring(launches[0].parameters), L" /STM /P:\"" + a.queue + L"\"") << "its status mode for the queue";
-            EXPECT_TRUE(launches[0].answered) << "the start went to the answered stand-in";
-            EXPECT_EQ(launches[0].show, SW_SHOW);
-            const std::wstring line = L"\"" + std::wstring(launches[0].file) + L"\"" + launches[0].parameters;
-            int count = 0;
-            LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
-            ASSERT_NE(argv, nullptr);
-            const std::vector<std::wstring> arguments(argv, argv + count);
-            LocalFree(argv);
-            EXPECT_EQ(arguments, (std::vector<std::wstring>{manager, L"/STM", L"/P:" + a.queue}))
-                << "the print manager's arguments as its start splits them";
+            // The print manager's whole path, in its status mode for the queue.
+            ExpectPrintManagerStart(launches[0], manager, L" /STM /P:\"" + a.queue + L"\"", {manager, L"/STM", L"/P:" + a.queue});
         } else {
-            const wchar_t* reader = sizeof(void*) == 8 ? L"Tavbsr.exe" : L"Tavbsr32.exe";
-            EXPECT_EQ(std::wstring(launches[0].file), queues_->DriverFolder() + reader);
-            EXPECT_EQ(std::wstring(launches[0].parameters).rfind(L" /FU \"", 0), 0u) << "the reader's parameter file";
-            HWND box = ui.WaitForOtherDialog();
+            ExpectReaderStart(launches[0], queues_->DriverFolder());
+            HWND box = sheet.ui.WaitForOtherDialog();
             ASSERT_NE(box, nullptr) << "the reader the driver folder lacks: the sheet says so";
             kv::uidriver::AnswerDialog(box, IDOK, page);
         }
-        kv::uidriver::PressSheetButton(window, PSBTN_CANCEL);
-        EXPECT_TRUE(ui.Join()) << "the sheet closed";
-        EXPECT_EQ(returned, IDCANCEL);
+        sheet.Cancel();
     }
     DeleteFileW((kvtest::TestFolder() + L"\\" + database).c_str());
     KvPeClearLaunches();
@@ -328,16 +325,11 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
             std::memcpy(prefs.in.data() + kFlags460, &flags, 4);
             prefs.out = prefs.in;   // the caller's block carries its DEVMODE header, as an application's does
             KvCpsuiReset();
-
-            LONG returned = 0;
-            kv::uidriver::UiThread ui([&] { returned = prefs.Prompt(); });
-            HWND window = ui.WaitForWindow();
-            ASSERT_NE(window, nullptr) << "the sheet opened";
-            HWND page = kv::uidriver::CurrentPage(window);
-            ASSERT_NE(page, nullptr);
-            SetDlgItemTextW(page, kCopies, L"3");
-            kv::uidriver::PressSheetButton(window, PSBTN_OK);
-            HWND shown = ui.WaitForOtherDialog();   // null once the sheet's thread ends without one
+            PromptedSheet sheet(prefs);
+            ASSERT_NO_FATAL_FAILURE(sheet.WaitOpen());
+            SetDlgItemTextW(sheet.page, kCopies, L"3");
+            kv::uidriver::PressSheetButton(sheet.window, PSBTN_OK);
+            HWND shown = sheet.ui.WaitForOtherDialog();   // null once the sheet's thread ends without one
             std::wstring text;
             if (shown) {
                 text = c.linked ? kv::uidriver::ControlText(shown, kWarningText) : kv::uidriver::WindowText(shown);
@@ -345,12 +337,12 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
                 EXPECT_TRUE(kv::uidriver::CaptureScreen(shown, c.screen));
                 kv::uidriver::ClickDialogButton(shown, c.linked ? kWarningOk : IDOK);
             }
-            EXPECT_TRUE(ui.Join()) << "the sheet closed";
+            EXPECT_TRUE(sheet.ui.Join()) << "the sheet closed";
             EXPECT_EQ(shown != nullptr, a) << "what Apply shows";
             if (a) {
                 EXPECT_EQ(text.rfind(c.shownInA, 0), 0u) << std::string(text.begin(), text.end());
             }
-            EXPECT_EQ(returned, IDOK);
+            EXPECT_EQ(sheet.returned, IDOK);
             const auto* dm = reinterpret_cast<const DEVMODEW*>(prefs.out.data());
             EXPECT_EQ(dm->dmCopies, 3) << "the changed settings handed back";
         }

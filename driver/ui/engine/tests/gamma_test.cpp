@@ -20,6 +20,16 @@ void ClearCapsE(EngineWorld& w, std::uint32_t bits) {
     modeldata::StoreU32(&file[at], modeldata::LoadU32(&file[at]) & ~bits);
 }
 
+// The fixture's photo paper (media 257, mode 2) under a colour setting, colour management and
+// colour mode.
+void SetColour(DriverDevMode& d, std::int16_t setting, std::uint16_t management, std::uint16_t mode) {
+    d.dwMediaId = 257;
+    d.wMediaModeId = 2;
+    d.wColorMode = setting;
+    d.wColorManagement = management;
+    d.wColorControlMode = mode;
+}
+
 class Gamma : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,11 +83,7 @@ TEST(GammaWithoutTheRecordsWords, TheColourSettingAndManagementDecide) {
             auto data = w.Make();
             ASSERT_TRUE(data);
             DriverDevMode& d = *data->GetDevModeBlock();
-            d.dwMediaId = 257;
-            d.wMediaModeId = 2;
-            d.wColorMode = c.setting;
-            d.wColorManagement = c.management;
-            d.wColorControlMode = c.mode;
+            SetColour(d, c.setting, c.management, c.mode);
             int fixed = -1;
             EXPECT_EQ(data->GetDefaultGamma(&fixed, 0, -1), heads ? c.headsOnly : c.gamma)
                 << c.setting << "/" << c.management << "/" << c.mode << (heads ? " heads only" : "");
@@ -236,11 +242,7 @@ TEST(GammaDefaultSelection, ThroughTheSettingItem) {
         auto data = w.Make();
         ASSERT_TRUE(data);
         DriverDevMode& d = *data->GetDevModeBlock();
-        d.dwMediaId = 257;
-        d.wMediaModeId = 2;
-        d.wColorMode = c.setting;
-        d.wColorManagement = c.management;
-        d.wColorControlMode = c.mode;
+        SetColour(d, c.setting, c.management, c.mode);
         d.wGamma = 77;
         data->SelectDefaultGamma();
         EXPECT_EQ(d.wGamma, c.expected) << c.recordsWords << " " << c.setting << "/" << c.management << "/" << c.mode;

@@ -212,8 +212,9 @@ TEST_F(PackageFiles, TheReadersTakeTheProfileAndTheCorrectionParameters) {
     EXPECT_TRUE(valid);
     PROFILEHEADER header{};
     ASSERT_TRUE(GetColorProfileHeader(opened, &header));
-    EXPECT_EQ(header.phClass, static_cast<DWORD>(CLASS_PRINTER));
-    EXPECT_EQ(header.phDataColorSpace, static_cast<DWORD>(SPACE_RGB));
+    // CLASS_PRINTER and SPACE_RGB, which the headers write as multi-character constants.
+    EXPECT_EQ(header.phClass, 0x70727472u /*prtr*/);
+    EXPECT_EQ(header.phDataColorSpace, 0x52474220u /*RGB */);
     BOOL present = FALSE;
     for (TAGTYPE tag : {0x41324230u /*A2B0*/, 0x42324130u /*B2A0*/, 0x67616D74u /*gamt*/, 0x6472766Eu /*drvn*/}) {
         EXPECT_TRUE(IsColorProfileTagPresent(opened, tag, &present));

@@ -298,7 +298,7 @@ TEST_F(Companions, StoredReplyFreshnessFollowsTheClockSeam) {
     reply.resize(static_cast<size_t>(n));
     CReg reg(SystemModelHost());
     ASSERT_EQ(reg.Init(T(queue_), T(driver_), Text(),
-                       T(install_->DriverFolder()) + (sizeof(void*) == 8 ? u"Vantry64.dll" : u"Vantry32.dll")),
+                       T(install_->DriverFolder() + kv::layers::modules::kVantry)),
               1);
     ASSERT_EQ(reg.SetItem(kItemStatusReply, reply.data(), reply.size(), RegView::Both), 0);
     ASSERT_EQ(reg.SetItemDword(kItemStatusFlag, 2, RegView::Both), 0);

@@ -177,7 +177,9 @@ TEST(MemoryProfile, ReadsAsTheProfileFunctions) {
         Text value = u"untouched";
         EXPECT_EQ(host.ReadProfileString(u"a.ini", c.section, c.key, value), c.found)
             << std::string(c.section, c.section + std::char_traits<char16_t>::length(c.section));
-        if (c.found) EXPECT_EQ(value, c.value);
+        if (c.found) {
+            EXPECT_EQ(value, c.value);
+        }
     }
     Text value;
     EXPECT_FALSE(host.ReadProfileString(u"b.ini", u"Main", u"Name", value));

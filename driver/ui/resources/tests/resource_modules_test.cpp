@@ -8,6 +8,7 @@
 #include "tests/uidriver/SheetDriver.h"
 
 #include "driver/ui/sheets/BalloonTexts.h"
+#include "layers/driverinstall/module_names.h"
 
 #include <map>
 #include <set>
@@ -43,7 +44,7 @@ private:
     HMODULE module_;
 };
 
-const wchar_t* CommonModuleName() { return sizeof(void*) == 8 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"; }
+const wchar_t* CommonModuleName() { return kv::layers::modules::kTaviskimg; }
 
 // The 68 bitmaps drawn with the transparent colour 0xC6C3C6.
 const int kMaskIds[] = {5297, 3100, 3101, 3106, 3111, 3116, 3150, 3151, 3156, 3161, 3166, 3200, 3201, 3206, 3211,

@@ -12,6 +12,7 @@
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "layers/cpsui/cpsui_control.h"
+#include "layers/driverinstall/module_names.h"
 #include "tests/uidriver/SheetDriver.h"
 
 namespace kv::driverui::test {
@@ -19,7 +20,7 @@ namespace kv::driverui::test {
 // The resource modules as the driver-information file names them, from the build's bin folder.
 inline ResourceModulePaths DriverModules() {
     const std::wstring folder = uidriver::ProgramFolder();
-    return {folder + L"Taviskres32.dll", folder + (sizeof(void*) == 8 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"),
+    return {folder + L"Taviskres32.dll", folder + kv::layers::modules::kTaviskimg,
             folder + L"Taviskres32.dll"};
 }
 

@@ -13,45 +13,33 @@
 #include <vector>
 
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
+#include "driver/ui/sheets/tests/ProgramStartFixture.h"
 #include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "layers/platformemu/tests/launch_arguments.h"
 #include "platform/handles.h"
 
 namespace kv::driverui {
 namespace {
 
-class MaintenanceToolStart : public ::testing::Test {
+class MaintenanceToolStart : public test::ProgramStartFixture {
 protected:
-    static void SetUpTestSuite() { suite_ = std::make_unique<driversystem::test::SuiteFiles>(); }
-    static void TearDownTestSuite() { suite_.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(suite_->WriteModuleList(suite_->ModuleList())) << "the installer's module list";
-        KvPeClearLaunches();
-        ASSERT_EQ(KvPeAnswerLaunch(L"Wrenmoor.exe", 0), KVPE_OK);
+        ASSERT_NO_FATAL_FAILURE(StartAnswering(L"Wrenmoor.exe"));
         request_.utilityLibrary = uidriver::ProgramFolder() + L"Oakridge.dll";
         request_.languageId = 0x0411;
         request_.localeMeasure = 2;
-    }
-    void TearDown() override {
-        KvPeClearLaunches();
-        suite_->WriteModuleList(suite_->ModuleList());
     }
     // The one start so far and its arguments as the tool's run-time splits its command line.
     std::vector<std::wstring> StartedArguments(KvPeLaunch& launch) {
         EXPECT_EQ(KvPeLaunchCount(), 1);
         EXPECT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
-        const std::wstring line = L"\"" + std::wstring(launch.file) + L"\"" + launch.parameters;
-        int count = 0;
-        LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
-        std::vector<std::wstring> args(argv, argv + count);
-        LocalFree(argv);
-        return args;
+        return kvtest::SplitArguments(launch);
     }
 
     // The maintenance tool as the module list names it.
     const std::wstring tool_ = driversystem::test::SuiteFiles::ProgramFilesFolder() + L"Quintara\\KV470\\x86\\Wrenmoor.exe";
     MaintenanceToolRequest request_;
-    static inline std::unique_ptr<driversystem::test::SuiteFiles> suite_;
 };
 
 TEST_F(MaintenanceToolStart, StartsTheToolWithPrinterLanguageAndUnit) {

@@ -15,9 +15,11 @@
 
 #include "driver/ui/sheets/MainPage.h"
 #include "driver/ui/sheets/PrintManagerLaunch.h"
+#include "driver/ui/sheets/tests/ProgramStartFixture.h"
 #include "driver/ui/system/tests/InstalledDriverKit.h"
 #include "layers/logger/log_reader.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "layers/platformemu/tests/launch_arguments.h"
 #include "platform/handles.h"
 #include "tests/uidriver/SheetDriver.h"
 
@@ -63,38 +65,21 @@ std::vector<Record> RecordsThrough(const std::string& part, const std::string& f
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-// The arguments of a recorded start as the started program's run-time splits its command line.
-std::vector<std::wstring> SplitArguments(const KvPeLaunch& launch) {
-    const std::wstring line = L"\"" + std::wstring(launch.file) + L"\"" + launch.parameters;
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
-    std::vector<std::wstring> args(argv, argv + count);
-    LocalFree(argv);
-    return args;
-}
+using kvtest::SplitArguments;
 
-class PrintManagerStart : public ::testing::Test {
+class PrintManagerStart : public test::ProgramStartFixture {
 protected:
-    static void SetUpTestSuite() { suite_ = std::make_unique<driversystem::test::SuiteFiles>(); }
-    static void TearDownTestSuite() { suite_.reset(); }
     void SetUp() override {
         ASSERT_TRUE(g_env->m_started) << "log reader: error " << g_env->m_error;
-        ASSERT_TRUE(suite_->WriteModuleList(suite_->ModuleList())) << "the installer's module list";
+        ASSERT_NO_FATAL_FAILURE(StartAnswering(L"Garroway.exe"));
         g_reader->Clear();
-        KvPeClearLaunches();
-        ASSERT_EQ(KvPeAnswerLaunch(L"Garroway.exe", 0), KVPE_OK);
         request_.haveLibrary = true;
         request_.utilityLibrary = uidriver::ProgramFolder() + L"Oakridge.dll";
-    }
-    void TearDown() override {
-        KvPeClearLaunches();
-        suite_->WriteModuleList(suite_->ModuleList());
     }
 
     // The print manager as the module list names it.
     const std::wstring manager_ = driversystem::test::SuiteFiles::ProgramFilesFolder() + L"Quintara\\KV470\\x86\\Garroway.exe";
     PrintManagerRequest request_;
-    static inline std::unique_ptr<driversystem::test::SuiteFiles> suite_;
 };
 
 // Names with blanks, quotes, backslashes, a server queue's form and 220 characters reach the

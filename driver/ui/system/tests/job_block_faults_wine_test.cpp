@@ -208,11 +208,14 @@ TEST_F(JobBlockFaults, AMissingOrUnreadableFileRefusesTheBlockThatNamesItAndTheL
             EXPECT_EQ(prtError, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         }
         EXPECT_EQ(out != nullptr, c.outputModuleBlock);
-        if (out)
+        if (out) {
             EXPECT_EQ(destroyStruct(2, out, info), reinterpret_cast<void*>(1));
-        else
+        } else {
             EXPECT_EQ(outError, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-        if (ht) EXPECT_EQ(destroyStruct(0, ht, info), reinterpret_cast<void*>(1));
+        }
+        if (ht) {
+            EXPECT_EQ(destroyStruct(0, ht, info), reinterpret_cast<void*>(1));
+        }
         EXPECT_EQ(destroy(info), 1);
 
         if (c.logged) {

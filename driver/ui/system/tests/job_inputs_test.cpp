@@ -10,6 +10,7 @@
 #include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 #include "driver/ui/modeldata/tests/ModelFixture.h"
 #include "driver/ui/system/JobBlockInputs.h"
+#include "driver/ui/system/tests/JobRecords.h"
 
 namespace kv::driversystem {
 namespace {
@@ -310,22 +311,17 @@ TEST_F(JobInputs, TheKv470sInkWeightColourWeightAndHeadSubBlocks) {
             }
             host.registry[jobblocks::kItemHeadId] = record;
         }
-        jobblocks::CVESKParam builder(host);
-        const jobblocks::JobTexts t;
-        const jobblocks::JobInputs in{s, m, t};
-        builder.ReadVersions(m);
-        PRTSTRUCT* prt = builder.AllocPRTSTRUCT();
+        test::JobRecords records(host, s, m);
+        const PRTSTRUCT* prt = records.Print();
         ASSERT_NE(prt, nullptr);
-        builder.bGetPRTSTRUCT(prt, in);
         ASSERT_NE(prt->headInfo, nullptr);
         EXPECT_EQ(prt->headInfo->version, 1);
         ASSERT_NE(prt->headInfo->data, nullptr);
         EXPECT_EQ(Bytes(prt->headInfo->data, prt->headInfo->data + 2), c.head);
         EXPECT_EQ(host.Logged(c.head[0] ? "Set head info." : "Can't set head info."), true);
-        builder.ReleasePRTSTRUCT(prt);
-        HTSTRUCT* ht = builder.AllocHTSTRUCT();
+        records.Release();
+        const HTSTRUCT* ht = records.Halftone();
         ASSERT_NE(ht, nullptr);
-        builder.bGetHTSTRUCT(ht, in);
         ASSERT_NE(ht->inkWeight, nullptr);
         EXPECT_EQ(Bytes(ht->inkWeight, ht->inkWeight + 3), c.inkWeight);
         ASSERT_NE(ht->colourWeight, nullptr) << "the KV470's six-colour heads";
@@ -335,7 +331,7 @@ TEST_F(JobInputs, TheKv470sInkWeightColourWeightAndHeadSubBlocks) {
         weight.push_back(0xFF);
         weight.resize(32, 0);
         EXPECT_EQ(Bytes(ht->colourWeight, ht->colourWeight + 32), weight);
-        builder.ReleaseHTSTRUCT(ht);
+        records.Release();
         EXPECT_TRUE(host.live.empty());
     }
 }

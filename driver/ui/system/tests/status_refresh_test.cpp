@@ -12,6 +12,7 @@
 #include "driver/ui/system/JobBlockInputs.h"
 #include "driver/ui/system/RegistryHelpers.h"
 #include "driver/ui/system/PrinterStatusItems.h"
+#include "driver/ui/system/tests/JobRecords.h"
 #include "driver/ui/system/StatusRefresh.h"
 
 #ifdef _WIN32
@@ -583,16 +584,11 @@ TEST_F(PrinterStatusItems, TheKv470sHeadRecordFromItsStatusReply) {
     ReadJobInputs(*data, &s, &m);
     jobblocks::testing::MemoryJobBlockHost host;
     host.registry[jobblocks::kItemHeadId] = head;
-    jobblocks::CVESKParam builder(host);
-    const jobblocks::JobTexts t;
-    const jobblocks::JobInputs in{s, m, t};
-    builder.ReadVersions(m);
-    HTSTRUCT* ht = builder.AllocHTSTRUCT();
+    test::JobRecords records(host, s, m);
+    const HTSTRUCT* ht = records.Halftone();
     ASSERT_NE(ht, nullptr);
-    builder.bGetHTSTRUCT(ht, in);
     ASSERT_NE(ht->colourWeight, nullptr);
     EXPECT_EQ(Bytes(ht->colourWeight, ht->colourWeight + 12), (Bytes{'C', 'W', ':', 3, '2', '2', '2', '2', '2', '2', 0xFE, 0xFF}));
-    builder.ReleaseHTSTRUCT(ht);
 }
 
 // Before the job's rules: the status monitor off clears the stored items; a model with the head
