@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/gd/bandout/band_errors.h"
 
 namespace kv::bandout {
@@ -103,7 +107,70 @@ extern "C" void* RasterReallocate(void* block, std::uint32_t bytes)
 }
 
 extern "C" int RasterFree(void* block) { return BandFree(block); }
-extern "C" void* RasterCopy(void* d, const void* s, int n) { return std::memcpy(d, s, static_cast<std::size_t>(n)); }
+namespace {
+
+// Up to 128 bytes as whole-word moves, every source word read before any is written: the
+// first and the last 8, 16, 32 or 64 bytes, overlapping in the middle. The pass layout copies
+// through the table mostly short stretches (run-length literals of at most 128 bytes); the C
+// runtime of the Windows builds moves a short block's ends byte by byte.
+inline void CopyShort(std::uint8_t* d, const std::uint8_t* s, std::size_t n)
+{
+#if defined(__SSE2__)
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto store = [](std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    if (n > 64) {
+        const __m128i a = load(s), b = load(s + 16), c = load(s + 32), e = load(s + 48);
+        const __m128i f = load(s + n - 64), g = load(s + n - 48), h = load(s + n - 32), k = load(s + n - 16);
+        store(d, a), store(d + 16, b), store(d + 32, c), store(d + 48, e);
+        store(d + n - 64, f), store(d + n - 48, g), store(d + n - 32, h), store(d + n - 16, k);
+        return;
+    }
+    if (n > 32) {
+        const __m128i a = load(s), b = load(s + 16), c = load(s + n - 32), e = load(s + n - 16);
+        store(d, a), store(d + 16, b), store(d + n - 32, c), store(d + n - 16, e);
+        return;
+    }
+    if (n >= 16) {
+        const __m128i a = load(s), b = load(s + n - 16);
+        store(d, a), store(d + n - 16, b);
+        return;
+    }
+#else
+    if (n >= 16) {
+        std::memcpy(d, s, n);
+        return;
+    }
+#endif
+    if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n > 0) {
+        const std::uint8_t a = s[0], b = s[n / 2], c = s[n - 1];
+        d[0] = a;
+        d[n / 2] = b;
+        d[n - 1] = c;
+    }
+}
+
+}  // namespace
+
+extern "C" void* RasterCopy(void* d, const void* s, int n)
+{
+    if (n >= 0 && n <= 128) {
+        CopyShort(static_cast<std::uint8_t*>(d), static_cast<const std::uint8_t*>(s), static_cast<std::size_t>(n));
+        return d;
+    }
+    return std::memcpy(d, s, static_cast<std::size_t>(n));
+}
 extern "C" void* RasterMove(void* d, const void* s, std::uint32_t n) { return std::memmove(d, s, n); }
 extern "C" void* RasterFill(void* d, int v, std::uint32_t n) { return std::memset(d, v, n); }
 

@@ -101,6 +101,7 @@ extern "C" {
 void* RasterAllocate(std::uint32_t bytes);
 void* RasterReallocate(void* block, std::uint32_t bytes);
 int RasterFree(void* block);
+// memcpy's bytes; up to 128 bytes (the run-length literals) without the C runtime.
 void* RasterCopy(void* destination, const void* source, int length);
 void* RasterMove(void* destination, const void* source, std::uint32_t length);
 void* RasterFill(void* destination, int value, std::uint32_t length);

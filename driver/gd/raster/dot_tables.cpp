@@ -76,6 +76,11 @@ bool HasSsse3() {
     return has;
 }
 
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // The nibble tables of the two members of a factor-2 table (hi, lo: the entries' high and low
 // bytes; [k][0] of the high nibbles, [k][1] of the low ones); false when the table does not
 // split so.
@@ -167,6 +172,87 @@ __attribute__((target("ssse3"))) void KernelPairsSsse3(const uint8_t* src, int n
     }
     dst[steps] = static_cast<uint8_t>(mask() & prev);
 }
+
+// A 16-byte table in both lanes.
+__attribute__((target("avx2"))) inline __m256i BothLanes(const uint8_t* table) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The same with AVX2, thirty-two output bytes at a time: the nibble tables in both lanes, the
+// steps' even and odd input bytes put back in order across the lanes after the packing, and
+// each output byte's low part (the previous step's) shifted in across the lane boundary.
+template <MaskKind K>
+__attribute__((target("avx2"))) void KernelPairsAvx2(const uint8_t* src, int n, const IracMaskContext& p,
+                                                      uint8_t* dst) {
+    static_assert(K != MaskKind::kTwo, "two masks go byte by byte");
+    uint8_t hi[2][2][16], lo[2][2][16];
+    const int32_t wa = p.patternWidth;
+    int32_t a = p.patternColumn;
+    if (n <= 0 || !SplitByNibbles(p.table, hi, lo) || (K == MaskKind::kCyclic && (wa < 1 || wa > 240 || a < 0 || a >= wa))) {
+        Kernel<2, K>(src, n, p, dst);
+        return;
+    }
+    const int steps = (n - 1) / 2 + 1;
+    // The cyclic pattern written out past its end, so that thirty-two masks from any column
+    // are one read.
+    uint8_t pattern[288];
+    if (K == MaskKind::kCyclic)
+        for (int j = 0; j < wa + 32; ++j) pattern[j] = p.patternRow[j % wa];
+    const uint8_t cm = K == MaskKind::kConst ? *p.constMask : 0xFF;
+    const __m256i h00 = BothLanes(hi[0][0]), h01 = BothLanes(hi[0][1]), h10 = BothLanes(hi[1][0]),
+                  h11 = BothLanes(hi[1][1]);
+    const __m256i l00 = BothLanes(lo[0][0]), l01 = BothLanes(lo[0][1]), l10 = BothLanes(lo[1][0]),
+                  l11 = BothLanes(lo[1][1]);
+    const __m256i nibble = _mm256_set1_epi8(0x0F), evenBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i constant = _mm256_set1_epi8(static_cast<char>(cm));
+    __m256i carry = _mm256_setzero_si256();   // the previous group's low bytes
+    int i = 0;
+    for (; i + 32 <= steps; i += 32) {
+        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i + 32));
+        // The packing interleaves the lanes (steps 0-7, 16-23 | 8-15, 24-31): back in order.
+        const __m256i g0 = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_and_si256(x0, evenBytes), _mm256_and_si256(x1, evenBytes)), 0xD8);
+        const __m256i g1 = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_srli_epi16(x0, 8), _mm256_srli_epi16(x1, 8)), 0xD8);
+        const __m256i g0h = _mm256_and_si256(_mm256_srli_epi16(g0, 4), nibble), g0l = _mm256_and_si256(g0, nibble);
+        const __m256i g1h = _mm256_and_si256(_mm256_srli_epi16(g1, 4), nibble), g1l = _mm256_and_si256(g1, nibble);
+        const __m256i vh =
+            _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(h00, g0h), _mm256_shuffle_epi8(h01, g0l)),
+                            _mm256_or_si256(_mm256_shuffle_epi8(h10, g1h), _mm256_shuffle_epi8(h11, g1l)));
+        const __m256i vl =
+            _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(l00, g0h), _mm256_shuffle_epi8(l01, g0l)),
+                            _mm256_or_si256(_mm256_shuffle_epi8(l10, g1h), _mm256_shuffle_epi8(l11, g1l)));
+        // Output byte j: the high byte of step j and the low byte of step j - 1 (from the
+        // previous group for j = 0, from the low lane for j = 16).
+        const __m256i before = _mm256_permute2x128_si256(carry, vl, 0x21);
+        __m256i out = _mm256_or_si256(vh, _mm256_alignr_epi8(vl, before, 15));
+        if (K == MaskKind::kConst) out = _mm256_and_si256(out, constant);
+        if (K == MaskKind::kCyclic) {
+            out = _mm256_and_si256(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern + a)));
+            a += 32;
+            while (a >= wa) a -= wa;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        carry = vl;
+    }
+    // The rest byte by byte, from the last group's spill.
+    const uint16_t* t = p.table;
+    uint32_t prev = i > 0 ? static_cast<uint32_t>(_mm256_extract_epi8(carry, 31)) : 0;
+    const auto mask = [&]() -> uint32_t {
+        if (K == MaskKind::kPlain) return 0xFF;
+        if (K == MaskKind::kConst) return cm;
+        const uint32_t m = p.patternRow[a];
+        if (++a >= wa) a = 0;
+        return m;
+    };
+    for (; i < steps; ++i) {
+        const uint32_t v = t[src[2 * i]] | t[256 + src[2 * i + 1]];
+        dst[i] = static_cast<uint8_t>(mask() & ((v >> 8) | prev));
+        prev = v & 0xFF;
+    }
+    dst[steps] = static_cast<uint8_t>(mask() & prev);
+}
 #endif
 
 uint64_t RotateRight(uint64_t x, int s) {
@@ -236,18 +322,33 @@ void IracKernelOffsetMask(const uint8_t* src, int n, const IracMaskContext& para
     OffsetKernel<true>(src, n, params, shift, margin, bitsPerDot, dst, callbacks);
 }
 
+bool SelectVectorLineKernels(int c, int width, LineKernel slots[6]) {
+    if (c != 2 || (width != 16 && width != 32)) return false;
+#if defined(IRAC_SSSE3_KERNELS)
+    if (width == 32 && HasAvx2()) {
+        FillSlots<2>(slots);
+        slots[0] = slots[1] = &KernelPairsAvx2<MaskKind::kPlain>;
+        slots[2] = slots[4] = &KernelPairsAvx2<MaskKind::kCyclic>;
+        slots[3] = &KernelPairsAvx2<MaskKind::kConst>;
+        return true;
+    }
+    if (width == 16 && HasSsse3()) {
+        FillSlots<2>(slots);
+        slots[0] = slots[1] = &KernelPairsSsse3<MaskKind::kPlain>;
+        slots[2] = slots[4] = &KernelPairsSsse3<MaskKind::kCyclic>;
+        slots[3] = &KernelPairsSsse3<MaskKind::kConst>;
+        return true;
+    }
+#endif
+    return false;
+}
+
 bool SelectLineKernels(int c, LineKernel slots[6]) {
     switch (c) {
         case 1: FillSlots<1>(slots); return true;
         case 2:
+            if (SelectVectorLineKernels(2, 32, slots) || SelectVectorLineKernels(2, 16, slots)) return true;
             FillSlots<2>(slots);
-#if defined(IRAC_SSSE3_KERNELS)
-            if (HasSsse3()) {
-                slots[0] = slots[1] = &KernelPairsSsse3<MaskKind::kPlain>;
-                slots[2] = slots[4] = &KernelPairsSsse3<MaskKind::kCyclic>;
-                slots[3] = &KernelPairsSsse3<MaskKind::kConst>;
-            }
-#endif
             return true;
         case 4: FillSlots<4>(slots); return true;
         case 8: FillSlots<8>(slots); return true;

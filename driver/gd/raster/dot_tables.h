@@ -50,9 +50,12 @@ void IracKernelOffsetMask(const uint8_t* src, int n, const IracMaskContext& para
                           int bitsPerDot, uint8_t* dst, const IracCallbacks* callbacks);
 
 // The six kernel slots for factor c (1, 2, 4, 8, 16): false for another factor. Factor 2's
-// kernels without a second mask run sixteen bytes at a time with SSSE3 where the processor has
-// it (chosen at run time).
+// kernels without a second mask run thirty-two bytes at a time with AVX2, or sixteen with
+// SSSE3, where the processor has it (chosen at run time).
 bool SelectLineKernels(int c, LineKernel slots[6]);
+// Factor 2's slots with the kernels of one vector width (16: SSSE3, 32: AVX2) for the masks
+// they take; false for another factor or width, or where the processor lacks the form.
+bool SelectVectorLineKernels(int c, int width, LineKernel slots[6]);
 // The same slots with every kernel byte by byte: the reference the faster forms are held to.
 bool SelectByteLineKernels(int c, LineKernel slots[6]);
 

@@ -100,6 +100,24 @@ void BM_LeadingZeroScan(benchmark::State& state)
 }
 BENCHMARK(BM_LeadingZeroScan)->Arg(0)->Arg(1);
 
+// The raster table's copy over a line of literals of the lengths the run-length coder copies
+// (arguments: the literal length, 3060 bytes a line; 0 memcpy, the copy's reference and its
+// form before, 1 the table's copy).
+void BM_RasterCopy(benchmark::State& state)
+{
+    const int length = static_cast<int>(state.range(0));
+    void* (*const copy)(void*, const void*, int) =
+        state.range(1) == 0 ? [](void* d, const void* s, int n) { return std::memcpy(d, s, static_cast<std::size_t>(n)); }
+                            : &RasterCopy;
+    std::vector<std::uint8_t> in(3060 + 128, 0x5A), out(3060 + 128);
+    for (auto _ : state) {
+        for (int at = 0; at + length <= 3060; at += length + 1) copy(out.data() + at, in.data() + at, length);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * 3060);
+}
+BENCHMARK(BM_RasterCopy)->ArgsProduct({{5, 20, 60, 127}, {0, 1}});
+
 void BM_TrailingZeroScan(benchmark::State& state)
 {
     std::vector<std::uint8_t> line(3061, 0);

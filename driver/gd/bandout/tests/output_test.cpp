@@ -1,11 +1,14 @@
 // The output buffer's framing, the raster-start blocks, and the de-framer that reads it back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "driver/gd/bandout/band_errors.h"
 #include "driver/gd/bandout/output_buffer.h"
 #include "driver/gd/bandout/packet_deframer.h"
+#include "driver/gd/bandout/raster_job.h"
 #include "driver/gd/bandout/kit/test_platform.h"
 
 using namespace kv::bandout;
@@ -166,3 +169,19 @@ TEST(PacketDeframer, HeaderOnlyCallsAndMalformedStreams)
 }
 
 }  // namespace
+
+// The raster table's copy gives memcpy's bytes at every length up to past its word-wise forms
+// (128 bytes) and at every alignment of both ends, and writes nothing outside the copy.
+TEST(RasterCallbacks, CopyGivesMemcpysBytesAndTouchesNothingElse)
+{
+    std::vector<std::uint8_t> source(300 + 32);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    for (int n = 0; n <= 300; n += n < 140 ? 1 : 37)
+        for (int from = 0; from < 16; from += 3)
+            for (int to = 0; to < 16; to += 5) {
+                std::vector<std::uint8_t> want(n + 64, 0xC3), got(n + 64, 0xC3);
+                std::memcpy(want.data() + 16 + to, source.data() + from, static_cast<std::size_t>(n));
+                EXPECT_EQ(RasterCopy(got.data() + 16 + to, source.data() + from, n), got.data() + 16 + to);
+                ASSERT_EQ(got, want) << "length " << n << ", source at " << from << ", destination at " << to;
+            }
+}

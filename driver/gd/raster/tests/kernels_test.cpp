@@ -107,8 +107,9 @@ TEST(LineKernels, GroupReadsStayInsideTheMargin) {
     }
 }
 
-// Factor 2's kernels as the job selects them (sixteen bytes at a time with SSSE3 where the
-// processor has it) give the bytes of the byte-by-byte kernels: every table of a page's block
+// Factor 2's kernels as the job selects them (thirty-two bytes at a time with AVX2, or sixteen
+// with SSSE3, where the processor has it) and each vector form the processor has give the bytes
+// of the byte-by-byte kernels: every table of a page's block
 // (shift and both masks, each phase, dots of 1 and 2 bits, shifts of 0 to 5 dots), a table
 // that is not a shift table, lines around the group of sixteen, and constant and cyclic
 // masks from every kind of column (a pattern wider than the vector form takes, a column
@@ -117,8 +118,16 @@ TEST(LineKernels, PairKernelsMatchTheByteByByteKernels) {
     Harness h;
     CbMemory mem;
     mem.callbacks = &h.callbacks;
-    LineKernel fast[6], bytewise[6];
-    ASSERT_TRUE(SelectLineKernels(2, fast));
+    LineKernel forms[3][6], bytewise[6];
+    const char* formNames[3] = {"selected", "SSSE3", "AVX2"};
+    int formCount = 0;
+    int formOf[3] = {};
+    ASSERT_TRUE(SelectLineKernels(2, forms[formCount]));
+    formOf[formCount++] = 0;
+    if (SelectVectorLineKernels(2, 16, forms[formCount])) formOf[formCount++] = 1;
+    if (SelectVectorLineKernels(2, 32, forms[formCount])) formOf[formCount++] = 2;
+    EXPECT_FALSE(SelectVectorLineKernels(2, 8, bytewise));
+    EXPECT_FALSE(SelectVectorLineKernels(4, 16, bytewise));
     ASSERT_TRUE(SelectByteLineKernels(2, bytewise));
     std::vector<uint8_t> random(512 + kKernelReadMargin);
     uint32_t x = 99;
@@ -150,7 +159,7 @@ TEST(LineKernels, PairKernelsMatchTheByteByByteKernels) {
             }
             if (d == 2 && e == 0) tables.push_back(odd.data());
             for (size_t ti = 0; ti < tables.size(); ++ti)
-                for (int n : {1, 2, 3, 31, 32, 33, 34, 63, 64, 65, 97, 200, 512})
+                for (int n : {1, 2, 3, 31, 32, 33, 34, 63, 64, 65, 66, 97, 127, 128, 129, 130, 200, 512})
                     for (int wa : {1, 3, 16, 17, 40, 240, 241})
                         for (int column : {0, wa / 2, wa - 1, wa}) {
                             IracMaskContext mc;
@@ -162,12 +171,15 @@ TEST(LineKernels, PairKernelsMatchTheByteByByteKernels) {
                             mc.constMask = &constant;
                             for (int slot : {0, 2, 3}) {
                                 if (slot != 2 && (wa != 1 || column != 0)) continue;   // no pattern read
-                                std::vector<uint8_t> want(n + 8, 0xEE), got(n + 8, 0xEE);
+                                std::vector<uint8_t> want(n + 8, 0xEE);
                                 bytewise[slot](random.data(), n, mc, want.data());
-                                fast[slot](random.data(), n, mc, got.data());
-                                ASSERT_EQ(got, want) << "d " << d << " e " << e << " table " << ti
-                                                     << " n " << n << " pattern " << wa << " from " << column
-                                                     << " slot " << slot;
+                                for (int f = 0; f < formCount; ++f) {
+                                    std::vector<uint8_t> got(n + 8, 0xEE);
+                                    forms[f][slot](random.data(), n, mc, got.data());
+                                    ASSERT_EQ(got, want) << formNames[formOf[f]] << ": d " << d << " e " << e
+                                                         << " table " << ti << " n " << n << " pattern " << wa
+                                                         << " from " << column << " slot " << slot;
+                                }
                             }
                         }
         }
