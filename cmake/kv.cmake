@@ -404,10 +404,6 @@ function(kv_dll target)
     endif()
   endif()
   target_link_libraries(${target} PRIVATE kv_options ${A_LINK})
-  if(KV_WINDOWS AND TARGET kv_module_tls)
-    # Its TlsAlloc and TlsFree slots come before the system's import library (platform/module_tls.cpp).
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:kv_module_tls>)
-  endif()
 endfunction()
 
 function(kv_program target)
