@@ -218,6 +218,11 @@ void SteppedClock::Leave(Slot& s)
 {
     s.asleep = false;
     s.condition = nullptr;
+    if (s.detachOnWake) {
+        // Back to its message loop, outside the clock: no advance waits for it any more.
+        s.detachOnWake = false;
+        s.ignored = true;
+    }
     m_changed.notify_all();
 }
 
@@ -502,14 +507,15 @@ void SteppedClock::Attach()
     m_changed.notify_all();
 }
 
-bool SteppedClock::Detach(DWORD threadId)
+bool SteppedClock::Detach(DWORD threadId, bool onWake)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto found = m_slots.find(threadId);
     if (found == m_slots.end()) return false;
-    // Asleep in the clock it is woken and waited for as before; awake it is left out until it
-    // next sleeps in the clock (Enter takes the mark away).
+    // Asleep in the clock it is woken and waited for as before (on wake: until it has left the
+    // clock); awake it is left out until it next sleeps in the clock (Enter takes the mark away).
     if (!found->second.asleep) found->second.ignored = true;
+    else if (onWake) found->second.detachOnWake = true;
     m_changed.notify_all();
     return true;
 }

@@ -37,7 +37,8 @@ public:
     DWORD Sleepers();
     int WaitSleepers(DWORD count, DWORD realTimeoutMs);
     void Attach();
-    bool Detach(DWORD threadId);
+    // onWake: a thread asleep in the clock is left out from its wake on (Leave).
+    bool Detach(DWORD threadId, bool onWake = false);
     void SetWallTime(const FILETIME& utc);
     void SetTimeZone(LONG biasMinutes);
 
@@ -49,6 +50,7 @@ private:
         bool asleep = false;
         bool due = false;         // woken by time
         bool ignored = false;     // did not return to the clock within a cap
+        bool detachOnWake = false;  // ignored once it leaves the clock (KvPeClockDetachThreadOnWake)
         uint64_t deadline = 0;
         PCONDITION_VARIABLE condition = nullptr;
     };

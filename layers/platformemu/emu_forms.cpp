@@ -188,6 +188,11 @@ int KvPeClockDetachThread(DWORD threadId)
     return SteppedClock::Instance().Detach(threadId) ? KVPE_OK : KVPE_NOT_FOUND;
 }
 
+int KvPeClockDetachThreadOnWake(DWORD threadId)
+{
+    return SteppedClock::Instance().Detach(threadId, true) ? KVPE_OK : KVPE_NOT_FOUND;
+}
+
 int KvPeClockSetWallTime(const FILETIME* utc)
 {
     if (utc == nullptr) return KVPE_BAD_ARGUMENT;

@@ -179,6 +179,13 @@ int KvPeClockAttachThread(void);
 // again (each would wait out its real-time cap). A thread asleep in the clock stays as it is.
 // KVPE_NOT_FOUND when the clock does not know the thread.
 int KvPeClockDetachThread(DWORD threadId);
+// The same for a thread asleep in the clock inside a window's message handler (a wait the handler
+// makes), which goes back to its message loop once woken: the advance that wakes it waits only
+// until it has left the clock, not for it to sleep in the clock again, and it is left out from
+// then on until it next sleeps in the clock. The test then waits for what it needs of the
+// thread itself (the thread taking the messages posted to it). A thread that is awake is left
+// out at once, as by KvPeClockDetachThread. KVPE_NOT_FOUND when the clock does not know the thread.
+int KvPeClockDetachThreadOnWake(DWORD threadId);
 // Sets the wall time (UTC) from now on; it then runs with the clock. May go back.
 int KvPeClockSetWallTime(const FILETIME* utc);
 // Fixes the local zone: local = UTC - biasMinutes (Windows' sign).

@@ -186,8 +186,8 @@ int CQRMPrinter::PerformMaintenance(uint32_t handle, int32_t id, const void* par
             nResult = CheckNonGenuineInkEvent(&happened, handle, id, parameter, resultTarget);
             if (nResult != QRMERROR_NO_ERROR) break;
             if (happened) {
-                // Held: target 2 and the keep-awake count stay until the answer's end.
-                QRMKeepAwakeRequest();
+                // Held: target 2 stays until the answer's end, and the held request keeps its
+                // raise of the keep-awake count until it is resumed or goes.
                 ZUL_LOG_W(3, L"OUT held for the non-genuine-ink reminder [%ls]", name);
                 return QRMERROR_NO_ERROR;
             }
@@ -305,6 +305,7 @@ int CQRMPrinter::CheckNonGenuineInkEvent(bool* happened, uint32_t handle, int32_
         const auto* file = id == QRM_MAINTENANCE_ID_PRINTPRNFILE ? static_cast<const QRMPrinterFileInfo*>(parameter)
                                                                  : nullptr;
         auto trigger = std::make_unique<CQRMSoftEventTriggerMaintenance>(handle, id, resultTarget, cleaningType, file);
+        trigger->HoldKeepAwake();
         if (m_pWendrinController->SetEventTrigger(std::move(trigger)) != QRMERROR_NO_ERROR) {
             ZUL_LOG_W(1, L"new CQRMSoftEventTriggerMaintenance [%ls]", m_strPrinterName.c_str());
             return QRMERROR_MAINTENANCE;

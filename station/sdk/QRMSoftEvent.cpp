@@ -60,12 +60,28 @@ const void* CQRMSoftEventTriggerMaintenance::Parameter() const
     return nullptr;
 }
 
+void CQRMSoftEventTriggerMaintenance::HoldKeepAwake()
+{
+    if (!m_keepAwake) m_keepAwake = std::make_unique<CQRMKeepAwakeHold>();
+}
+
 int CQRMSoftEventTriggerMaintenance::Resume(CQRMPrinter* printer)
 {
     if (printer == nullptr) return QRMERROR_PARAMETER;
+    // The resumed request ends in a finish callback (a failed start too), which gives it back.
+    if (m_keepAwake) m_keepAwake->HandOver();
     const int started = printer->ResumeMaintenance(*this);
     ZUL_LOG_W(started != 0 ? 2 : 3, L"[Wendrin] Continue. Maintenance.[%d] [%ls]", started,
               printer->PrinterName().c_str());
+    return QRMERROR_NO_ERROR;
+}
+
+int CQRMSoftEventTriggerMaintenance::Drop(CQRMPrinter* printer)
+{
+    if (printer == nullptr) return QRMERROR_PARAMETER;
+    if (m_keepAwake) m_keepAwake->HandOver();
+    ZUL_LOG_W(2, L"[Wendrin] Not continued. Maintenance.[%d] [%ls]", m_nMaintenanceID, printer->PrinterName().c_str());
+    printer->MaintenanceComplete(m_nHandle, m_nMaintenanceID, true, m_pResultTarget);
     return QRMERROR_NO_ERROR;
 }
 
@@ -219,6 +235,10 @@ int CQRMSoftEventController::ReplyEvent(int32_t eventId, int32_t button, int32_t
             if (nResult == QRMERROR_NO_ERROR) {
                 if (printerState == QRM_PRINTER_STATUS_ERROR || printerState == QRM_PRINTER_STATUS_OFFLINE) {
                     end = true;
+                    // Not resumed and not reported again: the held request ends here, failed.
+                    auto* held = stop ? dynamic_cast<CQRMSoftEventTriggerMaintenance*>(ink->GetTriggerInfo())
+                                      : nullptr;
+                    if (held) held->Drop(m_pPrinter);
                 } else if (stop) {
                     reportAgain = true;
                 } else {

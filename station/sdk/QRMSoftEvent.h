@@ -6,6 +6,7 @@
 #pragma once
 
 #include "station/sdk/Ashgrove.h"
+#include "station/sdk/QRMKeepAwake.h"
 #include "station/sdk/QRMStatusEvents.h"
 
 #include <cstdint>
@@ -40,7 +41,9 @@ private:
 };
 
 // A maintenance request held until the non-genuine-ink reminder is answered. It keeps the
-// printer-file record of id 101 (path and job name) so that the resumed request sends it.
+// printer-file record of id 101 (path and job name) so that the resumed request sends it, and
+// the request's raise of the keep-awake count: a request that goes without being resumed (its
+// printer object closes, the reminder ends in an error or offline state) gives the raise back.
 class CQRMSoftEventTriggerMaintenance : public CQRMSoftEventTriggerBase {
 public:
     CQRMSoftEventTriggerMaintenance(uint32_t handle, int32_t maintenanceId, void* resultTarget, uint32_t cleaningType,
@@ -48,6 +51,13 @@ public:
     // Restarts the held request without the lock, running and non-genuine checks; a start that
     // fails is reported to the handle as a failed maintenance. 0, or -1 without a printer.
     int Resume(CQRMPrinter* printer) override;
+    // The reminder ended without resuming the request (the printer is in error or offline): the
+    // request is reported finished with Result 0 to its handle, whose post-process gives back
+    // the maintenance target and the keep-awake count. 0, or -1 without a printer.
+    int Drop(CQRMPrinter* printer);
+
+    // Raises the keep-awake count for as long as the request is held.
+    void HoldKeepAwake();
 
     uint32_t Handle() const { return m_nHandle; }
     int32_t MaintenanceID() const { return m_nMaintenanceID; }
@@ -62,6 +72,7 @@ private:
     void* m_pResultTarget;
     uint32_t m_nCleaningType;
     QRMPrinterFileInfo m_printerFile{};
+    std::unique_ptr<CQRMKeepAwakeHold> m_keepAwake;
 };
 
 class CQRMSoftEventItem {

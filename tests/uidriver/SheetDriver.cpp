@@ -2,6 +2,8 @@
 
 #include <prsht.h>
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "tools/kit/PngWriter.h"
@@ -160,15 +162,21 @@ bool WaitUntilPainted(HWND window, DWORD timeoutMs) {
 }
 
 namespace {
-// A WM_NULL posted behind the messages already queued, with marks no other poster uses; the
-// window thread's message hook sets the event when its loop takes it.
+// A WM_NULL posted behind the messages already queued, with a mark no other poster uses and the
+// call's own sequence number; the window thread's message hook sets the event of the call whose
+// number its loop takes. A call that timed out leaves its marker queued: a later call on the
+// same thread knows it by its number and goes on waiting for its own.
 constexpr WPARAM kDrainMark = 0x4B56'4452;
-HANDLE g_drained = nullptr;
+std::mutex g_drainLock;
+LPARAM g_drainSequence = 0;
+std::map<LPARAM, HANDLE> g_drains;  // the calls waiting now, by number
 LRESULT CALLBACK DrainHook(int code, WPARAM wParam, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_NULL && msg->wParam == kDrainMark &&
-        msg->lParam == static_cast<LPARAM>(GetCurrentThreadId()) && g_drained)
-        SetEvent(g_drained);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_NULL && msg->wParam == kDrainMark) {
+        std::lock_guard<std::mutex> lock(g_drainLock);
+        const auto found = g_drains.find(msg->lParam);
+        if (found != g_drains.end()) SetEvent(found->second);
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 }  // namespace
@@ -178,17 +186,30 @@ bool WaitForPostedMessages(HWND window, DWORD timeoutMs) {
     if (!thread || thread == GetCurrentThreadId()) return false;
     HANDLE drained = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!drained) return false;
-    g_drained = drained;
+    // A thread that ends takes no marker any more.
+    HANDLE ended = OpenThread(SYNCHRONIZE, FALSE, thread);
+    LPARAM sequence;
+    {
+        std::lock_guard<std::mutex> lock(g_drainLock);
+        sequence = ++g_drainSequence;
+        g_drains[sequence] = drained;
+    }
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DrainHook, nullptr, thread);
     bool taken = false;
     if (hook) {
         // Messages are taken in the order they were posted: once this one is taken, the loop has
         // dispatched every earlier one.
-        if (PostMessageW(window, WM_NULL, kDrainMark, static_cast<LPARAM>(thread)))
-            taken = WaitForSingleObject(drained, timeoutMs) == WAIT_OBJECT_0;
+        if (PostMessageW(window, WM_NULL, kDrainMark, sequence)) {
+            HANDLE waits[2] = {drained, ended};
+            taken = WaitForMultipleObjects(ended ? 2 : 1, waits, FALSE, timeoutMs) == WAIT_OBJECT_0;
+        }
         UnhookWindowsHookEx(hook);
     }
-    g_drained = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_drainLock);
+        g_drains.erase(sequence);
+    }
+    if (ended) CloseHandle(ended);
     CloseHandle(drained);
     return taken;
 }

@@ -54,8 +54,10 @@ HWND WaitUntilShown(HWND window, DWORD timeoutMs = 20000);
 // sees the window ready (the window-time figures).
 bool WaitUntilPainted(HWND window, DWORD timeoutMs = 20000);
 // Returns once the window's thread has taken every message posted to it before this call (and
-// so handled them; false when that did not happen within the time). Sent messages, such as a
-// cross-thread RedrawWindow's paint, overtake posted ones: this waits for the posted ones too.
+// so handled them; false when that did not happen within the time, or the thread ended first).
+// Sent messages, such as a cross-thread RedrawWindow's paint, overtake posted ones: this waits
+// for the posted ones too. Each call waits for its own marker, never for one that an earlier
+// call that timed out left in the queue.
 bool WaitForPostedMessages(HWND window, DWORD timeoutMs = 20000);
 // The text of a message box (its static text) or any window's caption.
 std::wstring WindowText(HWND window);

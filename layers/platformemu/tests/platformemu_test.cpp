@@ -158,6 +158,41 @@ TEST_F(SteppedClockTest, ADetachedThreadIsNotWaitedForUntilItSleepsInTheClockAga
     CloseHandle(ready);
 }
 
+TEST_F(SteppedClockTest, AThreadDetachedOnWakeHoldsTheAdvanceThatWakesItOnlyUntilItLeavesTheClock) {
+    // A window's thread that sleeps in the clock inside a message handler, then goes back to its
+    // message loop, outside the clock, and later sleeps in the clock again.
+    HANDLE loop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> id{0};
+    std::atomic<int> turns{0};
+    std::atomic<bool> inLoop{false};
+    std::thread window([&] {
+        id = GetCurrentThreadId();
+        kv::platform::SleepMs(1000);  // the handler's wait
+        ++turns;
+        inLoop = true;
+        ::WaitForSingleObject(loop, INFINITE);
+        kv::platform::SleepMs(1000);
+        ++turns;
+    });
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(KvPeClockDetachThreadOnWake(id), KVPE_OK);
+    EXPECT_EQ(KvPeClockSleepers(), 1u) << "asleep, it stays asleep";
+    const ULONGLONG real = GetTickCount64();
+    EXPECT_EQ(KvPeClockAdvance(1000), 0) << "woken, it left the clock: no cap was reached";
+    EXPECT_LT(GetTickCount64() - real, 4000u) << "no real-time cap waited out";
+    while (!inLoop) ::Sleep(1);
+    EXPECT_EQ(turns.load(), 1);
+    EXPECT_EQ(KvPeClockAdvance(1000), 0) << "in its loop it holds no advance";
+    EXPECT_EQ(KvPeClockWaitIdle(5000), 0);
+    SetEvent(loop);
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    window.join();
+    EXPECT_EQ(turns.load(), 2) << "asleep in the clock again, it was woken and waited for as any thread";
+    EXPECT_EQ(KvPeClockDetachThreadOnWake(GetCurrentThreadId() + 1000000), KVPE_NOT_FOUND);
+    CloseHandle(loop);
+}
+
 TEST_F(SteppedClockTest, TimedWaitEndsByItsObjectOrOnlyWhenTimePassesItsDeadline) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> result{0xFFFFFFFF};

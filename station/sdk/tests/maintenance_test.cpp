@@ -597,6 +597,25 @@ TEST_F(NonGenuine, CancelWithTheCartridgeStillInReportsTheReminderAgain) {
     EXPECT_EQ(events[1].EventCode(), 22206u);
     EXPECT_EQ(events[1].Occurred(), 1u) << "and reported again";
     EXPECT_FALSE(ReceivedSince(mark, kNormalCleaning));
+    EXPECT_EQ(QRMKeepAwakeCount(), 1) << "the request waits on, counted once";
+}
+
+TEST_F(NonGenuine, APrinterObjectClosedWhileTheReminderWaitsGivesTheKeepAwakeCountBack) {
+    OpenReminding();
+    const uint32_t normal = 0;
+    ASSERT_EQ(QRMKeepAwakeCount(), 0);
+    ASSERT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), 0);
+    EXPECT_EQ(QRMKeepAwakeCount(), 1) << "held work keeps the computer awake";
+    m_printer.reset();
+    EXPECT_EQ(QRMKeepAwakeCount(), 0) << "the held request went with its printer object";
+
+    // Answered, the request's own end gives the count back, once.
+    OpenReminding();
+    ASSERT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), 0);
+    ASSERT_EQ(m_printer->ResetEvent(22206, 1), 0);
+    EXPECT_EQ(QRMKeepAwakeCount(), 1) << "handed on to the running cleaning";
+    m_printer.reset();
+    EXPECT_EQ(QRMKeepAwakeCount(), 0) << "the cleaning's thread gave it back at the close";
 }
 
 TEST_F(NonGenuine, APrinterErrorWithAutoRecoveryAnswersTheReminder) {
@@ -614,11 +633,23 @@ TEST_F(NonGenuine, APrinterErrorWithAutoRecoveryAnswersTheReminder) {
     bool answered = false;
     for (int i = 0; i < 10 && !answered; ++i) {
         Poll();
-        for (const Delivered& e : OfType(TakeDelivered(), TYPE_EVENT)) {
+        for (Delivered& d : TakeDelivered()) m_seen.push_back(std::move(d));
+        for (const Delivered& e : OfType(m_seen, TYPE_EVENT)) {
             answered = answered || (e.EventCode() == 22206u && e.Occurred() == 0u);
         }
     }
     EXPECT_TRUE(answered) << "the waiting reminder was answered (button 2) by the printer's error";
+    // The cartridge is still in and the printer in error: the reminder ends without the
+    // cleaning, which is reported failed to its handle and holds nothing any more.
+    ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
+    const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].handle, 1u);
+    EXPECT_EQ(finished[0].MaintenanceID(), 0u);
+    EXPECT_EQ(finished[0].Result(), 0u);
+    EXPECT_EQ(QRMKeepAwakeCount(), 0);
+    uint32_t bits = 0;
+    EXPECT_EQ(m_printer->CheckLock(2, &bits), QRM_LOCK_STATE_UNLOCKED) << "target 2 given back";
     m_printer->SetErrorTable(nullptr);
 }
 

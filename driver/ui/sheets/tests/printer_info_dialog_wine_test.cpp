@@ -241,7 +241,11 @@ TEST_F(PrinterInformation, SetSendsTheChosenTimerToThePrinter) {
         uidriver::ClickDialogButton(dialog, 6754);
         EXPECT_EQ(KvPeClockWaitSleepers(1, 20000), KVPE_OK) << "the dialog waits on the clock after sending";
         whileSending = PlainText(dialog, 6752);
-        KvPeClockAdvance(1000);
+        // Woken, the dialog's thread finishes the click and goes back to its message loop,
+        // outside the clock: the step waits for it only until it has left its sleep, and the
+        // end of the click is the thread taking what was posted to it behind the click.
+        EXPECT_EQ(KvPeClockDetachThreadOnWake(GetWindowThreadProcessId(dialog, nullptr)), KVPE_OK);
+        EXPECT_EQ(KvPeClockAdvance(1000), 0) << "every thread the clock knows slept again or left it";
         EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
         afterSending = PlainText(dialog, 6752);
         EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_sent"));
