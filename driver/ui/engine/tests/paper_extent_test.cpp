@@ -100,6 +100,12 @@ TEST_F(BorderlessRollPaperExtent, EveryWayToAPaperEndsWithTheExtentOfThePaperCha
              d.SetDefaultSource(kSheet);
          },
          0, {2100, 2970}},
+        {"the user-defined size's defaults (its dialog opened on a size out of range)", kSheet,
+         [](auto&, CData& d) {
+             d.SelectPaperCode(kA3);
+             d.ResetUserPaperDefaults();  // the region's paper, A4
+         },
+         640, {2160, 2970}},
         {"fitting to the paper ended", kSheet, [](auto&, CData& d) { d.SetPaperFlags(-2); }, 640, {2160, 2970}},
         {"the settings checked again", kSheet, [](auto&, CData& d) { d.EnsureSettingsInvariants(); }, 640, {2160, 2970}},
     };
