@@ -129,8 +129,10 @@ std::int32_t CDataWrapperForYot::SetSource(std::int32_t binId) {
     // 7. and 8. Paper flags and duplex of the source.
     if (e.TestSourceCaps(s, 0x2000)) e.SetPaperFlags(-2);
     if (!e.TestSourceCaps(s, 0x100000) && !(duplexFeature && (d.dmDuplex == 2 || d.dmDuplex == 3))) e.ChangeDuplex(1);
-    // 9. The page and the special paper mode follow.
+    // 9. The page and the special paper mode follow; the public paper extent is the paper chain's
+    // for the roll flags as they are now.
     e.UpdatePageLayoutAndScale();
+    e.SettlePublicPaperExtent();
     e.SetSpecialPaperMode(-1);
     return YOTERROR_NOERROR;
 }

@@ -227,6 +227,9 @@ int SelectPaper(CData& e, int code, std::int32_t width, std::int32_t length) {
         e.UpdatePaperStateFlag();
         if (MediaTypeFlags(e, e.GetCurrentMediaId()) & 0x200) d.dwBindingFlags &= ~4u;
         PaperHandlingChoice(e);
+        // A paper of fixed size ends with its extent as the paper chain gives it for the settings
+        // reached (widened under a borderless roll layout), as when it is chosen any other way.
+        e.SettlePublicPaperExtent();
         return 0;
     }
     return kInvalid;

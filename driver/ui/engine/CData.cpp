@@ -289,11 +289,13 @@ void CData::SetPaperIndex(int index) {
     if (index < 0 || !GetPaperId(static_cast<std::uint16_t>(index), &code)) return;
     SetPaperIndexField(static_cast<std::int16_t>(index));
     SetPaperSizeField(static_cast<std::int16_t>(code));
-    // The public paper extent follows a model paper of fixed size (1/360 inch to 0.1 mm).
+    // The public paper extent follows a model paper of fixed size (1/360 inch to 0.1 mm), as the
+    // paper chain writes it for the settings (widened under a borderless roll layout).
     std::int32_t extent[2] = {};
     if (CCfgDat::GetPaperExtent(static_cast<std::uint16_t>(index), extent, sizeof extent) && extent[0] > 0 && extent[1] > 0) {
         SetPaperWidth(static_cast<std::int16_t>(std::min<std::int64_t>((std::int64_t(extent[0]) * 254 + 180) / 360, 32767)));
         SetPaperLength(static_cast<std::int16_t>(std::min<std::int64_t>((std::int64_t(extent[1]) * 254 + 180) / 360, 32767)));
+        SettlePublicPaperExtent();
     }
 }
 

@@ -101,22 +101,6 @@ void CData::FollowModelPaperWithPrintedPaper() {
         SetPaperCode(static_cast<std::uint16_t>(GetPaperSize()));
 }
 
-// The public extent of a model paper of fixed size is the one the paper chain writes for the
-// settings as they settled (the source, the borderless layout, the printed paper): steps before
-// may have written the paper's own extent under another source or layout, which the next import
-// would then correct.
-void CData::SettlePublicPaperExtent() {
-    const int paper = GetPaperSize() == 256 ? -1 : FindModelPaperByCode(GetPaperSize());
-    std::int32_t extent[2] = {};
-    if (paper >= 0 && GetPaperIndex() < PaperCount() &&
-        CCfgDat::GetPaperExtent(static_cast<std::uint16_t>(paper), extent, sizeof extent) && extent[0] > 0 && extent[1] > 0) {
-        // Only the extent: which of its fields the DEVMODE names stays as the steps left it.
-        const std::uint32_t named = Pub().dmFields & (kDmPaperLength | kDmPaperWidth);
-        UpdatePaperDimensions();
-        Pub().dmFields = (Pub().dmFields & ~(kDmPaperLength | kDmPaperWidth)) | named;
-    }
-}
-
 int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge) {
     if (!pStage || !EnsureLoaded()) return pStage && !EnsureLoaded() ? 1 : 0;
     const DriverDevMode& p = *pStage;

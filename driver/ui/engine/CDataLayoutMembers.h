@@ -27,6 +27,10 @@
     };
     // The 16-bit word that classifies the page layout (fit, N-up, poster, duplex, roll group).
     std::uint16_t GetLayoutFlags();
+    // 1 when the layout word is one of the borderless roll layouts, whose paper-size look-up
+    // widens the paper by its side margins.
+    int IsBorderlessRollLayout() { return IsBorderlessRollWord(GetLayoutFlags()) ? 1 : 0; }
+    static bool IsBorderlessRollWord(std::uint16_t L);
     std::int32_t GetBindingMarginIn360() const;
     // The scale pair S and the scaled size O of printable document size P on printable paper size
     // Q for the layout word; written into the geometry too when it is given. Sizes or resolutions
@@ -103,7 +107,6 @@
     void UpdateDuplexDependencies(std::int32_t = -1, std::int32_t = -1, std::int32_t = -1);
     void RefreshDuplexDependencies() { UpdateDuplexDependencies(-1, -1, -1); }
     void FollowModelPaperWithPrintedPaper();
-    void SettlePublicPaperExtent();
     int IsSourceAllowedForMedia(int binId);
     int IsDuplexValueAllowed(int d);
     int IsSpecialPaperModeAvailable();

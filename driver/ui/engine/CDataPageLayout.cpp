@@ -15,13 +15,6 @@ namespace {
 
 constexpr std::int32_t kA4Width360 = 2976, kA4Height360 = 4209;
 
-bool IsBorderlessRollWord(std::uint16_t L) {
-    switch (L) {
-    case 640: case 1664: case 2688: case 4736: case 16448: case 17280: case 18304: case 19328: case 21376: return true;
-    default: return false;
-    }
-}
-
 bool IsCoverWord(std::uint16_t L) {
     switch (L) {
     case 64: case 65: case 72: case 896: case 897: case 1920: case 1921: case 2944: case 2945: case 4992: case 4993:
@@ -55,6 +48,13 @@ std::int32_t InchTo360(std::int64_t v) { return Clamp32((v * 360 + 50) / 100); }
 std::int64_t RoundDiv(std::int64_t a, std::int64_t b) { return b > 0 ? (a + b / 2) / b : 0; }
 
 }  // namespace
+
+bool CData::IsBorderlessRollWord(std::uint16_t L) {
+    switch (L) {
+    case 640: case 1664: case 2688: case 4736: case 16448: case 17280: case 18304: case 19328: case 21376: return true;
+    default: return false;
+    }
+}
 
 // Paper sizes ------------------------------------------------------------------------------------
 

@@ -71,9 +71,14 @@ void CData::UpdatePaperDimensions() {
     std::int32_t tenth[2] = {};
     GetPaperSizeInTenthMm(tenth, 0);
     std::int64_t width = tenth[0];
+    const int code = GetPaperSize();
     const bool roll = (GetDefaultSource() == 257 && TestBits(Bits::State468, 0x100)) || GetRollOption() == 1;
-    if (roll) {
-        const int code = GetPaperSize();
+    // A size of the user's own (the user-defined size, a paper of the user paper list) keeps its
+    // own width under a borderless roll layout too: the user-defined size follows the public
+    // extent, so a width widened by the side margins would become the user's size and grow again
+    // with every pass of the chain.
+    const bool userSize = code == 256 || code > 767;
+    if (roll || (userSize && IsBorderlessRollLayout())) {
         std::uint16_t user = 0;
         if (code == 256) {
             width = GetUserPaperUnitField() == 2
@@ -96,6 +101,23 @@ void CData::UpdatePaperDimensions() {
     if (IsUserPaperSelected()) {
         std::int32_t unit = 1;
         if (GetUserPaperUnit(GetUserPaperIndex(), &unit)) SetUserPaperUnit(unit == 1 ? 1 : 2);
+    }
+}
+
+// Setters and steps that write a model paper's own extent (by index, the source's default paper)
+// end with this, as an import does: under a borderless roll layout the paper chain widens the
+// paper by its side margins, and a change of source or layout after the paper was set changes
+// the width the chain gives. So the public extent is the same whichever way the settings were
+// reached.
+void CData::SettlePublicPaperExtent() {
+    const int paper = GetPaperSize() == 256 ? -1 : FindModelPaperByCode(GetPaperSize());
+    std::int32_t extent[2] = {};
+    if (paper >= 0 && GetPaperIndex() >= 0 && GetPaperIndex() < PaperCount() &&
+        CCfgDat::GetPaperExtent(static_cast<std::uint16_t>(paper), extent, sizeof extent) && extent[0] > 0 && extent[1] > 0) {
+        // Only the extent: which of its fields the DEVMODE names stays as the steps left it.
+        const std::uint32_t named = Pub().dmFields & (kDmPaperLength | kDmPaperWidth);
+        UpdatePaperDimensions();
+        Pub().dmFields = (Pub().dmFields & ~(kDmPaperLength | kDmPaperWidth)) | named;
     }
 }
 
@@ -156,6 +178,7 @@ void CData::CheckPaperAvailable() {
     if (GetPaperId(d, &c)) SetPaperSizeField(static_cast<std::int16_t>(c));
     if (CCfgDat::GetPaperExtent(d, extent, sizeof extent))
         StorePublicPaperSize(From360ToTenthMm(extent[0]), From360ToTenthMm(extent[1]));
+    SettlePublicPaperExtent();
 }
 
 void CData::SelectPaperForSource(std::uint32_t mask) {
@@ -189,6 +212,7 @@ void CData::SelectPaperForSource(std::uint32_t mask) {
             if (GetPaperId(static_cast<std::uint16_t>(chosen), &c)) SetPaperSizeField(static_cast<std::int16_t>(c));
             if (CCfgDat::GetPaperExtent(static_cast<std::uint16_t>(chosen), extent, sizeof extent))
                 StorePublicPaperSize(From360ToTenthMm(extent[0]), From360ToTenthMm(extent[1]));
+            SettlePublicPaperExtent();
         }
     }
     std::uint16_t user = 0;

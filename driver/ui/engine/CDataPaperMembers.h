@@ -48,6 +48,9 @@
     void SetPaperCode(std::uint16_t code);
     void FindPaperIndexForSize();
     void UpdatePaperDimensions();
+    // The public extent of a model paper of fixed size as UpdatePaperDimensions writes it for the
+    // settings as they are; which extent fields dmFields names stays as it was.
+    void SettlePublicPaperExtent();
     void UpdateOutputPaper();
     void SelectPaperForSource(std::uint32_t mask);
     void CheckPaperAvailable();

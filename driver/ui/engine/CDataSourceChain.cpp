@@ -182,8 +182,10 @@ void CData::ValidateSourceChange(int kind, int previous, int onChange) {
         SetPaperFlags(-2);
         if (!allowed) ChangeDuplex(1);
     }
-    if (caps(0x100000) && SourceAllowsDuplexKind(source, GetDuplexKind())) return;
-    ChangeDuplex(1);
+    // The public extent of the paper as the paper chain gives it under the new source and layout
+    // (a borderless roll layout begun or ended here changes the width).
+    if (!(caps(0x100000) && SourceAllowsDuplexKind(source, GetDuplexKind()))) ChangeDuplex(1);
+    SettlePublicPaperExtent();
 }
 
 void CData::ApplySourceCapabilities() {

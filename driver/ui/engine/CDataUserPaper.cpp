@@ -82,6 +82,7 @@ void CData::ResetUserPaperDefaults() {
     SetPaperSizeField(static_cast<std::int16_t>(code));
     StorePublicPaperSize((std::int64_t(extent[0]) * 254 + 180) / 360, (std::int64_t(extent[1]) * 254 + 180) / 360);
     SetPaperIndexField(static_cast<std::int16_t>(paper));
+    SettlePublicPaperExtent();  // a paper of fixed size: the extent the paper chain gives for it
     // The default size in the unit of the measurement system, from 1/360 inch.
     auto inUnit = [&](std::int64_t v) { return static_cast<std::int32_t>(metric ? (v * 254 + 180) / 360 : (v * 100 + 180) / 360); };
     std::int32_t w = inUnit(extent[0]), h = inUnit(extent[1]);

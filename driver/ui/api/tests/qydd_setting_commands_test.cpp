@@ -121,6 +121,39 @@ TEST_F(QyddSetting, RefusedPaperRecordsChangeNothing) {
     }
 }
 
+// Borderless on roll paper widens a paper of fixed size by the side margins of a source with
+// margins (the sheet feed's 3 mm): the block's DEVMODE carries the extent the paper chain gives
+// for the settings the command reached, the one a program that hands the DEVMODE in again gets.
+TEST_F(QyddSetting, BorderlessRollLayoutGivesThePaperChainsExtent) {
+    struct Case {
+        const char* what;
+        std::int32_t (*run)(QyddSetting&);
+        std::int16_t width, length;
+    };
+    const Case cases[] = {
+        {"A3 by its record", [](QyddSetting& t) { return t.SelectEx(8); }, 3030, 4200},
+        {"A3 by the 16-bit record", [](QyddSetting& t) { QYDD_PAPERSIZE r{0, 0, 8}; return t.Set(30, &r); }, 3030, 4200},
+        {"the bordered roll, which ends the layout", [](QyddSetting& t) { return t.SetValue(40, 256); }, 2100, 2970},
+    };
+    for (const Case& c : cases) {
+        QyddClose(host_, B());
+        MakeBlock();
+        ASSERT_EQ(SetValue(40, 4), 0) << c.what;  // the sheet feed, A4
+        QyddClose(host_, B());
+        D().dwStateFlags456 &= ~0x4u;        // no expansion of the page
+        D().dwStateFlags468 |= 0x8 | 0x100;  // borderless, on roll paper
+        ASSERT_EQ(QyddOpen(B()), 0);
+        ASSERT_EQ(c.run(*this), 0) << c.what;
+        EXPECT_EQ(D().dmPaperWidth, c.width) << c.what;
+        EXPECT_EQ(D().dmPaperLength, c.length) << c.what;
+        auto again = host_.world.Make();
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->ImportDevMode(&D(), kDevModeSize), 1) << c.what;
+        EXPECT_EQ(again->GetPaperWidth(), D().dmPaperWidth) << c.what << ": the DEVMODE handed in again";
+        EXPECT_EQ(again->GetPaperLength(), D().dmPaperLength) << c.what;
+    }
+}
+
 TEST_F(QyddSetting, UserDefinedSizesOnTheRoll) {
     ASSERT_EQ(SetValue(40, 257), 0);
     // The roll's limits (0.1 mm): 1016 .. 9144 wide (36 in), 1270 .. 180000 long.

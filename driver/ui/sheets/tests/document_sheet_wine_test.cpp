@@ -1433,6 +1433,38 @@ INSTANTIATE_TEST_SUITE_P(Sources, PaperSizeListChoice,
                          ::testing::Values(PaperSizeListCase{false, L"Paper Size", L"main_page_paper_size_a3"},
                                            PaperSizeListCase{true, L"Page Size", L"main_page_paper_size_roll_pages"}));
 
+// Borderless on roll paper on the sheet feed, whose 3 mm side margins the layout adds to a paper
+// of fixed size: a person picks A3 in the list and presses OK; the DEVMODE handed back carries
+// A3's width as the paper chain gives it (3030, not the 2970 of the paper alone), the width the
+// program gets again when it hands that DEVMODE in.
+TEST_F(PaperSizeListChoice, UnderABorderlessRollLayoutTheChosenSizeHasThePaperChainsWidth) {
+    {
+        std::unique_ptr<CData> data = sheet_.world.Make(&sheet_.devMode);
+        data->SelectPaperSource(2, 1);  // the sheet feed
+        DriverDevMode own = *data->GetDevModeBlock();
+        own.dwStateFlags456 &= ~0x4u;        // no expansion of the page
+        own.dwStateFlags468 |= 0x8 | 0x100;  // borderless, on roll paper
+        ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
+        ASSERT_EQ(data->GetLayoutFlags(), 640);
+        ASSERT_EQ(data->GetPaperSize(), 9) << "A4 first";
+        std::memcpy(&sheet_.devMode, data->GetDevModeBlock(), sizeof sheet_.devMode);
+    }
+    std::int16_t liveWidth = 0;
+    RunSheet([&](HWND, HWND page) {
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        liveWidth = sheet_.state.settings->GetPaperWidth();
+    });
+    EXPECT_EQ(liveWidth, 3030) << "A3 and 3 mm each side, in the live settings at once";
+    EXPECT_EQ(sheet_.devMode.dmPaperSize, 8);
+    EXPECT_EQ(sheet_.devMode.dmPaperWidth, 3030) << "OK hands back A3 with the side margins";
+    EXPECT_EQ(sheet_.devMode.dmPaperLength, 4200);
+    auto again = Result();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetLayoutFlags(), 640);
+    EXPECT_EQ(again->GetPaperWidth(), sheet_.devMode.dmPaperWidth) << "the DEVMODE handed in again";
+}
+
 // A saved paper renamed while the page is open (by another dialog of the sheet): the page's next
 // refresh lists the new name, the entries being otherwise the same.
 TEST_F(PaperSizeListChoice, ARenamedSavedPaperIsListedUnderItsNewName) {
