@@ -122,9 +122,11 @@ Reply LbCommand(MachineMemory& m, const uint8_t* p, size_t n)
 
 Reply BrsPiece(MachineMemory& m, const uint8_t* p, size_t n)
 {
+    // The four bytes of the request the reply repeats: what came, zero-filled when it was shorter.
+    uint8_t echo[4] = {};
+    std::memcpy(echo, p, n < 4 ? n : 4);
     Bytes prefix = Text("bz:");
-    Append(prefix, p, n < 4 ? n : 4);
-    while (prefix.size() < 7) prefix.push_back(0);
+    Append(prefix, echo, 4);
     prefix.push_back(':');
     const std::string refusal(prefix.begin(), prefix.end());
     ++m.brsExchanges;
@@ -135,7 +137,7 @@ Reply BrsPiece(MachineMemory& m, const uint8_t* p, size_t n)
         return Make(Text(refusal + "BUSY;\f"), refusal);
     }
     Bytes data = Text(std::string(kPs) + "bz:");
-    Append(data, p, 4);
+    Append(data, echo, 4);
     data.push_back(':');
     data.push_back(static_cast<uint8_t>(count));
     data.push_back(static_cast<uint8_t>(count >> 8));

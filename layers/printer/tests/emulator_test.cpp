@@ -172,6 +172,40 @@ TEST_F(Emulator, StatusWindowCommandsAnswerWithTheirParameter)
     }
 }
 
+// A BRS piece request repeats its four piece bytes in the reply. A request that brings fewer
+// has them zero-filled: the reply never repeats the caller's bytes that follow the request.
+TEST_F(Emulator, ABrsPieceReplyRepeatsOnlyTheBytesTheRequestBrought)
+{
+    const struct {
+        const char* what;
+        Bytes buffer;   // the caller's memory
+        uint32_t sent;  // the request: its first bytes
+        Bytes echoed;
+    } cases[] = {
+        {"the whole piece field", {'b', 'z', 0x04, 0x00, 0x01, 0x00, 0x00, 0x00}, 8, {0x01, 0x00, 0x00, 0x00}},
+        {"a two-byte piece number, other bytes behind it", {'b', 'z', 0x02, 0x00, 0x01, 0x00, 'X', 'Y'}, 6,
+         {0x01, 0x00, 0x00, 0x00}},
+    };
+    const std::string head = "@BDC PS\r\nbz:";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t handle = m_open(1, m_printer.c_str(), KVEMU_CHANNEL_D4);
+        ASSERT_GT(handle, 0);
+        ASSERT_EQ(static_cast<int32_t>(c.sent), m_send(static_cast<uint32_t>(handle), c.buffer.data(), c.sent));
+        Bytes reply(4096);
+        uint32_t size = static_cast<uint32_t>(reply.size());
+        const int32_t got = m_receive(static_cast<uint32_t>(handle), reply.data(), &size, 4000);
+        m_close(static_cast<uint32_t>(handle));
+        ASSERT_GT(got, 0);
+        reply.resize(size);
+        ASSERT_GE(reply.size(), head.size() + 5) << Str(reply);
+        EXPECT_EQ(head, Str(Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(head.size()))));
+        const auto piece = reply.begin() + static_cast<std::ptrdiff_t>(head.size());
+        EXPECT_EQ(c.echoed, Bytes(piece, piece + 4));
+        EXPECT_EQ(':', piece[4]);
+    }
+}
+
 TEST_F(Emulator, CartridgeCodeListIsSettable)
 {
     const Bytes ia = {'i', 'a', 0x01, 0x00, 0x00};
