@@ -68,6 +68,12 @@ def in_tests(path):
     return 'tests' in path.split('/')[:-1]
 
 
+def in_benchmarks(path):
+    """A benchmark program's source (a bench/ folder): built only as a benchmark beside the tests,
+    it measures system code on inputs the stand-ins make, as tests do."""
+    return 'bench' in path.split('/')[:-1]
+
+
 def source_files(root):
     """Paths (relative, with '/') of the tree's sources: git's list when the root is a checkout
     (tracked and new files, never the ignored build trees), else a walk that skips build trees."""
@@ -146,7 +152,7 @@ def check_layers(root, files, interfaces=LAYER_INTERFACES):
     problems = []
     used = set()
     for path in files:
-        if path.startswith(NOT_SYSTEM_CODE) or in_tests(path):
+        if path.startswith(NOT_SYSTEM_CODE) or in_tests(path) or in_benchmarks(path):
             continue
         for number, written, header in includes(root, path):
             if not header.startswith('layers/'):
@@ -219,6 +225,7 @@ def self_test():
         'layers/sdk/Link.h': '', 'layers/emu/emu.h': '', 'layers/old/Old.h': '',
         'station/m/Tool.cpp': '#include "layers/sdk/Link.h"\n#include "layers/emu/emu.h"\n',
         'station/m/tests/tool_test.cpp': '#include "layers/emu/emu.h"\n',
+        'station/m/bench/tool_bench.cpp': '#include "layers/emu/emu.h"\n',
         'layers/emu/emu.cpp': '#include "layers/emu/emu.h"\n',
         'tools/demo/step.cpp': '#include "layers/emu/emu.h"\n',
         'platform/seam.cpp': '#include "../layers/emu/emu.h"\n',
