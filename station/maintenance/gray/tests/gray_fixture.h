@@ -17,11 +17,16 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mainte {
@@ -220,18 +225,133 @@ protected:
         for (const std::string& c : calls) n += c.rfind(start, 0) == 0 ? 1 : 0;
         return n;
     }
-    // Lets the printer's time pass (the SDK's polls, the worker's wait) until a message box.
+    // Lets the printer's time pass (the SDK's polls, the worker's wait) a second a round until a
+    // message box, at most `rounds` rounds. A passing wait takes seconds of real time (a round
+    // whose advance waits out the clock's cap for a thread takes five); so that a wait that cannot
+    // end names itself instead of hanging, a watch prints every 30 s of real time where the wait
+    // stands (also while the test's thread is held inside a call), and after kOutcomeGuardMs the
+    // wait fails, saying how far it came and what the chart job was doing.
     MessageBoxInfo WaitForOutcome(int rounds = 100)
     {
+        WaitWatch watch(*this, rounds);
         MessageBoxInfo box;
-        for (int i = 0; i < rounds && !box; ++i) {
-            KvPeClockAdvance(1000);
-            KvPeClockWaitIdle(500);
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOutcomeGuardMs);
+        int round = 0;
+        for (; round < rounds && !box; ++round) {
+            if (std::chrono::steady_clock::now() >= guard) {
+                ADD_FAILURE() << "no outcome within " << kOutcomeGuardMs / 1000 << " s of real time: " << watch.Where()
+                              << "; " << JobState();
+                return box;
+            }
+            watch.At(round, "the clock's advance of a second");
+            if (KvPeClockAdvance(1000) != 0) watch.Late();
+            watch.At(round, "the threads' return to the clock");
+            if (KvPeClockWaitIdle(500) != 0) watch.Late();
+            watch.At(round, "a look for a message box");
             box = m_driver.WaitForMessageBox(20);
         }
+        watch.At(round, box ? "answering the message box" : "done");
         if (box) m_driver.AnswerMessageBox(box, IDOK);
         return box;
     }
+    static constexpr int kOutcomeGuardMs = 120000;
+    // What the chart job stands at: the frame's print result and job name, the queue's jobs, the
+    // pages printed, the clock, and whether the tool's UI thread takes messages.
+    std::string JobState()
+    {
+        std::string text = "clock " + std::to_string(KvPeClockNow()) + " ms, " + std::to_string(KvPeClockSleepers()) +
+                           " threads asleep in it; pages " + std::to_string(KvPeDcPageCount() - m_pagesBefore) + " new";
+        DWORD_PTR ignored = 0;
+        const bool answers = m_frame && SendMessageTimeoutW(m_frame, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &ignored) != 0;
+        text += answers ? "; the UI thread takes messages" : "; the UI thread took no message within 1 s";
+        if (answers) {
+            if (auto* frame = dynamic_cast<ZULGray::CGrayAdjustBaseDlg*>(CWnd::FromHandlePermanent(m_frame))) {
+                const std::wstring name = frame->JobName();
+                text += "; chart " + std::string(name.begin(), name.end()) + " print result " +
+                        std::to_string(frame->PrintResult());
+            }
+        }
+        if (!m_queues.empty()) {
+            text += "; jobs:";
+            for (DWORD i = 0, n = KvPeJobCount(Queue(0).c_str()); i < n; ++i) {
+                KvPeJob job{};
+                if (KvPeGetJob(Queue(0).c_str(), i, &job) != KVPE_OK) continue;
+                const std::wstring document(job.document);
+                text += " " + std::string(document.begin(), document.end()) + " status " + std::to_string(job.status) +
+                        (job.ended ? " ended" : "");
+            }
+        }
+        return text;
+    }
+    // Prints, every 30 s of real time while it lives, where the wait stands (the round and the
+    // step the test's thread is in, the late rounds), the clock and whether the UI thread answers.
+    class WaitWatch {
+    public:
+        WaitWatch(GrayCharts& test, int rounds)
+            : m_test(test), m_rounds(rounds), m_start(std::chrono::steady_clock::now()),
+              m_thread([this] { Run(); })
+        {
+        }
+        ~WaitWatch()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_done = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+        }
+        WaitWatch(const WaitWatch&) = delete;
+        WaitWatch& operator=(const WaitWatch&) = delete;
+        void At(int round, const char* step)
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_round = round;
+            m_step = step;
+        }
+        void Late()
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_late;
+        }
+        std::string Where()
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            const auto seconds =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_start).count();
+            return "round " + std::to_string(m_round) + " of " + std::to_string(m_rounds) + " after " +
+                   std::to_string(seconds) + " s, at " + m_step + ", " + std::to_string(m_late) +
+                   " waits with a thread late (the clock's cap)";
+        }
+
+    private:
+        void Run()
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            while (!m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_done; })) {
+                lock.unlock();
+                DWORD_PTR ignored = 0;
+                const HWND frame = m_test.m_frame;
+                const bool answers = frame && SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &ignored) != 0;
+                std::printf("waiting for the chart's outcome: %s; clock %llu ms, %lu threads asleep in it; %s\n",
+                            Where().c_str(), static_cast<unsigned long long>(KvPeClockNow()),
+                            static_cast<unsigned long>(KvPeClockSleepers()),
+                            answers ? "the UI thread takes messages" : "the UI thread took no message within 1 s");
+                std::fflush(stdout);
+                lock.lock();
+            }
+        }
+        GrayCharts& m_test;
+        const int m_rounds;
+        const std::chrono::steady_clock::time_point m_start;
+        std::mutex m_lock;
+        std::condition_variable m_changed;
+        bool m_done = false;
+        int m_round = 0;
+        int m_late = 0;
+        const char* m_step = "the start";
+        std::thread m_thread;  // last: starts once the rest is set
+    };
     bool WaitForPage()
     {
         for (int i = 0; i < 400; ++i) {
