@@ -31,9 +31,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 GUARD = ROOT / "tools" / "gtest-guard.py"
 WINE_RUN = ROOT / "tools" / "wine-run"
-spec = importlib.util.spec_from_file_location("gtest_guard", GUARD)
-guard = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(guard)
+guard_source = importlib.util.spec_from_file_location("gtest_guard", GUARD)
+guard = importlib.util.module_from_spec(guard_source)
+guard_source.loader.exec_module(guard)
 PROBE = None
 ARCH = None
 
