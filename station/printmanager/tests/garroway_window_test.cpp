@@ -131,9 +131,13 @@ TEST_F(GarrowayWindow, StartsHiddenBehindItsTrayIconAndAnswersOtherPrograms)
         ::CloseHandle(mapping);
     }
 
-    // The close box hides the window and keeps the run.
+    // The close box hides the window and keeps the run. The system's dialog procedure answers the
+    // close box's WM_CLOSE by posting the Cancel command, so the window hides once its thread has
+    // taken that message, not when the close box's message returns.
     m_driver.Send(hwnd, WM_SYSCOMMAND, SC_CLOSE);
-    EXPECT_FALSE(m_driver.IsVisible(hwnd));
+    bool hidden = false;
+    for (int round = 0; round < 100 && !(hidden = !m_driver.IsVisible(hwnd)); ++round) m_driver.Post(hwnd, WM_NULL);
+    EXPECT_TRUE(hidden) << "the window is still shown after its thread took a hundred rounds of posted messages";
     EXPECT_TRUE(::IsWindow(hwnd));
     EXPECT_EQ(m_markerDeletes, 0);
 
