@@ -195,6 +195,14 @@ void KeepLine(int, const char* text) {
     std::lock_guard<std::mutex> lock(g_linesLock);
     g_lines.emplace_back(text);
 }
+// The log's records in this process: the native sink, or the Windows client's test tap.
+void KeepLogLines(bool on) {
+#ifdef _WIN32
+    ZULSetLogTapForTests(on ? KeepLine : nullptr);
+#else
+    ZULSetNativeLogSink(on ? KeepLine : nullptr);
+#endif
+}
 
 // Threads reading paths while others disable and fetch them again (each fetch a new answer): every
 // reader gets both paths of one answer for its own key, and so does every log line that reports
@@ -203,7 +211,7 @@ TEST(FilePathCache, ReadersGetWholeAnswersWhileOthersRefetch) {
     FilePathCache cache;
     NumberedLibrary lib;
     g_lines.clear();
-    ZULSetNativeLogSink(KeepLine);
+    KeepLogLines(true);
     std::atomic<int> torn{0}, wrongKey{0}, answered{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
@@ -231,7 +239,7 @@ TEST(FilePathCache, ReadersGetWholeAnswersWhileOthersRefetch) {
             }
         });
     for (std::thread& th : threads) th.join();
-    ZULSetNativeLogSink(nullptr);
+    KeepLogLines(false);
     EXPECT_EQ(answered.load(), 8 * 300);
     EXPECT_EQ(wrongKey.load(), 0);
     EXPECT_EQ(torn.load(), 0);
