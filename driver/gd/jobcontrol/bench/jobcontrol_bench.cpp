@@ -194,7 +194,9 @@ BENCHMARK(BM_GroupStripsOfTheirOwnSources)->Arg(300)->Arg(1500)->Arg(10000)->Uni
 // first page defines inline), 400 stroked and filled outlines of two polyline segments each with
 // their pens and brushes, 200 filled boxes and the clips, colours and mixes around them: 5,600
 // records and 23 MB a page. The job's first page is read before the timing; the pages after it
-// are alike, each read anew by a page object of its own as the replay reads them.
+// are alike, each read anew by a page object of its own as the replay reads them. With
+// `redefined:1` every page defines its 60 glyphs again (a recorder that starts its glyphs afresh
+// on every page): each definition chains behind the job's earlier ones.
 //
 // BM_RecordWalk/read:  the page's records read one after another into record objects
 //                      (CJobPage::BuildRecordList), what the replay waits on before a page's
@@ -358,10 +360,11 @@ private:
 
 void BM_RecordWalk(benchmark::State& state)
 {
-    const bool bands = state.range(0) != 0;
-    static const SpooledPage firstPage = PosterPage(u"kvjob0001", true), spooled = PosterPage(u"kvjob0002", false);
+    const bool bands = state.range(0) != 0, redefined = state.range(1) != 0;
+    static const SpooledPage firstPage = PosterPage(u"kvjob0001", true), referring = PosterPage(u"kvjob0002", false);
+    const SpooledPage& spooled = redefined ? firstPage : referring;
     SpoolFolder folder;
-    for (const SpooledPage* p : {&firstPage, &spooled})
+    for (const SpooledPage* p : {&firstPage, &referring})
         for (const auto& [name, bytes] : p->segments) folder.files[name] = bytes;
     const std::u16string first = spooled.segments.front().first;
     CJobCon job;
@@ -415,7 +418,8 @@ void BM_RecordWalk(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RecordWalk)->Arg(0)->Arg(1)->ArgNames({"bands"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordWalk)->Args({0, 0})->Args({1, 0})->Args({0, 1})->ArgNames({"bands", "redefined"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
