@@ -373,20 +373,18 @@ void AcValuesToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, 
   const std::int32_t n = AcRowPixels(config, kind), pairs = (n + 1) / 2;
   std::uint8_t* __restrict__ y = lumaRow + my;
   for (std::int32_t x = 0; x < n; ++x) y[x] = static_cast<std::uint8_t>(luma[x]);
+  RepeatEdges(lumaRow, my, n);
+  // Chroma comes with even rows only. The gradient pass computes chroma on its even rows, and in
+  // the combined mode its rows and the region pass's have the same parity (every region window
+  // reaches an even number of rows ahead); so on an odd row `c1` and `c2` still hold the even
+  // row's values, which the chroma rows already have: the mean of the two rows is what is there.
+  if (parity != 0) return;
   std::uint8_t* __restrict__ d1 = c1Row + mc;
   std::uint8_t* __restrict__ d2 = c2Row + mc;
-  if (parity == 0) {
-    for (std::int32_t k = 0; k < pairs; ++k) {
-      d1[k] = static_cast<std::uint8_t>(c1[k]);
-      d2[k] = static_cast<std::uint8_t>(c2[k]);
-    }
-  } else {
-    for (std::int32_t k = 0; k < pairs; ++k) {
-      d1[k] = static_cast<std::uint8_t>((d1[k] + static_cast<std::uint8_t>(c1[k])) >> 1);
-      d2[k] = static_cast<std::uint8_t>((d2[k] + static_cast<std::uint8_t>(c2[k])) >> 1);
-    }
+  for (std::int32_t k = 0; k < pairs; ++k) {
+    d1[k] = static_cast<std::uint8_t>(c1[k]);
+    d2[k] = static_cast<std::uint8_t>(c2[k]);
   }
-  RepeatEdges(lumaRow, my, n);
   RepeatEdges(c1Row, mc, pairs);
   RepeatEdges(c2Row, mc, pairs);
 }

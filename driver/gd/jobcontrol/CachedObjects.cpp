@@ -129,9 +129,10 @@ std::int32_t CCachedObjectTable::Register(std::unique_ptr<CCachedObject>& object
         entry = std::move(object);
         return 1;
     }
-    CCachedObject* last = entry.get();
+    CCachedObject* last = entry->m_last ? entry->m_last : entry.get();
     while (last->m_newer) last = last->m_newer.get();
     last->m_newer = std::move(object);
+    entry->m_last = last->m_newer.get();
     return -1;
 }
 
@@ -139,8 +140,11 @@ CCachedObject* CCachedObjectTable::Lookup(std::uint32_t k)
 {
     if (k == 0 || k > m_nCapacity || k > m_entries.size()) return nullptr;
     m_nIndex = k;
-    CCachedObject* e = m_entries[k - 1].get();
-    while (e != nullptr && e->m_newer) e = e->m_newer.get();
+    CCachedObject* first = m_entries[k - 1].get();
+    if (first == nullptr) return nullptr;
+    CCachedObject* e = first->m_last ? first->m_last : first;
+    while (e->m_newer) e = e->m_newer.get();
+    if (e != first) first->m_last = e;
     return e;
 }
 
@@ -286,6 +290,8 @@ void JcMakeCachedResident(CCachedObjectTable* table, CObjectSlotCache* cache, CC
             retired->SetWord(static_cast<std::uint16_t>(retired->Word() | kCachedHeld));
         }
         std::unique_ptr<CCachedObject> newer = std::move(retired->m_newer);
+        // The newer object heads the chain now, and takes over its end (behind the retired one).
+        if (newer) newer->m_last = retired->m_last == newer.get() ? nullptr : retired->m_last;
         if (object == retired.get()) object = nullptr;
         retired.reset();
         if (freed != 0 && cache != nullptr && freed <= cache->m_slots.size()) {

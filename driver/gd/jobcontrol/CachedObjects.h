@@ -44,6 +44,10 @@ public:
     std::uint32_t m_nHeader = 0;      // the first word as read at construction
     std::uint32_t m_dwState = 0;      // bit 0: resident on the output side
     std::unique_ptr<CCachedObject> m_newer;   // the next object registered under the same identifier
+    // Of the first object of an identifier (the table's entry): the last object of its chain when
+    // known, so that a long job whose pages define their objects again finds the latest at once
+    // (null: walk from here). Always an object of this chain, which this object owns.
+    CCachedObject* m_last = nullptr;
 
 private:
     std::uint8_t* MutableBlock() const;

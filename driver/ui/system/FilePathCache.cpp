@@ -63,9 +63,11 @@ int FilePathCache::UpdateBRSFilePath(IPathLibrary* library, const PathText& name
             valid = e->brsValid != 0;
             compressed = e->compressedPath;
             expanded = e->expandedPath;
-            Log(3, kFunction, L"Return BRS path in list : CompressedPath=" + W(compressed) + L",ExpandedPath=" + W(expanded));
         }
     }
+    // The log lines are made and written outside the lock, which the other threads wait on.
+    if (found)
+        Log(3, kFunction, L"Return BRS path in list : CompressedPath=" + W(compressed) + L",ExpandedPath=" + W(expanded));
     if (found && valid) {
         Log(3, kFunction, L"Skip getting brs path. Valid=1");
         return 0;
@@ -76,11 +78,12 @@ int FilePathCache::UpdateBRSFilePath(IPathLibrary* library, const PathText& name
     bool exist = false;
     if (library->GetBRSFile(name, media, range, newCompressed, newExpanded, exist) != 0)
         return Abort(abort, "nRetGetBRS == ZULERROR_NO_ERROR", "GetBRSFile");
+    bool overwritten = false;
     {
         CZULScopedLock lock(&m_lock);
         PathCacheEntry* e = Find(name, media, range);
         if (e) {
-            Log(3, kFunction, L"Overwrite BRS path.");
+            overwritten = true;
         } else {
             m_entries.push_back({name, media, range});
             e = &m_entries.back();
@@ -89,6 +92,7 @@ int FilePathCache::UpdateBRSFilePath(IPathLibrary* library, const PathText& name
         e->expandedPath = newExpanded;
         e->brsValid = 1;
     }
+    if (overwritten) Log(3, kFunction, L"Overwrite BRS path.");
     compressed = newCompressed;
     expanded = newExpanded;
     existExpand = exist;
@@ -118,11 +122,12 @@ int FilePathCache::UpdateColorBasePath(IPathLibrary* library, const PathText& na
     PathText fetched;
     if (library->GetColorBaseFile(name, media, range, fetched) != 0)
         return Abort(abort, "nRetGetColorBase == ZULERROR_NO_ERROR", "GetColorBaseFile");
+    bool overwritten = false;
     {
         CZULScopedLock lock(&m_lock);
         PathCacheEntry* e = Find(name, media, range);
         if (e) {
-            Log(3, kFunction, L"Overwrite CB path.");
+            overwritten = true;
         } else {
             m_entries.push_back({name, media, range});
             e = &m_entries.back();
@@ -130,6 +135,7 @@ int FilePathCache::UpdateColorBasePath(IPathLibrary* library, const PathText& na
         e->colorBasePath = fetched;
         e->cbValid = 1;
     }
+    if (overwritten) Log(3, kFunction, L"Overwrite CB path.");
     path = fetched;
     Log(3, kFunction, L"CBPath=" + W(path));
     return 1;
@@ -158,11 +164,12 @@ int FilePathCache::UpdateGrayAdjustmentPath(IPathLibrary* library, const PathTex
     PathText newModule, newFile;
     if (library->GetGrayAdjustFilePath(name, media, range, newModule, newFile) != 0)
         return Abort(abort, "nRetGrayAdjust == ZULERROR_NO_ERROR", "GetGrayAdjustFilePath");
+    bool overwritten = false;
     {
         CZULScopedLock lock(&m_lock);
         PathCacheEntry* e = Find(name, media, range);
         if (e) {
-            Log(3, kFunction, L"Overwrite GA path.");
+            overwritten = true;
         } else {
             m_entries.push_back({name, media, range});
             e = &m_entries.back();
@@ -171,6 +178,7 @@ int FilePathCache::UpdateGrayAdjustmentPath(IPathLibrary* library, const PathTex
         e->adjustFilePath = newFile;
         e->gaValid = !newModule.empty() && !newFile.empty() ? 1 : 0;
     }
+    if (overwritten) Log(3, kFunction, L"Overwrite GA path.");
     module = newModule;
     file = newFile;
     Log(3, kFunction, L"ModulePath=" + W(module) + L", AdjustFilePath=" + W(file));
@@ -178,19 +186,21 @@ int FilePathCache::UpdateGrayAdjustmentPath(IPathLibrary* library, const PathTex
 }
 
 void FilePathCache::DisableBRSFilePath(const PathText& name, std::int32_t media, std::int32_t range) {
-    CZULScopedLock lock(&m_lock);
-    if (PathCacheEntry* e = Find(name, media, range)) {
-        e->brsValid = 0;
-        Log(3, "CVESKParam::DisableBRSFilePath", L"BRS path has been disabled.");
+    bool disabled = false;
+    {
+        CZULScopedLock lock(&m_lock);
+        if (PathCacheEntry* e = Find(name, media, range)) e->brsValid = 0, disabled = true;
     }
+    if (disabled) Log(3, "CVESKParam::DisableBRSFilePath", L"BRS path has been disabled.");
 }
 
 void FilePathCache::DisableCBFilePath(const PathText& name, std::int32_t media, std::int32_t range) {
-    CZULScopedLock lock(&m_lock);
-    if (PathCacheEntry* e = Find(name, media, range)) {
-        e->cbValid = 0;
-        Log(3, "CVESKParam::DisableCBFilePath", L"CB path has been disabled.");
+    bool disabled = false;
+    {
+        CZULScopedLock lock(&m_lock);
+        if (PathCacheEntry* e = Find(name, media, range)) e->cbValid = 0, disabled = true;
     }
+    if (disabled) Log(3, "CVESKParam::DisableCBFilePath", L"CB path has been disabled.");
 }
 
 FilePathCache& ProcessPathCache() {

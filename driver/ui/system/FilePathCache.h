@@ -1,7 +1,9 @@
 // The process-wide list of the driver-side utility library's file-path answers (BRS, colour-base
 // and gray-adjustment files), keyed by printer, media and range index: the library is asked again
-// only for a missing entry or one marked invalid. One lock guards the list, never held across a
-// call into the library. Plain C++ (a Windows critical section in the Windows builds).
+// only for a missing entry or one marked invalid. One lock guards the list, held only while an
+// entry is looked up, copied out or written: never across a call into the library, nor while a
+// log line is made or written (the spooler's threads, the sheets and the print manager look paths
+// up at once). Plain C++ (a Windows critical section in the Windows builds).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,8 +152,10 @@ TEST(CorrectionSharpen, LumaOfEveryWidthAndOrder) {
     }
 }
 
-// Runs the noise filter of the given classes over the whole image as the noise stage does.
-Image Filter(const Image& src, int lumaClass, int chromaClass, bool combinedHandOver = true) {
+// Runs the noise filter of the given classes over the whole image as the noise stage does; with
+// `counts`, the two passes' row counters after the preparation and after every row.
+Image Filter(const Image& src, int lumaClass, int chromaClass, bool combinedHandOver = true,
+             std::vector<std::pair<int, int>>* counts = nullptr) {
   AcTableSet set;
   AcSetNoiseClasses(&set, lumaClass, chromaClass);
   set.combinedHandOver = combinedHandOver;
@@ -170,8 +173,10 @@ Image Filter(const Image& src, int lumaClass, int chromaClass, bool combinedHand
     for (int k = 0; k < r; ++k) window[k] = row(y - c + k);
     if (y == 0) {
       EXPECT_EQ(0, AcNoisePrepareEntry(&cfg, &set, window.data()));
+      if (counts) counts->emplace_back(set.gradientRowCount, set.regionRowCount);
     }
     EXPECT_EQ(0, AcNoiseApplyEntry(&cfg, &set, window.data(), out.Row(y)));
+    if (counts) counts->emplace_back(set.gradientRowCount, set.regionRowCount);
   }
   return out;
 }
@@ -410,6 +415,26 @@ TEST(CorrectionNoiseFilter, CombinedHandOverMatchesTheRoadThroughPixels) {
     }
   }
   ac::PortableKernelsOnly() = false;
+}
+
+// The combined mode hands the gradient pass's values to the region pass, which takes chroma on
+// even rows only (an odd row's chroma is the even row's: the gradient pass makes chroma on its
+// even rows). That holds only while both passes are on rows of the same parity, at every pair of
+// classes: from the preparation (each region window reaches an even number of rows ahead) on.
+TEST(CorrectionNoiseFilter, CombinedModePassesStayOnRowsOfOneParity) {
+  const Image in = EdgeData(37, 19, 4242u);
+  for (int luma = 1; luma <= 4; ++luma)
+    for (int chroma = 1; chroma <= 5; ++chroma) {
+      std::vector<std::pair<int, int>> counts;
+      const Image out = Filter(in, luma, chroma, true, &counts);
+      ASSERT_EQ(counts.size(), static_cast<std::size_t>(in.h) + 1);
+      EXPECT_GT(counts.front().first, 0) << "the gradient pass was prepared";
+      EXPECT_GT(counts.front().second, 0) << "the region pass was prepared";
+      for (std::size_t i = 0; i < counts.size(); ++i)
+        ASSERT_EQ(counts[i].first & 1, counts[i].second & 1)
+            << "noise class " << luma << ", size class " << chroma << ", after row " << i;
+      EXPECT_NE(in.px, out.px) << "noise class " << luma << ", size class " << chroma << " changed nothing";
+    }
 }
 
 // Every level of both noise passes and the combined mode on one textured picture: the output

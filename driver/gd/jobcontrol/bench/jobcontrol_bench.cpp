@@ -1,15 +1,21 @@
 // Job control's hot paths: packing rendered bands into bitmap rows, the printer writer's
 // packet parser over a band-output stream sent in pieces (rates are bytes per second of input),
-// and the grouping of a page's image pieces into pictures with their placement (pieces per second).
+// the grouping of a page's image pieces into pictures with their placement (pieces per second),
+// and the record walk of a long job's pages (records per second).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/gd/jobcontrol/BandPack.h"
 #include "driver/gd/jobcontrol/Correction.h"
+#include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/OutputWriter.h"
+#include "layers/printprocessor/page_writer.h"
 
 namespace {
 
@@ -178,6 +184,242 @@ void BM_GroupOneSourceStrips(benchmark::State& state) { GroupStrips(state, true)
 void BM_GroupStripsOfTheirOwnSources(benchmark::State& state) { GroupStrips(state, false); }
 BENCHMARK(BM_GroupOneSourceStrips)->Arg(300)->Arg(1500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroupStripsOfTheirOwnSources)->Arg(300)->Arg(1500)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// ---- The record walk ---------------------------------------------------------------------
+//
+// A page of a long KV470 job as the recorder spools it: an Arch E poster (36 x 48 in) on the
+// 36-inch roll at 360 dpi, 12960 x 17280 device pixels, in page files of 4 MiB segments. On it a
+// photograph of 2400 x 3200 pixels sent as 100 strips of 32 rows (one picture, stretched to
+// 12240 x 16320), 30 caption lines of 100 glyphs (references to the job's 60 glyphs, which its
+// first page defines inline), 400 stroked and filled outlines of two polyline segments each with
+// their pens and brushes, 200 filled boxes and the clips, colours and mixes around them: 5,600
+// records and 23 MB a page. The job's first page is read before the timing; the pages after it
+// are alike, each read anew by a page object of its own as the replay reads them. With
+// `redefined:1` every page defines its 60 glyphs again (a recorder that starts its glyphs afresh
+// on every page): each definition chains behind the job's earlier ones.
+//
+// BM_RecordWalk/read:  the page's records read one after another into record objects
+//                      (CJobPage::BuildRecordList), what the replay waits on before a page's
+//                      first band and what the preview waits on before a page is shown.
+// BM_RecordWalk/bands: the page read and then walked band by band (bands of 512 lines, 34 a
+//                      page: CJobPage::RenderPage with the band set), every record that touches
+//                      the band handed to the output's drawing entries, which draw nothing; the
+//                      rate counts the records walked, each band walking the page's list.
+// Both also give the page's record bytes per second and pages per second.
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+}
+void Put16(Bytes& b, std::int32_t v)
+{
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> 8));
+}
+
+constexpr std::int32_t kPosterWidth = 12960, kPosterHeight = 17280, kBandLines = 512;
+
+struct SpooledPage {
+    std::vector<std::pair<std::u16string, Bytes>> segments;
+    std::uint32_t records = 0;
+    std::uint64_t recordBytes = 0;
+};
+
+SpooledPage PosterPage(const std::u16string& stem, bool definesGlyphs)
+{
+    kv::printprocessor::RecordedPageWriter w;
+    std::uint32_t records = 0;
+    auto raw = [&](const Bytes& r) {
+        w.Raw(r);
+        ++records;
+    };
+    w.PageBegin(), ++records;
+    w.ClipAreaReset(), ++records;
+    Bytes clip = {kRecClipArea, 0x81, 0, 0};
+    for (std::int32_t v : {0, 0, kPosterWidth, kPosterHeight}) Put32(clip, v);
+    raw(clip);
+    raw({kRecMix, 0, 13, 13});
+    // The photograph: 100 strips of one source (identity 7), 24-bit rows, stretched by 5.1.
+    constexpr std::int32_t sw = 2400, sh = 3200, strip = 32, dx = 360, dy = 480, dw = 12240, dh = 16320;
+    for (std::int32_t k = 0; k < sh / strip; ++k) {
+        Bytes r = {kRecImage32, 0x01, 0xCC, 0xCC};
+        const std::int32_t top = dy + k * strip * dh / sh, bottom = dy + (k + 1) * strip * dh / sh;
+        for (std::int32_t v : {dx, top, dx + dw, bottom}) Put32(r, v);
+        for (std::int32_t v : {0, 0, sw, strip}) Put32(r, v);
+        const std::int32_t stride = 3 * sw, data = stride * strip;
+        Put32(r, static_cast<std::int32_t>(kImageBlockHeader) + data);
+        for (std::int32_t v : {5, 0}) Put16(r, v);
+        for (std::int32_t v : {sw, strip, stride, 0, data, 7}) Put32(r, v);
+        for (std::int32_t i = 0; i < data; ++i) r.push_back(static_cast<std::uint8_t>((i * 7 + k * 13) >> 2));
+        raw(r);
+    }
+    // Captions: 30 lines of 100 glyphs of 40 x 48 pixels in the text colour.
+    for (std::int32_t line = 0; line < 30; ++line) {
+        raw({kRecColor, static_cast<std::uint8_t>(line * 8), 0x20, 0x40});
+        for (std::int32_t g = 0; g < 100; ++g) {
+            const std::int32_t x = 600 + g * 116, y = 520 + line * 560;
+            const std::uint16_t id = static_cast<std::uint16_t>(1 + (line * 100 + g) % 60);
+            if (definesGlyphs && line == 0 && g < 60) w.CachedObject(x, y, id, 40, 48);
+            else w.CachedReference(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), id);
+            ++records;
+        }
+    }
+    // Outlines: pen, brush, a path of two eight-point polylines, stroked.
+    for (std::int32_t i = 0; i < 400; ++i) {
+        const std::int32_t x = 200 + (i * 617) % (kPosterWidth - 1400), y = 200 + (i * 331) % (kPosterHeight - 1400);
+        raw({kRecPen, 0, 0, 0, 10, 0, 4, 0, static_cast<std::uint8_t>(i), 0x40, 0x80, 0, 0, 0, 0, 0});
+        raw({kRecBrush, 0, 0, 0, 0x10, static_cast<std::uint8_t>(i), 0x90, 0, 0, 0, 0, 0});
+        Bytes begin = {kRecPathBegin, 0x81, 0, 0};
+        for (std::int32_t v : {x, y, x + 1200, y + 1200}) Put32(begin, v);
+        raw(begin);
+        for (std::int32_t part = 0; part < 2; ++part) {
+            Bytes segment = {kRecPathSegment, static_cast<std::uint8_t>(0x80 | (part == 0 ? 0x1 : 0x0)), 1, 0};
+            Put32(segment, 8);
+            for (std::int32_t p = 0; p < 8; ++p) {
+                Put32(segment, x + (p * 150 + part * 75) % 1200);
+                Put32(segment, y + (p * 390 + part * 200) % 1200);
+            }
+            raw(segment);
+        }
+        raw({kRecPathEnd, 0x04, 0, 0});
+    }
+    // Filled boxes (the poster's colour bars).
+    for (std::int32_t i = 0; i < 200; ++i) {
+        const std::int32_t x = 360 + (i % 50) * 244, y = 16900 + (i / 50) * 90;
+        Bytes box = {kRecCompound32, 0x02, 0, 0};
+        for (std::int32_t v : {x, y, x + 240, y + 80}) Put32(box, v);
+        box.insert(box.end(), 8, 0);
+        for (std::int32_t v : {x, y, x + 240, y + 80, i * 0x010203}) Put32(box, v);
+        raw(box);
+    }
+    w.PageEnd(0, 9, 0), ++records;
+    SpooledPage page;
+    page.recordBytes = w.Block().size() - kPageHeaderSize;
+    page.segments = w.Segments(stem, 4u << 20);
+    page.records = records;
+    return page;
+}
+
+// The spool folder in memory: every view is the file's own bytes (no preview, no copy).
+class SpoolFolder : public SegmentFiles {
+public:
+    std::map<std::u16string, Bytes> files;
+    bool Open(const std::u16string& path, RecordSegment* s, std::uint64_t* size) override
+    {
+        auto it = files.find(path);
+        if (it == files.end()) return false;
+        s->file = &it->second;
+        *size = it->second.size();
+        return true;
+    }
+    bool CreateMapping(RecordSegment* s, bool) override
+    {
+        s->mapping = s->file;
+        return true;
+    }
+    std::uint8_t* MapView(RecordSegment* s, bool) override { return s->view = static_cast<Bytes*>(s->mapping)->data(); }
+    void UnmapView(RecordSegment* s) override { s->view = nullptr; }
+    void Close(RecordSegment* s) override { s->view = nullptr, s->file = s->mapping = nullptr; }
+};
+
+// An output kind whose drawing entries take every record and draw nothing.
+class NoDrawing : public JcOutputKind, public JcDrawEntries {
+public:
+    std::uint64_t drawn = 0;
+    std::int32_t EndDoc(CJobCon*) override { return 1; }
+    std::int32_t AbortDoc(CJobCon*) override { return 1; }
+    std::uint32_t StartPage(CJobCon*, JcBandPlan*) override { return 1; }
+    std::int32_t EndPage(CJobCon*, std::int32_t) override { return 1; }
+    std::int32_t FeedLines(CJobCon*, RecordRect*, std::int32_t) override { return 1; }
+    std::int32_t SetOrigin(CJobCon*, JcPoint) override { return 1; }
+    std::uint32_t SlotCount() const override { return 1; }
+    std::uint32_t ByteBudget() const override { return 1; }
+    std::uint32_t CacheMaxWidth() const override { return 256; }
+    std::uint32_t CacheMaxHeight() const override { return 256; }
+    JcDrawEntries* Drawing() override { return this; }
+    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return Took(); }
+    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return Took(); }
+    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return Took(); }
+    std::int32_t SetColor(const std::uint8_t*) override { return Took(); }
+    std::int32_t SetMapping(const std::uint8_t*) override { return Took(); }
+    std::int32_t BeginPath(const std::uint8_t*) override { return Took(); }
+    std::int32_t EndPath(const std::uint8_t*) override { return Took(); }
+    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return Took(); }
+    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return Took(); }
+    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return Took(); }
+    std::int32_t DrawImage(const std::uint8_t*, std::size_t, const std::uint8_t*, std::size_t, const std::uint8_t*) override
+    {
+        return Took();
+    }
+
+private:
+    std::int32_t Took() { return ++drawn, 1; }
+};
+
+void BM_RecordWalk(benchmark::State& state)
+{
+    const bool bands = state.range(0) != 0, redefined = state.range(1) != 0;
+    static const SpooledPage firstPage = PosterPage(u"kvjob0001", true), referring = PosterPage(u"kvjob0002", false);
+    const SpooledPage& spooled = redefined ? firstPage : referring;
+    SpoolFolder folder;
+    for (const SpooledPage* p : {&firstPage, &referring})
+        for (const auto& [name, bytes] : p->segments) folder.files[name] = bytes;
+    const std::u16string first = spooled.segments.front().first;
+    CJobCon job;
+    JCJobBlock& b = job.m_block;
+    b.m_nPageWidth = b.m_nPrintWidth = kPosterWidth;
+    b.m_nPageHeight = b.m_nPrintHeight = kPosterHeight;
+    b.m_wResX = b.m_wResY = 360;
+    b.m_wOrientation = 1;
+    job.m_pSegmentFiles = &folder;
+    b.m_nCacheCapacity = 1024;
+    job.m_pObjectTable = std::make_unique<CCachedObjectTable>();
+    job.m_pObjectTable->m_nCapacity = b.m_nCacheCapacity;
+    job.m_pObjectTable->m_entries.resize(b.m_nCacheCapacity);
+    job.m_nCacheMaxWidth = job.m_nCacheMaxHeight = 256;
+    auto output = std::make_unique<NoDrawing>();
+    NoDrawing* drawing = output.get();
+    job.m_pOutputKind[1] = std::move(output);
+    {
+        CJobPage page(&job, nullptr, 0, firstPage.segments.front().first.c_str(), 0, &job.m_pStoreSlot[0]);
+        if (page.BuildRecordList() != 1) return state.SkipWithError("the job's first page was not read");
+    }
+    const std::int32_t bandCount = (kPosterHeight + kBandLines - 1) / kBandLines;
+    std::uint64_t walked = 0;
+    for (auto _ : state) {
+        CJobPage page(&job, nullptr, 0, first.c_str(), 0, &job.m_pStoreSlot[0]);
+        page.m_rcTarget = {0, 0, kPosterWidth, kPosterHeight};
+        if (page.BuildRecordList() != 1 || page.m_pRecords->Count() != spooled.records) {
+            state.SkipWithError("the page's records were not read");
+            break;
+        }
+        if (!bands) {
+            walked += page.m_pRecords->Count();
+            continue;
+        }
+        job.m_words.m_dwRunFlags |= kRunBanded;
+        for (std::int32_t k = 0; k < bandCount; ++k) {
+            if (k + 1 == bandCount) job.m_words.m_dwRunFlags |= kRunBandAll;
+            page.SetBand({0, k * kBandLines, kPosterWidth, std::min((k + 1) * kBandLines, kPosterHeight)});
+            if (page.RenderPage() != 1) {
+                state.SkipWithError("a band failed");
+                return;
+            }
+            walked += page.m_pRecords->Count();
+        }
+        job.m_words.m_dwRunFlags &= ~(kRunBanded | kRunBandAll);
+    }
+    if (bands && drawing->drawn == 0) state.SkipWithError("nothing reached the drawing entries");
+    job.m_pOutputKind[1].reset();
+    state.SetItemsProcessed(static_cast<std::int64_t>(walked));
+    state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * spooled.recordBytes,
+                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecordWalk)->Args({0, 0})->Args({1, 0})->Args({0, 1})->ArgNames({"bands", "redefined"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

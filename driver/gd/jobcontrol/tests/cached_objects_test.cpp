@@ -143,6 +143,40 @@ TEST_F(Cached, TableChainsReplacementsAndReferences)
     EXPECT_TRUE(second.object->m_dwState & 1);
 }
 
+// A long job whose pages define their objects again: every definition chains behind the earlier
+// ones, and a reference, the next definition and the retirement of the first each find the
+// latest one, however long the chain has grown.
+TEST_F(Cached, ChainsOfManyDefinitionsGiveTheLatest)
+{
+    for (int i = 0; i < 3; ++i) Add(Short(5, 4, 5 + i, 5));
+    Open();
+    std::vector<CCachedObject*> made;
+    for (int page = 0; page < 200; ++page) {
+        Resolved r = Resolve(12, offsets[page % 3]);
+        ASSERT_EQ(r.id, 5);
+        EXPECT_EQ(r.replaces, page > 0) << "page " << page;
+        made.push_back(r.object);
+        ASSERT_EQ(Resolve(-5).object, r.object) << "page " << page << ": a reference finds the latest";
+    }
+    CCachedObject* first = table.m_entries[4].get();
+    EXPECT_EQ(first, made.front());
+    std::size_t length = 0;
+    for (CCachedObject* o = first; o != nullptr; o = o->m_newer.get()) ++length;
+    EXPECT_EQ(length, made.size()) << "every definition is kept behind the first, in order";
+    // The last band retires the first definitions one by one: the latest stays what references find.
+    CObjectSlotCache cache(4, 1000);
+    for (std::size_t k = 0; k + 1 < made.size(); ++k) {
+        JcMakeCachedResident(&table, &cache, made.back(), 5, true, true);
+        ASSERT_EQ(table.m_entries[4].get(), made[k + 1]) << "retired " << k + 1;
+        ASSERT_EQ(Resolve(-5).object, made.back()) << "retired " << k + 1;
+    }
+    EXPECT_EQ(table.m_entries[4]->m_newer, nullptr);
+    Resolved again = Resolve(12, offsets[0]);
+    EXPECT_TRUE(again.replaces);
+    EXPECT_EQ(table.m_entries[4]->m_newer.get(), again.object);
+    EXPECT_EQ(Resolve(-5).object, again.object);
+}
+
 TEST_F(Cached, SlotCacheKeepsTheRecentlyUsed)
 {
     for (std::uint16_t id = 1; id <= 8; ++id) Add(Short(id, 8, 4, 4));
