@@ -223,6 +223,55 @@ function(_kv_targets_under dir out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Called once, after every folder has joined (top CMakeLists.txt). Every DLL of the build gets an
+# image base of its own, in a range where no system DLL of Windows or Wine wants to be, so no two
+# of ours overlap and none is relocated when it loads. With the linker's automatic bases (a hash of
+# the name, in the range Wine's own DLLs use) a third of the 32-bit DLLs overlapped another; a
+# 32-bit Wine process that had relocated the printer emulator's DLL read some of its pages as the
+# file holds them, unrelocated, and crashed (once in the gray tool's program, once in the print
+# manager's). The bases follow the DLLs' file names, a slot of 4 MiB each (the largest image is
+# under 3 MiB); tools/tests/image_bases_test.cpp loads every DLL of the build at once and checks
+# each sits at its base.
+function(kv_image_bases)
+  if(NOT KV_WINDOWS)
+    return()
+  endif()
+  _kv_targets_under(${CMAKE_SOURCE_DIR} targets)
+  set(named "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "SHARED_LIBRARY")
+      continue()
+    endif()
+    get_target_property(out ${t} OUTPUT_NAME)
+    if(NOT out)
+      set(out ${t})
+    endif()
+    string(TOLOWER "${out}" key)
+    list(APPEND named "${key}|${t}")
+  endforeach()
+  list(SORT named)
+  if(KV_ARCH STREQUAL "x86")
+    set(first 0x20000000)   # 0x20000000-0x3fffffff: no Wine DLL (they are at 0x61000000 and up)
+    set(last 0x40000000)
+  else()
+    set(first 0x400000000)  # above every Wine DLL (the highest at 0x3bb450000)
+    set(last 0x800000000)
+  endif()
+  math(EXPR slot "0x400000")
+  math(EXPR base "${first}")
+  math(EXPR last "${last}")
+  foreach(entry IN LISTS named)
+    string(REGEX REPLACE "^[^|]*\\|" "" t "${entry}")
+    math(EXPR hex "${base}" OUTPUT_FORMAT HEXADECIMAL)
+    target_link_options(${t} PRIVATE "-Wl,--image-base=${hex}")
+    math(EXPR base "${base} + ${slot}")
+  endforeach()
+  if(base GREATER last)
+    message(FATAL_ERROR "the DLLs' image bases run past ${last}: widen the range in kv_image_bases")
+  endif()
+endfunction()
+
 # Called once, after every folder has joined (top CMakeLists.txt).
 function(kv_windows_pch)
   if(NOT KV_WINDOWS OR NOT KV_WINDOWS_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
