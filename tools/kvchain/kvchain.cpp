@@ -187,12 +187,13 @@ struct Sink {
 
 // Where the chain's time goes: the halftone engine's band entry (colour conversion and
 // screening), the pass layout's line entry (pass layout, its raster commands and their packets,
-// the writer's time taken out) and the writer (the checksum and the file). Band output's own
+// the writer's time taken out) and the writer (the file, when one is written). Band output's own
 // work is the rest. Natively the engine's and the pass layout's entries are timed through the
 // test platform's module table; the Windows form loads them inside Selby and times the writer
 // alone.
 struct StageClock {
     double halftone = 0, layout = 0, writer = 0;
+    double checksum = 0;   // the stream's checksum in the writer, not counted
     bool split = false;   // the engine's and the pass layout's entries are timed
 };
 StageClock g_stages;
@@ -202,16 +203,23 @@ double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The checksum is kvchain's own check of the stream (the tests compare it across the builds),
+// no work of the printer writer a user waits for: its time is kept apart, like the page's
+// reading, and not counted in the chain's.
 int KV_BANDOUT_CALL Write(void* user, const std::uint8_t* data, std::uint32_t length)
 {
     const auto start = std::chrono::steady_clock::now();
+    Sink* s = static_cast<Sink*>(user);
+    s->bytes += length;
+    std::uint64_t hash = s->hash;
+    for (std::uint32_t i = 0; i < length; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+    s->hash = hash;
+    const auto hashed = std::chrono::steady_clock::now();
+    g_stages.checksum += std::chrono::duration<double>(hashed - start).count();
     struct Timed {
         std::chrono::steady_clock::time_point start;
         ~Timed() { g_stages.writer += Since(start); }
-    } timed{start};
-    Sink* s = static_cast<Sink*>(user);
-    s->bytes += length;
-    for (std::uint32_t i = 0; i < length; ++i) s->hash = (s->hash ^ data[i]) * 1099511628211ull;
+    } timed{hashed};
     if (s->file && std::fwrite(data, 1, length, s->file) != length) s->failed = true;
     if (s->keep) s->keep->insert(s->keep->end(), data, data + length);
     return s->failed ? 0 : 1;   // 1: taken
@@ -317,10 +325,10 @@ struct Chain {
     }
     static int TimedDraw(IracJob* job, const IracBand* band)
     {
-        const double writer = g_stages.writer;
+        const double writer = g_stages.writer + g_stages.checksum;
         const auto t = std::chrono::steady_clock::now();
         const int rc = s_draw(job, band);
-        g_stages.layout += Since(t) - (g_stages.writer - writer);
+        g_stages.layout += Since(t) - (g_stages.writer + g_stages.checksum - writer);
         return rc;
     }
     void Name(OUTMODSTRUCT*) {}   // the test platform serves the modules the builder names
@@ -553,7 +561,8 @@ int main(int argc, char** argv)
     const int end = chain.TerminatePage();
     const int destroy = chain.DestroyJob();
     const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - readSeconds;
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - readSeconds -
+        g_stages.checksum;
     if (sink.file && std::fclose(sink.file) != 0) sink.failed = true;
     if (rc != 0 || end != 0 || destroy != 0 || sink.failed) {
         std::fprintf(stderr, "kvchain: the chain failed (band %d, page end %d, job end %d%s)\n", rc, end, destroy,
@@ -565,8 +574,9 @@ int main(int argc, char** argv)
                 "%d x %d = %.1f M device px\n",
                 blocks.mode, o.colour, o.media, blocks.origin.c_str(), blocks.prt->printResolutionX,
                 blocks.prt->printResolutionY, areaWidth, areaLength, w, lines, px / 1e6);
-    std::printf("time %.3f s (page reading %.3f s not counted), %.1f M device px/s, peak memory %.1f MiB\n", seconds,
-                readSeconds, px / seconds / 1e6, PeakMiB());
+    std::printf("time %.3f s (page reading %.3f s and the stream's checksum %.3f s not counted), %.1f M device px/s, "
+                "peak memory %.1f MiB\n",
+                seconds, readSeconds, g_stages.checksum, px / seconds / 1e6, PeakMiB());
     // The stages (the writer's time is in the chain's time: it stands for the printer writer).
     const double others = seconds - g_stages.halftone - g_stages.layout - g_stages.writer;
     if (g_stages.split)

@@ -100,18 +100,31 @@ Bytes Reference(const Bytes& in, int m, bool negative) {
     return out;
 }
 
+// Lines of noise, of short runs, of dots between zeros, of long runs, and of stretches (a run
+// or noise, 1 to 300 bytes each): runs and literals across the scan's words, the 128-byte runs
+// and the 127-byte literal cut, at every run parameter form.
 TEST(PackBits, WordScanCodesLikeTheStepwiseCoder) {
     std::mt19937 rng(11);
-    for (int trial = 0; trial < 4000; ++trial) {
-        const int len = static_cast<int>(rng() % 600);
+    for (int trial = 0; trial < 5000; ++trial) {
+        const int len = static_cast<int>(rng() % (trial % 10 == 9 ? 1200 : 600));
         Bytes in(len);
-        const int style = trial % 4;
+        const int style = trial % 5;
+        if (style == 4) {
+            for (int i = 0; i < len;) {
+                const int n = std::min(len - i, static_cast<int>(1 + rng() % 300));
+                const bool run = rng() % 2 == 0;
+                const uint8_t v = static_cast<uint8_t>(rng());
+                for (int k = 0; k < n; ++k) in[i + k] = run ? v : static_cast<uint8_t>(rng() % 4 == 0 ? v : rng());
+                i += n;
+            }
+        }
         for (auto& b : in) {
+            if (style == 4) break;
             const uint32_t r = rng();
             b = style == 0 ? static_cast<uint8_t>(r) : style == 1 ? static_cast<uint8_t>(r % 3) :
                 style == 2 ? static_cast<uint8_t>(r % 16 < 13 ? 0 : r >> 8) : static_cast<uint8_t>((r % 64) == 0 ? r >> 8 : 0x55);
         }
-        for (int m : {1, 2, 3, 4, 5, 8, 9, 60, 127})
+        for (int m : {1, 2, 3, 4, 5, 8, 9, 16, 17, 60, 127})
             for (bool negative : {false, true})
                 ASSERT_EQ(Code(in, m, negative), Reference(in, m, negative)) << trial << " " << m << " " << negative;
     }

@@ -44,6 +44,27 @@ void BM_PackBits(benchmark::State& state) {
 }
 BENCHMARK(BM_PackBits)->Arg(0)->Arg(1);
 
+// A light ink of a photograph: zeros with a dot byte now and then (one byte in twelve).
+Bytes MakeDotsLine(size_t n, uint32_t seed) {
+    Bytes b(n, 0);
+    std::mt19937 rng(seed);
+    for (auto& v : b)
+        if (rng() % 12 == 0) v = static_cast<uint8_t>(1 + rng() % 255);
+    return b;
+}
+
+void BM_PackBitsDots(benchmark::State& state) {
+    const Bytes line = MakeDotsLine(2880, 3);
+    Bytes out(2 * line.size() + 2);
+    const bool negative = state.range(0) != 0;
+    for (auto _ : state) {
+        const int n = PackBitsCode(line.data(), static_cast<int>(line.size()), 3, negative, out.data());
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
+}
+BENCHMARK(BM_PackBitsDots)->Arg(0)->Arg(1);
+
 void BM_PackedSize(benchmark::State& state) {
     const Bytes line = MakeLine(2880, 2);
     for (auto _ : state) benchmark::DoNotOptimize(IracPackedSizeFor(-3, line.data(), static_cast<int>(line.size())));
