@@ -5,6 +5,7 @@
 // desktop it runs on (tools/wine-run's own-display runs).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,15 +14,67 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <tlhelp32.h>
+
+#include "platform/handles.h"
 #else
 #include <unistd.h>
 #endif
 
 namespace {
 
+#ifdef _WIN32
+// Under 32-bit Wine a process that ends while one of its threads is still starting (created, but
+// not yet through its start-up with Wine's server) dies on a segmentation fault, exit code 139,
+// after it has printed everything: the signal by which the server ends that thread finds the
+// thread's segment registers not yet set up, and Wine's signal handler faults. GoogleTest starts
+// such a thread itself, the watcher of a thread's results, when a thread first reports a result
+// (a skip, a failure), and this program's cases end within a millisecond of it. So the program
+// ends only once every thread it has is running: a thread counts itself in when it starts (this
+// program's TLS callback, which Windows and Wine call in the new thread before its start routine)
+// and out when it ends, and the end waits until the count covers every thread of the process.
+std::atomic<long> g_runningThreads{0};
+
+void NTAPI CountThread(PVOID, DWORD reason, PVOID) {
+    if (reason == DLL_THREAD_ATTACH) ++g_runningThreads;
+    if (reason == DLL_THREAD_DETACH) --g_runningThreads;
+}
+
+extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK kv_probe_count_thread = CountThread;
+
+// The threads of this process that the system lists, this one among them; 0 when it cannot tell.
+long ThreadsOfThisProcess() {
+    const kv::platform::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    long count = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    return count;
+}
+
+// Returns once every other thread of the process has started; a thread that never counts itself
+// in (one started without its attach) is given up on after some ten seconds.
+void WaitUntilEveryThreadRuns() {
+    for (int look = 0; look < 10000 && ThreadsOfThisProcess() - 1 > g_runningThreads; ++look) Sleep(1);
+}
+
+// Every ending of the program through GoogleTest's own end (each iteration's tear-down).
+class EveryThreadRunsAtTheEnd : public ::testing::Environment {
+public:
+    void TearDown() override { WaitUntilEveryThreadRuns(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kEveryThreadRunsAtTheEnd =
+    ::testing::AddGlobalTestEnvironment(new EveryThreadRunsAtTheEnd);
+#endif
+
 [[noreturn]] void EndTheProcessWithZero() {
     std::fflush(stdout);
 #ifdef _WIN32
+    WaitUntilEveryThreadRuns();
     ExitProcess(0);
 #else
     _exit(0);
