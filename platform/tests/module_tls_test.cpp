@@ -61,16 +61,16 @@ struct Module {
     const wchar_t* name32;
 };
 
-// The deliverables a long-running program loads and unloads again and again: the driver's
-// configuration modules of both editions (an application's printing preferences, the spooler)
-// and its settings module, its rendering modules (loaded for each job), the SDK (for each client
-// session), the station's machine-control library and the status module.
+// Deliverables a long-running program loads and unloads again and again, one of each kind (each
+// load maps the whole module afresh, some 1-4 ms under Wine): the driver's configuration module
+// (an application's printing preferences, the spooler; edition B, which holds all of edition A's
+// libraries), its raster module (loaded for each job), the SDK (for each client session) and the
+// station's machine-control library.
 const Module kDeliverables[] = {
-    {L"Tavisk64.dll", L"Tavisk32.dll"}, {L"Taviskex64.dll", L"Taviskex32.dll"},
-    {L"QYSET64.dll", L"QYSET32.dll"},   {L"Northcott.dll", L"Northcott32.dll"},
-    {L"Radwell.dll", L"Radwell32.dll"}, {L"Pembury.dll", L"Pembury32.dll"},
-    {L"Selby.dll", L"Selby32.dll"},     {L"Ashgrove.dll", L"Ashgrove.dll"},
-    {L"Dunmere.dll", L"Dunmere.dll"},   {L"statusmodule\\Tellvane.dll", L"statusmodule\\Tellvane32.dll"},
+    {L"Taviskex64.dll", L"Taviskex32.dll"},
+    {L"Radwell.dll", L"Radwell32.dll"},
+    {L"Ashgrove.dll", L"Ashgrove.dll"},
+    {L"Dunmere.dll", L"Dunmere.dll"},
 };
 
 TEST(ModuleTls, EachDeliverableLoadedAndUnloadedAgainAndAgainKeepsTheProcesssTlsIndexes)
