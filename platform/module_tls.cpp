@@ -16,12 +16,15 @@
 //
 // The indexes are given back at the very end of an unload by FreeLibrary (lpReserved NULL), once
 // both of the DLL's detach paths have finished: its entry point (the runtime's start-up routine
-// with DllMain and the static destructors, through which the thread library still runs: the
-// C++ runtime's thread_local destructors of the unloading thread read their records there) and
-// its TLS callbacks (this object's runs after the thread library's). The system runs the two in
-// either order; whichever ends last gives back. Nothing of the DLL runs after that. At process
-// exit (lpReserved not NULL) nothing is given back: the process ends, and another thread may
-// still be inside the DLL.
+// with DllMain and the static destructors, which may still use the thread library: a mutex wait,
+// std::this_thread, a once flag) and its TLS callbacks (this object's runs after the thread
+// library's). Wine runs the callbacks first; whichever path ends last gives back, so the order
+// does not matter. Nothing of the DLL runs after that, and no index is given back while it may
+// still be used: a DLL with thread_local destructors still to run on some thread is not unloaded
+// until they ran (the C++ runtime holds a reference to it for them), and a thread still inside
+// the DLL when it is unmapped would fault whatever became of the index. At process exit
+// (lpReserved not NULL) nothing is given back: the process ends, and its other threads may still
+// be running while the modules are detached.
 #include <windows.h>
 
 namespace {
