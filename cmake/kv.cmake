@@ -12,7 +12,8 @@
 #          SOURCES ... [LINK ...])
 #       A Windows DLL without the "lib" prefix, exporting through its .def file.
 #       The .def file's LIBRARY line is rewritten to the file name of the build,
-#       so one .def serves both architectures.
+#       so one .def serves both architectures. In the Windows builds it links
+#       platform/module_tls.cpp, which gives back at unload the TLS indexes its runtime took.
 #   kv_program(<target> NAME <file name> [NAME32 <x86 file name>] [CONSOLE]
 #          SOURCES ... [LINK ...])
 #   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [OPTIMIZED] [TIMEOUT <s>])
