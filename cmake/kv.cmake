@@ -12,7 +12,8 @@
 #          SOURCES ... [LINK ...])
 #       A Windows DLL without the "lib" prefix, exporting through its .def file.
 #       The .def file's LIBRARY line is rewritten to the file name of the build,
-#       so one .def serves both architectures.
+#       so one .def serves both architectures. In the Windows builds it links
+#       platform/module_tls.cpp, which gives back at unload the TLS indexes its runtime took.
 #   kv_program(<target> NAME <file name> [NAME32 <x86 file name>] [CONSOLE]
 #          SOURCES ... [LINK ...])
 #   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [OPTIMIZED] [TIMEOUT <s>])
@@ -104,6 +105,11 @@ if(KV_LIBFUZZER)
   # Coverage instrumentation (without the fuzzer's main) for every library of ours, so that a
   # fuzz target sees the edges of the code it calls, not only its own source.
   target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+if(KV_WINDOWS)
+  # Every DLL's object that gives back, when the DLL is unloaded, the TLS indexes its runtime took.
+  add_library(kv_module_tls OBJECT ${KV_ROOT}/platform/module_tls.cpp)
+  target_link_libraries(kv_module_tls PRIVATE kv_options)
 endif()
 if(NOT DEFINED KV_TEST_PREFIX)
   set(KV_TEST_PREFIX ${KV_ARCH})
@@ -461,6 +467,17 @@ function(kv_dll target)
     endif()
   endif()
   target_link_libraries(${target} PRIVATE kv_options ${A_LINK})
+  if(KV_WINDOWS)
+    # The TLS indexes its runtime took, given back when it is unloaded (platform/module_tls.cpp):
+    # its TlsAlloc and TlsFree import slots wrapped, its entry point the object's.
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:kv_module_tls>)
+    if(KV_ARCH STREQUAL "x86")
+      target_link_options(${target} PRIVATE -Wl,--wrap=_imp__TlsAlloc@0 -Wl,--wrap=_imp__TlsFree@4
+                          -Wl,-e,_KvModuleEntry@12)
+    else()
+      target_link_options(${target} PRIVATE -Wl,--wrap=__imp_TlsAlloc -Wl,--wrap=__imp_TlsFree -Wl,-e,KvModuleEntry)
+    endif()
+  endif()
 endfunction()
 
 function(kv_program target)
