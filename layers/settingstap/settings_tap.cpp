@@ -1,12 +1,14 @@
 // The settings-API tap: every export of the driver settings API, forwarded to the driver's own
 // settings module (the configuration module beside the tap, the module QYSET64 / QYSET32 forward
-// to), with a call log and failures injected on request. It answers nothing of its own: a call
+// to), with a call log, failures injected on request and calls held for a while of the clock on
+// request. It answers nothing of its own: a call
 // not failed on request reaches the real module and its answer is handed back as it is. The
 // function table of a printer binding is handed out as a copy whose custom function (word 23)
 // and table-item set function (word 10) pass through the tap too. See README.md.
 #include "layers/settingstap/settings_tap_control.h"
 #include "driver/ui/api/QRMYotApi.h"
 #include "driver/ui/api/QyddCommands.h"
+#include "platform/clock.h"
 #include "platform/handles.h"
 
 #include <windows.h>
@@ -38,6 +40,8 @@ struct State {
     kv::platform::UniqueModule target;
     bool tried = false;
     std::map<std::string, Failure> failures;
+    std::map<std::string, uint32_t> holds;  // the next call of the function waits so long first
+    int32_t held = 0;                       // calls waiting in a hold now
     std::vector<std::string> calls;
     // The real table of each owning instance (word 0) and the copy handed out for it.
     std::map<void*, Tables> tables;
@@ -93,6 +97,25 @@ int32_t Injected(const char* function)
     return code;
 }
 
+// A hold asked for this function's call: the call first waits its time of the clock (a test's
+// advance ends it, as it ends any wait of the system's).
+void Hold(const char* function)
+{
+    State& s = Tap();
+    uint32_t ms = 0;
+    {
+        std::lock_guard<std::mutex> lock(s.lock);
+        auto found = s.holds.find(function);
+        if (found == s.holds.end()) return;
+        ms = found->second;
+        s.holds.erase(found);
+        ++s.held;
+    }
+    kv::platform::SleepMs(ms);
+    std::lock_guard<std::mutex> lock(s.lock);
+    --s.held;
+}
+
 std::string Narrow(const wchar_t* text)
 {
     if (text == nullptr) return "(null)";
@@ -106,6 +129,7 @@ std::string Narrow(const wchar_t* text)
 template <typename Fn, typename... Args>
 int32_t Forward(const char* name, const std::string& arguments, Args... args)
 {
+    Hold(name);
     int32_t rc = Injected(name);
     if (rc == 0) {
         auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(Real(name)));
@@ -422,6 +446,7 @@ void __cdecl SettingsTapReset(void)
     State& s = Tap();
     std::lock_guard<std::mutex> lock(s.lock);
     s.failures.clear();
+    s.holds.clear();
     s.calls.clear();
 }
 
@@ -435,6 +460,22 @@ void __cdecl SettingsTapFail(const char* function, int32_t code, int32_t count)
         return;
     }
     s.failures[function] = Failure{code, count < 0 ? 0 : count};
+}
+
+void __cdecl SettingsTapHold(const char* function, uint32_t ms)
+{
+    if (function == nullptr) return;
+    State& s = Tap();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (ms == 0) s.holds.erase(function);
+    else s.holds[function] = ms;
+}
+
+int32_t __cdecl SettingsTapHeld(void)
+{
+    State& s = Tap();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.held;
 }
 
 int32_t __cdecl SettingsTapCallCount(void)

@@ -242,9 +242,11 @@ std::wstring WindowText(HWND window) {
     // A message box's text is its static control 0xFFFF.
     HWND text = GetDlgItem(window, 0xFFFF);
     if (!text) text = GetDlgItem(window, 100);  // Wine's message box
+    // As the window keeps it: no WM_GETTEXT sent to the window's thread, which may be held in a
+    // wait only the test's thread ends.
     wchar_t buffer[2048] = {};
-    if (text) GetWindowTextW(text, buffer, 2048);
-    else GetWindowTextW(window, buffer, 2048);
+    if (text) InternalGetWindowText(text, buffer, 2048);
+    else InternalGetWindowText(window, buffer, 2048);
     return buffer;
 }
 

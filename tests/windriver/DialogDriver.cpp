@@ -310,10 +310,14 @@ void DialogDriver::DialogReady(CDialog* dialog, HWND hwnd) {
 void DialogDriver::DialogDestroyed(CDialog*, HWND hwnd) { WindowDestroyed(hwnd); }
 
 void DialogDriver::MessageBoxShown(HWND hwnd) {
+    // Called on the test's thread too: the texts are read as the window keeps them, without a
+    // message to the UI thread. (GetWindowText sends WM_GETTEXT to a window of another thread and
+    // waits for it without bound; a UI thread held in a wait that only the test's thread can end
+    // would have hung both.)
     MessageBoxInfo box;
     box.hwnd = hwnd;
     wchar_t text[1024] = {};
-    ::GetWindowTextW(hwnd, text, 1024);
+    ::InternalGetWindowText(hwnd, text, 1024);
     box.caption = text;
     for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         wchar_t cls[32] = {};
@@ -323,7 +327,7 @@ void DialogDriver::MessageBoxShown(HWND hwnd) {
             box.buttons.push_back(::GetDlgCtrlID(child));
         } else if (_wcsicmp(cls, L"Static") == 0 && (style & SS_TYPEMASK) != SS_ICON) {
             wchar_t line[4096] = {};
-            ::GetWindowTextW(child, line, 4096);
+            ::InternalGetWindowText(child, line, 4096);
             if (line[0]) {
                 if (!box.text.IsEmpty()) box.text += L"\n";
                 box.text += line;

@@ -179,7 +179,16 @@ void CGrayAdjustBaseDlg::JoinWorker()
     if (m_jobStop) ::SetEvent(m_jobStop.get());
     // The worker touches the dialog only while its job is being prepared or waited for; once the
     // phase is no longer its own it returns at its next look, which the stop event brings at once.
-    ::WaitForSingleObject(m_pWorker->m_hThread, INFINITE);
+    // A worker still inside the chart printer's calls (the outcome came from the printer first)
+    // ends them before. Meanwhile this thread answers what other threads send it (the SDK's
+    // notifications, a look at a window's text), which may be what the worker's calls wait for;
+    // posted messages wait until the worker has gone, so that no click runs while the dialog hands
+    // over its job or ends.
+    const HANDLE worker = m_pWorker->m_hThread;
+    while (::MsgWaitForMultipleObjectsEx(1, &worker, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+        MSG sent;
+        ::PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
     m_pWorker.reset();
 }
 

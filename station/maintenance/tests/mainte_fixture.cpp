@@ -362,12 +362,13 @@ BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM list)
     return TRUE;
 }
 
-// "caption" | the text of each visible child window, as the window shows them.
+// "caption" | the text of each visible child window, as the window keeps them (read on the test's
+// thread without a message to the tool's UI thread, which may be held in a wait).
 std::wstring Describe(HWND hwnd)
 {
     auto text = [](HWND window) {
         wchar_t buffer[1024] = {};
-        GetWindowTextW(window, buffer, 1024);
+        InternalGetWindowText(window, buffer, 1024);
         return std::wstring(buffer);
     };
     std::wstring out = L"\"" + text(hwnd) + L"\"";

@@ -502,6 +502,46 @@ TEST_F(GrayCharts, AChartStartedRightAfterTheLastOnesOutcomeWaitsItsOwnFullTime)
     CloseAll();
 }
 
+// The frame closed while its chart's worker is still inside the chart printer's calls (a slow
+// settings module holds the first for ten seconds of the clock): the tool's thread waits for the
+// worker to end, and meanwhile answers what other threads send it. (It answered nothing, and a look
+// at one of its windows' texts from another thread then waited for ever when that thread was the
+// one to move the time the worker waited for.) Once the time has passed the worker ends, the
+// closed frame reports no outcome, and the tool goes on.
+TEST_F(GrayCharts, AFrameClosedWhileItsWorkerIsInThePrintersCallsStillAnswersWhatIsSentToIt)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1090, 147));
+    const auto held = TapControl<PFN_SettingsTapHeld>("SettingsTapHeld");
+    TapControl<PFN_SettingsTapHold>("SettingsTapHold")("YOT_PrinterSpecifiesW", 10000);
+    m_driver.Click(m_frame, 1111);
+    ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
+    for (int i = 0; i < 500 && held() == 0; ++i) Sleep(10);
+    ASSERT_EQ(held(), 1) << "the worker's first settings call is held";
+    // The user closes the frame. The click is posted: the tool's thread takes posted messages
+    // again only once the worker has ended.
+    const HWND frame = m_frame;
+    m_frame = nullptr;
+    PostMessageW(frame, WM_COMMAND, MAKEWPARAM(1198, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(frame, 1198)));
+    ASSERT_TRUE(m_driver.WaitForClosed(frame));
+    // The frame's end waits for the worker, which the clock holds.
+    wchar_t caption[256] = {};
+    DWORD_PTR copied = 0;
+    EXPECT_NE(SendMessageTimeoutW(m_menu, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(caption), SMTO_NORMAL, 5000, &copied), 0)
+        << "the tool's thread answered nothing while it waited for the worker";
+    EXPECT_GT(copied, 0u);
+    EXPECT_EQ(held(), 1) << "the worker is still held";
+    for (int s = 0; s < 15; ++s) {
+        KvPeClockAdvance(1000);
+        KvPeClockWaitIdle(500);
+    }
+    EXPECT_EQ(held(), 0);
+    EXPECT_FALSE(m_driver.WaitForMessageBox(300)) << "a closed frame reports no outcome";
+    EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
+    EXPECT_FALSE(fs::exists(m_temp / L"GrayChartPrint_KV47000000.bin"));
+    CloseAll();
+}
+
 }  // namespace
 }  // namespace graytest
 }  // namespace mainte
