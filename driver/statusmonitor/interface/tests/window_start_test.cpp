@@ -74,11 +74,25 @@ TellvanePrinter& Printer() {
     return printer;
 }
 
-// The status window of the thread whose title starts with the prefix, null when none.
+// The status window of the thread whose title starts with the prefix, null when none. The title
+// is read as the window keeps it, without a message to the window's thread: the stepped time's
+// helper looks, and a window thread asleep in the clock (in its start, before its loop) would
+// answer a WM_GETTEXT only once that helper had moved time.
+BOOL CALLBACK FindByKeptTitle(HWND hwnd, LPARAM lParam) {
+    auto* f = reinterpret_cast<Found*>(lParam);
+    wchar_t title[300] = {};
+    InternalGetWindowText(hwnd, title, 300);
+    if (std::wstring(title).rfind(f->prefix, 0) == 0) {
+        f->window = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND WindowOfThread(DWORD thread, const std::wstring& prefix) {
     Found f;
     f.prefix = prefix;
-    EnumThreadWindows(thread, &FindByTitle, reinterpret_cast<LPARAM>(&f));
+    EnumThreadWindows(thread, &FindByKeptTitle, reinterpret_cast<LPARAM>(&f));
     return f.window;
 }
 
