@@ -537,6 +537,13 @@ DWORD SteppedClock::Sleepers()
     return n;
 }
 
+bool SteppedClock::Asleep(DWORD threadId)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_slots.find(threadId);
+    return found != m_slots.end() && found->second.asleep;
+}
+
 void SteppedClock::SetWallTime(const FILETIME& utc)
 {
     std::lock_guard<std::mutex> lock(m_lock);

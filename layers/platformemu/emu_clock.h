@@ -35,6 +35,7 @@ public:
     int Advance(uint64_t ms, DWORD realCapMs);
     int WaitIdle(DWORD realTimeoutMs);
     DWORD Sleepers();
+    bool Asleep(DWORD threadId);
     int WaitSleepers(DWORD count, DWORD realTimeoutMs);
     void Attach();
     // onWake: a thread asleep in the clock is left out from its wake on (Leave).

@@ -172,6 +172,8 @@ int KvPeClockWaitIdle(DWORD realTimeoutMs) { return SteppedClock::Instance().Wai
 
 DWORD KvPeClockSleepers(void) { return SteppedClock::Instance().Sleepers(); }
 
+int KvPeClockThreadAsleep(DWORD threadId) { return SteppedClock::Instance().Asleep(threadId) ? 1 : 0; }
+
 int KvPeClockWaitSleepers(DWORD count, DWORD realTimeoutMs)
 {
     return SteppedClock::Instance().WaitSleepers(count, realTimeoutMs);

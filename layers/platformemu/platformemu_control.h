@@ -164,6 +164,10 @@ int KvPeClockAdvanceCapped(ULONGLONG ms, DWORD realCapMs);
 int KvPeClockWaitIdle(DWORD realTimeoutMs);
 // Threads asleep in the clock now.
 DWORD KvPeClockSleepers(void);
+// 1 while the thread sleeps in the clock (a sleep or timed wait through it that time has not yet
+// ended), else 0: for a test that waits for a window's thread to take what was posted to it,
+// which the thread cannot do while a message handler of its waits on the clock.
+int KvPeClockThreadAsleep(DWORD threadId);
 // Waits (real time, at most realTimeoutMs) until at least `count` threads sleep in the clock:
 // a thread the clock has not seen yet (just started) is not waited for by KvPeClockWaitIdle.
 // 0 when so, 1 on the cap.

@@ -120,6 +120,7 @@ int32_t CRyxApiEx2::CheckPrintServer() {
 CRyxCmdChnl::~CRyxCmdChnl() { EndBlockingThread(true); }
 
 bool CRyxCmdChnl::StartThread() {
+    m_hStop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     m_bRunning = true;
     m_hThread.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
     if (!m_hThread) m_bRunning = false;
@@ -152,6 +153,7 @@ void CRyxCmdChnl::EndBlockingThread(bool wait) {
     CStmTrace trace(L"CRyxCmdChnl::EndBlockingThread");
     trace.Trace(L"Enter CRyxCmdChnl::EndBlockingThread");
     m_bRunning = false;
+    if (m_hStop) SetEvent(m_hStop.get());
     if (m_hThread && wait) {
         WaitForSingleObject(m_hThread.get(), INFINITE);
         m_hThread.reset();
@@ -207,11 +209,16 @@ void CRyxCmdChnl::Notify(int32_t result) {
         m_callback(m_user, WM_STM_CMD_REPLY, handle, static_cast<LPARAM>(result));
 }
 
+void CRyxCmdChnl::Pause(DWORD ms) {
+    auto& clock = kv::platform::CurrentClock();
+    if (m_hStop) clock.WaitForObject(m_hStop.get(), ms);
+    else clock.SleepMs(ms);
+}
+
 void CRyxCmdChnl::RyxBlockingThreadMain() {
     CStmTrace trace(L"CRyxCmdChnl::RyxBlockingThreadMain");
-    auto& clock = kv::platform::CurrentClock();
-    clock.SleepMs(500);
-    for (; m_bRunning; clock.SleepMs(m_dwPeriod)) {
+    Pause(500);
+    for (; m_bRunning; Pause(m_dwPeriod)) {
         if (m_hChannel < 0) {
             if (m_kinds.empty()) {
                 trace.Trace(L"Channel selected table NULL\n");

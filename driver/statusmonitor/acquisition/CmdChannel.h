@@ -112,6 +112,8 @@ private:
     void RyxBlockingThreadMain();
     bool StartThread();
     void Notify(int32_t result);
+    // The thread's sleep between passes (through the clock); an end cuts it short.
+    void Pause(DWORD ms);
 
     std::mutex m_sendLock;
     std::mutex m_replyLock;
@@ -120,6 +122,9 @@ private:
     HWND m_hWnd = nullptr;
     uint32_t m_dwPeriod = 1000;
     kv::platform::UniqueHandle m_hThread;
+    // Set by EndBlockingThread: the thread leaves its sleep at once, so the owner's wait for it
+    // (a window's thread, ending a check or itself) does not last the rest of a poll period.
+    kv::platform::UniqueHandle m_hStop;
     std::atomic<bool> m_bRunning{false};
     bool m_bUseAvailableChannel = false;
     std::vector<uint32_t> m_kinds;

@@ -38,6 +38,7 @@ bool CRyxStatChannel::StartStatusThread(HWND window, Callback callback, void* us
     m_hWnd = window;
     m_callback = callback;
     m_user = user;
+    m_hStop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     m_bRunning = true;
     m_hThread.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
     if (!m_hThread) m_bRunning = false;
@@ -48,6 +49,7 @@ void CRyxStatChannel::EndStatusThread(bool wait) {
     CStmTrace trace(L"CRyxStatChannel::EndStatusThread");
     trace.Trace(L"Enter CRyxStatChannel::EndStatusThread");
     m_bRunning = false;
+    if (m_hStop) SetEvent(m_hStop.get());
     if (wait && m_hThread) {
         WaitForSingleObject(m_hThread.get(), INFINITE);
         m_hThread.reset();
@@ -103,9 +105,15 @@ void CRyxStatChannel::Report(UINT message, WPARAM wParam) {
         m_callback(m_user, message, wParam, 0);
 }
 
+void CRyxStatChannel::Pause(DWORD ms) {
+    auto& clock = kv::platform::CurrentClock();
+    if (m_hStop) clock.WaitForObject(m_hStop.get(), ms);
+    else clock.SleepMs(ms);
+}
+
 void CRyxStatChannel::RyxStatusThreadMain() {
     CStmTrace trace(L"CRyxStatChannel::RyxStatusThreadMain");
-    kv::platform::CurrentClock().SleepMs(500);
+    Pause(500);
     if (!m_bRunning) return;
     if (m_hChannel < 0) {
         const int opened = OpenStatusChannel();
@@ -208,8 +216,7 @@ int32_t CDetailRyxStatus::GetPrinterStatus() {
 void CDetailRyxStatus::RyxStatusThreadMain() {
     CStmTrace trace(L"CDetailRyxStatus::RyxStatusThreadMain");
     trace.Trace(L"Status loop start\n");
-    auto& clock = kv::platform::CurrentClock();
-    clock.SleepMs(500);
+    Pause(500);
     int32_t period = 0, tick = 0;
     bool modelChecked = false;
     while (m_bRunning) {
@@ -268,7 +275,7 @@ void CDetailRyxStatus::RyxStatusThreadMain() {
             else period = m_nPollPeriod;
         }
         ++tick;
-        clock.SleepMs(1000);
+        Pause(1000);
     }
     trace.Trace(L"Exit CDetailRyxStatus::RyxStatusThreadMain\n");
 }

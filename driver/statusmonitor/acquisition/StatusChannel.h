@@ -40,12 +40,17 @@ public:
 protected:
     virtual void RyxStatusThreadMain();
     void Report(UINT message, WPARAM wParam);
+    // The thread's sleeps (through the clock); an end cuts them short.
+    void Pause(DWORD ms);
 
     std::vector<uint8_t> m_status;
     Callback m_callback = nullptr;
     void* m_user = nullptr;
     HWND m_hWnd = nullptr;
     kv::platform::UniqueHandle m_hThread;
+    // Set by EndStatusThread: the thread leaves its sleep at once, so the owner's wait for it
+    // does not last the rest of a poll.
+    kv::platform::UniqueHandle m_hStop;
     std::atomic<bool> m_bRunning{false};
 
 private:

@@ -177,6 +177,8 @@ TEST_F(SteppedClockTest, AThreadDetachedOnWakeHoldsTheAdvanceThatWakesItOnlyUnti
         ++turns;
     });
     ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(KvPeClockThreadAsleep(id), 1) << "its handler waits on the clock";
+    EXPECT_EQ(KvPeClockThreadAsleep(GetCurrentThreadId()), 0) << "a thread the clock does not know";
     EXPECT_EQ(KvPeClockDetachThreadOnWake(id), KVPE_OK);
     EXPECT_EQ(KvPeClockSleepers(), 1u) << "asleep, it stays asleep";
     const ULONGLONG real = GetTickCount64();
@@ -184,6 +186,7 @@ TEST_F(SteppedClockTest, AThreadDetachedOnWakeHoldsTheAdvanceThatWakesItOnlyUnti
     EXPECT_LT(GetTickCount64() - real, 4000u) << "no real-time cap waited out";
     while (!inLoop) ::Sleep(1);
     EXPECT_EQ(turns.load(), 1);
+    EXPECT_EQ(KvPeClockThreadAsleep(id), 0) << "back in its loop";
     EXPECT_EQ(KvPeClockAdvance(1000), 0) << "in its loop it holds no advance";
     EXPECT_EQ(KvPeClockWaitIdle(5000), 0);
     SetEvent(loop);

@@ -1,7 +1,9 @@
 // The command channel over an emulated printer: commands queued together are sent in order,
 // each answered by its own reply record and WM_USER+20; the list form opens the channel itself;
-// an empty kind list sends nothing; the builders' bytes on the local road.
+// an empty kind list sends nothing; the builders' bytes on the local road; an end of a channel's
+// thread does not wait out its sleep.
 #include "driver/statusmonitor/acquisition/CmdChannel.h"
+#include "driver/statusmonitor/acquisition/StatusChannel.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/acquisition/tests/test_printer.h"
 #include "layers/printer/kv470emu_control.h"
@@ -10,9 +12,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,6 +157,80 @@ TEST_F(CommandChannel, ANetworkPrinterIsServedThroughSnmp) {
     const std::string text(reply.reply.begin(), reply.reply.end());
     EXPECT_NE(text.find("ia:00;"), std::string::npos) << text;
     EXPECT_GT(reply.command.size(), 5u) << "the command went out in its packet";
+}
+
+}  // namespace
+
+namespace {
+
+// A clock on which no time passes: every sleep and timed wait lasts until its object is signalled
+// (a sleep, until the clock is let go), and each entry is counted.
+class StoppedClock : public kv::platform::Clock {
+public:
+    StoppedClock() : m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~StoppedClock() override { CloseHandle(m_release); }
+    uint64_t NowMs() override { return 1000; }
+    void SleepMs(uint32_t) override {
+        ++m_entered;
+        ::WaitForSingleObject(m_release, INFINITE);
+    }
+    DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) override { return WaitForObjects(1, &handle, FALSE, timeoutMs); }
+    DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD) override {
+        ++m_entered;
+        std::vector<HANDLE> all(handles, handles + count);
+        all.push_back(m_release);
+        const DWORD r = ::WaitForMultipleObjects(count + 1, all.data(), waitAll, INFINITE);
+        return r == WAIT_OBJECT_0 + count ? WAIT_TIMEOUT : r;
+    }
+    void Release() { SetEvent(m_release); }
+    int Entered() const { return m_entered.load(); }
+
+private:
+    HANDLE m_release;
+    std::atomic<int> m_entered{0};
+};
+
+// Ends the thread of a channel (on a helper thread) and says whether that returned within the
+// real-time bound while no time passed; the clock is let go afterwards either way.
+bool EndsWithoutTimePassing(StoppedClock& clock, const std::function<void()>& end) {
+    std::atomic<bool> ended{false};
+    std::thread ender([&] {
+        end();
+        ended = true;
+    });
+    const ULONGLONG until = GetTickCount64() + 10000;
+    while (!ended && GetTickCount64() < until) Sleep(5);
+    const bool prompt = ended.load();
+    clock.Release();
+    ender.join();
+    return prompt;
+}
+
+// A window's thread that ends a check's channel or its own polling waits for the channel's
+// thread: the end cuts the thread's sleep short instead of waiting out the rest of its period.
+TEST(ChannelThreads, AnEndDoesNotWaitOutTheThreadsSleep) {
+    stmtest::TestPrinter printer{L"CmdEnd", "KV470RYX.dll", L"KV470RYX.dll"};
+    ASSERT_TRUE(printer.queue->Ok());
+    {
+        StoppedClock clock;
+        kv::platform::ScopedClock scoped{clock};
+        CRyxCmdChnl channel(1, printer.queue->Name().c_str(), 0);
+        ASSERT_TRUE(channel.StartBlockingThread(nullptr, nullptr, 0, false));  // no kinds: it only sleeps
+        for (int i = 0; i < 2000 && clock.Entered() == 0; ++i) Sleep(5);
+        ASSERT_GT(clock.Entered(), 0) << "the command thread sleeps in the clock";
+        EXPECT_TRUE(EndsWithoutTimePassing(clock, [&] { channel.EndBlockingThread(true); })) << "command channel";
+        EXPECT_FALSE(channel.Running());
+    }
+    {
+        StoppedClock clock;
+        kv::platform::ScopedClock scoped{clock};
+        CRyxStatChannel channel(1, printer.queue->Name().c_str());
+        ASSERT_TRUE(channel.StartStatusThread(nullptr, nullptr, nullptr));
+        for (int i = 0; i < 2000 && clock.Entered() == 0; ++i) Sleep(5);
+        ASSERT_GT(clock.Entered(), 0) << "the status thread sleeps in the clock before its read";
+        EXPECT_TRUE(EndsWithoutTimePassing(clock, [&] { channel.EndStatusThread(true); })) << "status channel";
+        EXPECT_FALSE(channel.Running());
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
+#include "driver/statusmonitor/window/tests/stepped_polls.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "tests/uidriver/SheetDriver.h"
@@ -73,6 +74,55 @@ TellvanePrinter& Printer() {
     return printer;
 }
 
+// The status window of the thread whose title starts with the prefix, null when none. The title
+// is read as the window keeps it, without a message to the window's thread: the stepped time's
+// helper looks, and a window thread asleep in the clock (in its start, before its loop) would
+// answer a WM_GETTEXT only once that helper had moved time.
+BOOL CALLBACK FindByKeptTitle(HWND hwnd, LPARAM lParam) {
+    auto* f = reinterpret_cast<Found*>(lParam);
+    wchar_t title[300] = {};
+    InternalGetWindowText(hwnd, title, 300);
+    if (std::wstring(title).rfind(f->prefix, 0) == 0) {
+        f->window = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WindowOfThread(DWORD thread, const std::wstring& prefix) {
+    Found f;
+    f.prefix = prefix;
+    EnumThreadWindows(thread, &FindByKeptTitle, reinterpret_cast<LPARAM>(&f));
+    return f.window;
+}
+
+// PrStartView of the printer's window on the calling thread, its time on the emulated platform's
+// stepped clock: the window's polls, its command channels, its watchdog and its end (which joins
+// them) wait on the clock, which moves a poll a turn once the window's thread has handled what
+// was posted to it (the person's side waits in real time only for what the window shows). Time
+// moves from the window's showing on; once the window hides on its way out it moves without
+// waiting for the window, whose thread joins the workers.
+int StartView(TellvanePrinter& printer, const wchar_t* port = L"USB001") {
+    const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
+    const DWORD thread = GetCurrentThreadId();
+    const std::wstring prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
+    std::atomic<HWND> shown{nullptr};
+    const auto window = [&]() -> HWND {
+        if (shown.load() == nullptr) {
+            HWND w = WindowOfThread(thread, prefix);
+            if (w != nullptr && IsWindowVisible(w)) shown = w;
+        }
+        return shown.load();
+    };
+    const auto ending = [&] {
+        HWND w = shown.load();
+        return w != nullptr && (!IsWindow(w) || !IsWindowVisible(w));
+    };
+    viewtest::SteppedPolls time(window, ending);
+    return TV_EXPORT(PrStartView)(2, printer.Name(), printer.driver.c_str(), port, L"KV470", printer.profile.c_str(),
+                                  ui.c_str(), nullptr, 0);
+}
+
 // The queue's window on the calling thread until the person's side closes it; with
 // waitForStatus the side waits for the printer's status and writes the screen first.
 struct WindowRun {
@@ -83,7 +133,6 @@ struct WindowRun {
 
 WindowRun RunStatusWindow(bool waitForStatus) {
     TellvanePrinter& printer = Printer();
-    const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
     WindowRun run;
     std::thread person([&] {
         Found f;
@@ -106,8 +155,7 @@ WindowRun RunStatusWindow(bool waitForStatus) {
         run.shown = true;
         PostMessageW(f.window, WM_CLOSE, 0, 0);
     });
-    run.result = TV_EXPORT(PrStartView)(2, printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
-                                        printer.profile.c_str(), ui.c_str(), nullptr, 0);
+    run.result = StartView(printer);
     person.join();
     return run;
 }
@@ -133,7 +181,6 @@ TEST(TellvaneWindowStart, AnotherPrintersWindowIsRefusedByTheModuleServingTheFir
     ASSERT_EQ(TV_EXPORT(PrReleaseRegistry)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470"), 0);
     TellvanePrinter other(L"Sw2", "KV470", "InkColorNum=6\r\nMaintenanceTankNum=1\r\n");
     ASSERT_TRUE(other.queue->Ok());
-    const std::wstring ui = other.Folder() + L"\\KV470STMUI.dll";
     // A window that would open anyway is found and closed, so that the call returns.
     std::atomic<bool> returned{false}, opened{false};
     std::thread person([&] {
@@ -149,8 +196,7 @@ TEST(TellvaneWindowStart, AnotherPrintersWindowIsRefusedByTheModuleServingTheFir
             Sleep(20);
         }
     });
-    const int result = TV_EXPORT(PrStartView)(2, other.Name(), other.driver.c_str(), L"USB002", L"KV470",
-                                              other.profile.c_str(), ui.c_str(), nullptr, 0);
+    const int result = StartView(other, L"USB002");
     returned = true;
     person.join();
     EXPECT_EQ(result, 1);
@@ -173,7 +219,6 @@ TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsSta
     ASSERT_EQ(KvPePlugPrinter(printer.Name(), 0x1A2B, 0x0470, serial.c_str()), KVPE_OK);
     KvPeClearLaunches();
     KvPeAnswerLaunch(LauncherName().c_str(), 0);
-    const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
     std::wstring ready, away, back;
     bool shown = false, unplugged = false, pluggedBack = false;
     std::thread person([&] {
@@ -198,21 +243,8 @@ TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsSta
         stmtest::CaptureScreen(f.window, L"stm_prstartview_plugged_back");
         PostMessageW(f.window, WM_CLOSE, 0, 0);
     });
-    // The window's polls and its hold-back of errors run on the stepped clock, moved here while the
-    // window runs (the person's side waits in real time only for what the window shows).
-    ASSERT_EQ(KvPeClockStep(KvPeClockNow()), KVPE_OK);
-    std::atomic<bool> ended{false};
-    std::thread time([&] {
-        while (!ended) {
-            KvPeClockAdvanceCapped(250, 300);
-            Sleep(5);
-        }
-    });
-    const int result = TV_EXPORT(PrStartView)(2, printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
-                                              printer.profile.c_str(), ui.c_str(), nullptr, 0);
-    ended = true;
-    time.join();
-    KvPeClockReal();
+    // The window's polls and its hold-back of errors run on the stepped clock.
+    const int result = StartView(printer);
     person.join();
     if (!pluggedBack) KvPePlugPrinter(printer.Name(), 0x1A2B, 0x0470, serial.c_str());  // for the cases after it
     EXPECT_TRUE(shown);
@@ -331,7 +363,6 @@ TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurc
         KvPeClearLaunches();
         KvPeAnswerLaunch(LauncherName().c_str(), 0);
         ASSERT_EQ(KvPeSetInternetAnswers(&offline, 1), KVPE_OK);
-        const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
         bool clicked = false, confirmed = false, enabled = false;
         std::vector<std::wstring> opens;
         std::thread person([&] {
@@ -382,8 +413,7 @@ TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurc
             }
             PostMessageW(w.window, WM_CLOSE, 0, 0);
         });
-        const int result = TV_EXPORT(PrStartView)(2, printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
-                                                  printer.profile.c_str(), ui.c_str(), nullptr, 0);
+        const int result = StartView(printer);
         person.join();
         EXPECT_EQ(result, 0) << i;
         EXPECT_TRUE(enabled) << i << ": the buy-ink button offered for a driver with an ordering key";

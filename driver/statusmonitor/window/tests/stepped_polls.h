@@ -45,14 +45,21 @@ public:
                     Sleep(2);
                     continue;
                 }
-                // A window thread that is busy (or waits on the clock itself) gets the turn after
-                // the drain's bound; one that begins to end meanwhile gets it at once.
+                // A window thread whose handler waits on the clock (a pause between two spooler
+                // deletes, the cartridge check's start) takes nothing posted to it until time
+                // moves: it gets the turn at once, and the turn waits for it only until it has
+                // left its wait (it then goes back to its message loop, outside the clock, and the
+                // next drain waits for it there). A busy window thread gets the turn after the
+                // drain's bound; one that begins to end meanwhile gets it at once.
+                const DWORD windowThread = GetWindowThreadProcessId(w, nullptr);
                 const ULONGLONG drainEnd = GetTickCount64() + kDrainMs;
-                while (!ending() && IsWindow(w) && !kv::uidriver::WaitForPostedMessages(w, kDrainSliceMs) &&
-                       GetTickCount64() < drainEnd) {
+                bool waitsOnClock = false;
+                while (!ending() && IsWindow(w) && !(waitsOnClock = KvPeClockThreadAsleep(windowThread) == 1) &&
+                       !kv::uidriver::WaitForPostedMessages(w, kDrainSliceMs) && GetTickCount64() < drainEnd) {
                 }
                 std::lock_guard<std::mutex> turn(TurnLock());
                 if (Held()) continue;
+                if (waitsOnClock) KvPeClockDetachThreadOnWake(windowThread);
                 KvPeClockAdvanceCapped(kTurnMs, kThreadCapMs);
                 ++m_turns;
                 // Each turn leaves the emulated printer a moment of real time: its replies come in
@@ -111,7 +118,7 @@ private:
         static std::mutex lock;
         return lock;
     }
-    static constexpr DWORD kDrainMs = 2000, kDrainSliceMs = 50, kDefaultTurnRealMs = 20;
+    static constexpr DWORD kDrainMs = 2000, kDrainSliceMs = 10, kDefaultTurnRealMs = 20;
     static constexpr DWORD kThreadCapMs = 300;
     static constexpr ULONGLONG kRealCapMs = 120000;
     static constexpr ULONGLONG kHoldCapMs = 10000;
