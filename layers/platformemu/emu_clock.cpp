@@ -278,13 +278,6 @@ DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD
         const DWORD first = ::WaitForMultipleObjects(count, handles, waitAll, ms < kLogReaderGraceMs ? ms : kLogReaderGraceMs);
         if (first != WAIT_TIMEOUT) return first;
     }
-    // Objects that are signalled at the first look (a free mutex, an event already set) end the
-    // wait before it began: the thread never sleeps in the clock, and the clock takes no note of
-    // it. One it does not know stays unknown, one left out stays left out. (Noted as awake, a
-    // window's thread that took a free mutex in a message handler and went back to its message
-    // loop, outside the clock, held every later advance until the real-time cap.)
-    const DWORD first = ::WaitForMultipleObjects(count, handles, waitAll, 0);
-    if (first != WAIT_TIMEOUT) return first;
     lock.lock();
     if (!m_stepped) {
         lock.unlock();

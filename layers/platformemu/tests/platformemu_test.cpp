@@ -124,14 +124,14 @@ TEST_F(SteppedClockTest, AnAttachedThreadHoldsTimeUntilItWaitsInTheClock) {
 TEST_F(SteppedClockTest, ADetachedThreadIsNotWaitedForUntilItSleepsInTheClockAgain) {
     // A window's thread as it comes up: a timed wait of the clock that its object ends, then a
     // wait outside the clock (its message loop), where no advance can make it sleep again.
-    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ready = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     HANDLE loop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> id{0};
     std::atomic<bool> inLoop{false};
     std::atomic<int> turns{0};
     std::thread window([&] {
         id = GetCurrentThreadId();
-        kv::platform::WaitForObject(ready, 10000);  // ended by its object: the clock knows the thread, awake
+        kv::platform::WaitForObject(ready, 10000);  // signalled: the clock knows the thread, awake
         inLoop = true;
         ::WaitForSingleObject(loop, INFINITE);
         // Back in the clock: a turn that each advance waits for again.
@@ -140,8 +140,6 @@ TEST_F(SteppedClockTest, ADetachedThreadIsNotWaitedForUntilItSleepsInTheClockAga
             ++turns;
         }
     });
-    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
-    SetEvent(ready);
     while (!inLoop) ::Sleep(1);
     EXPECT_EQ(KvPeClockDetachThread(id), KVPE_OK);
     const ULONGLONG real = GetTickCount64();
@@ -217,57 +215,6 @@ TEST_F(SteppedClockTest, TimedWaitEndsByItsObjectOrOnlyWhenTimePassesItsDeadline
     EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(kv::platform::NowMs(), 5000000u + 150000u) << "a signalled wait takes no stepped time";
     CloseHandle(event);
-}
-
-// A wait whose objects are signalled when it begins (a free mutex, an event already set) never
-// sleeps in the clock: the thread that made it, a window's thread that then goes back to its
-// message loop outside the clock, holds no advance; nor does a thread left out come back in by it.
-TEST_F(SteppedClockTest, AWaitWhoseObjectsAreSignalledAtOnceMakesNoThreadOneTheClockWaitsFor) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
-    HANDLE set = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE again = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<DWORD> id{0};
-    std::atomic<int> taken{0};
-    std::thread window([&] {
-        id = GetCurrentThreadId();
-        // A message handler takes a free mutex, then the mutex and a set event at once, and the
-        // thread goes back to its loop.
-        if (kv::platform::WaitForObject(mutex, 10000) == WAIT_OBJECT_0) ++taken;
-        const HANDLE both[2] = {mutex, set};
-        if (kv::platform::WaitForObjects(2, both, TRUE, 10000) == WAIT_OBJECT_0) ++taken;
-        ReleaseMutex(mutex);
-        ReleaseMutex(mutex);
-        ::WaitForSingleObject(go, INFINITE);
-        // A handler sleeps in the clock (the thread is known from then on), the thread is left
-        // out in its loop, and a handler takes the free mutex again.
-        kv::platform::SleepMs(1000);
-        ::WaitForSingleObject(again, INFINITE);
-        if (kv::platform::WaitForObject(mutex, 10000) == WAIT_OBJECT_0) ++taken;
-        ReleaseMutex(mutex);
-        ::WaitForSingleObject(end, INFINITE);
-    });
-    while (taken < 2) ::Sleep(1);
-    const ULONGLONG before = kv::platform::NowMs();
-    ULONGLONG real = GetTickCount64();
-    EXPECT_EQ(KvPeClockAdvance(1000), 0) << "the thread that took a free mutex held the advance";
-    EXPECT_EQ(KvPeClockWaitIdle(5000), 0);
-    EXPECT_LT(GetTickCount64() - real, 4000u) << "a real-time cap waited out";
-    EXPECT_EQ(kv::platform::NowMs(), before + 1000) << "the waits took stepped time";
-
-    SetEvent(go);
-    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
-    EXPECT_EQ(KvPeClockDetachThreadOnWake(id), KVPE_OK);
-    EXPECT_EQ(KvPeClockAdvance(1000), 0);
-    SetEvent(again);
-    while (taken < 3) ::Sleep(1);
-    real = GetTickCount64();
-    EXPECT_EQ(KvPeClockAdvance(1000), 0) << "the free mutex made the thread left out one the clock waits for";
-    EXPECT_LT(GetTickCount64() - real, 4000u) << "a real-time cap waited out";
-    SetEvent(end);
-    window.join();
-    for (HANDLE h : {mutex, set, go, again, end}) CloseHandle(h);
 }
 
 // A writer of the debug log waits for the reader, a program of its own that runs in real time,
