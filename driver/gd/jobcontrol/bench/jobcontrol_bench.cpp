@@ -238,7 +238,8 @@ BENCHMARK(BM_GroupStripsOfTheirOwnSources)->Arg(300)->Arg(1500)->Arg(10000)->Uni
 // BM_RecordWalk/bands: the page read and then walked band by band (bands of 512 lines, 34 a
 //                      page: CJobPage::RenderPage with the band set), every record that touches
 //                      the band handed to the output's drawing entries, which draw nothing; the
-//                      rate counts the records walked, each band walking the page's list.
+//                      rate counts the records walked, each band walking the page's list;
+//                      allocs/band counts what a band after the first allocates.
 // Both also give the page's record bytes per second and pages per second.
 
 using Bytes = std::vector<std::uint8_t>;
