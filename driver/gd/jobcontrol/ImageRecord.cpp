@@ -32,6 +32,9 @@ std::uint32_t TileSide(std::uint32_t n)
     return k;
 }
 
+// The most a record's fixed part holds: the 32-bit header and source rectangle.
+constexpr std::size_t kFixedPartMax = 20 + 16;
+
 // The padded size of a file-reference part whose path has `length` characters.
 std::uint64_t FilePartSize(std::uint64_t length) { return (length + 4) / 4 * 4; }
 
@@ -284,19 +287,23 @@ std::int32_t CImageRecord::Draw(JcDrawEntries& out)
     JcRecordContext& ctx = *m_context;
     const bool poster = (ctx.words->m_dwRunFlags & kRunPoster) != 0;
     const JcPoint tile = poster && ctx.page.cellOrigin ? *ctx.page.cellOrigin : JcPoint{};
-    std::vector<std::uint8_t> copy(r, r + size);
+    // The record's fixed part goes to the entries, placed: its header and the source rectangle
+    // after it (the picture's block goes as it is, in place). Bytes the record lacks stay zero.
     const std::size_t c = m_wide ? 4 : 2;
+    std::uint8_t fixed[kFixedPartMax] = {};
+    const std::size_t fixedSize = std::min(size, m_sourceRectAt ? m_sourceRectAt + 4 * c : (m_wide ? 20u : 12u));
+    std::memcpy(fixed, r, fixedSize);
     std::size_t blockSize = 0;
     const std::uint8_t* block = m_source ? m_source->Block(&blockSize) : nullptr;
-    auto sourceRect = [&]() -> const std::uint8_t* { return m_sourceRectAt ? copy.data() + m_sourceRectAt : nullptr; };
+    auto sourceRect = [&]() -> const std::uint8_t* { return m_sourceRectAt ? fixed + m_sourceRectAt : nullptr; };
     if (block == nullptr || m_mask) {
-        // Without a picture (or with a mask) the record goes as it is, off the tile's origin.
+        // Without a picture (or with a mask) the fixed part goes as it is, off the tile's origin.
         for (int i = 0; i < 4; ++i)
-            PutCoord(copy.data() + 4 + i * c, Clamp32(std::int64_t{Coord(r + 4 + i * c, m_wide)} - (i % 2 ? tile.y : tile.x)), m_wide);
-        return out.DrawImage(copy.data(), copy.size(), block, blockSize, sourceRect());
+            PutCoord(fixed + 4 + i * c, Clamp32(std::int64_t{Coord(r + 4 + i * c, m_wide)} - (i % 2 ? tile.y : tile.x)), m_wide);
+        return out.DrawImage(fixed, fixedSize, block, blockSize, sourceRect());
     }
     JcPlacement p;
-    if (!RecordPlacement(&p)) return out.DrawImage(copy.data(), copy.size(), block, blockSize, nullptr);
+    if (!RecordPlacement(&p)) return out.DrawImage(fixed, fixedSize, block, blockSize, nullptr);
     JcClipFrame f;
     f.poster = poster;
     f.noCut = ctx.noImageCut;
@@ -341,14 +348,14 @@ std::int32_t CImageRecord::Draw(JcDrawEntries& out)
             blockSize = correctedCopy->size();
         }
     }
-    // The placement into the copy: source (x, y, x + w, y + h), destination likewise.
+    // The placement into the fixed part: source (x, y, x + w, y + h), destination likewise.
     const std::int32_t src[4] = {p.sx, p.sy, Clamp32(std::int64_t{p.sx} + p.sw), Clamp32(std::int64_t{p.sy} + p.sh)};
     const std::int32_t dst[4] = {p.dx, p.dy, Clamp32(std::int64_t{p.dx} + p.dw), Clamp32(std::int64_t{p.dy} + p.dh)};
     for (int i = 0; i < 4; ++i) {
-        PutCoord(copy.data() + m_sourceRectAt + i * c, src[i], m_wide);
-        PutCoord(copy.data() + 4 + i * c, dst[i], m_wide);
+        PutCoord(fixed + m_sourceRectAt + i * c, src[i], m_wide);
+        PutCoord(fixed + 4 + i * c, dst[i], m_wide);
     }
-    return out.DrawImage(copy.data(), copy.size(), block, blockSize, sourceRect());
+    return out.DrawImage(fixed, fixedSize, block, blockSize, sourceRect());
 }
 
 void CImageRecord::ResetCorrection()

@@ -1,8 +1,9 @@
 // CImageRecord: the record object of image records (0x41 16-bit, 0x42 32-bit). It reads its
 // source and mask parts into image data (CImageData), classifies the source's colours when
 // prepared, and draws the source clipped to the page and the poster tile: the placement
-// (source and destination rectangles) reaches the output in a copy of the record, so the
-// recorded page stays as it was. Plain C++.
+// (source and destination rectangles) reaches the output in a copy of the record's fixed part
+// (header and source rectangle, on the stack), the picture's block in place, so the recorded
+// page stays as it was and a band's draw allocates nothing. Plain C++.
 #pragma once
 
 #include <cstdint>

@@ -44,9 +44,10 @@ public:
     virtual std::int32_t DrawPrimitive(const std::uint8_t* record, std::size_t size) = 0; // 0x32
     // DsplAreaOp16/32: the cached object's block (`size` bytes) at the record's position.
     virtual std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y) = 0;
-    // DsplDrawImage (0x41) / DsplDrawImageCore (0x42): the record (`size` bytes), the source's
-    // image block (null: none) of `blockSize` bytes and the record's source rectangle (null:
-    // none; 4 x i16 or 4 x i32 as the record).
+    // DsplDrawImage (0x41) / DsplDrawImageCore (0x42): the record's fixed part (`size` bytes:
+    // the header and, with a source part, the source rectangle after it; the parts' blocks are
+    // not in it), the source's image block (null: none) of `blockSize` bytes and the record's
+    // source rectangle (null: none; 4 x i16 or 4 x i32 as the record).
     virtual std::int32_t DrawImage(const std::uint8_t* record, std::size_t size, const std::uint8_t* block,
                                    std::size_t blockSize, const std::uint8_t* source) = 0;
 };

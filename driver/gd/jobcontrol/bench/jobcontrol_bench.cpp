@@ -1,13 +1,16 @@
 // Job control's hot paths: packing rendered bands into bitmap rows, the printer writer's
 // packet parser over a band-output stream sent in pieces (rates are bytes per second of input),
 // the grouping of a page's image pieces into pictures with their placement (pieces per second),
-// and the record walk of a long job's pages (records per second).
+// and the record walk of a long job's pages (records per second; the banded walk also counts
+// what its later bands allocate).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,37 @@
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/OutputWriter.h"
 #include "layers/printprocessor/page_writer.h"
+
+namespace {
+
+// The program's operator new counts what this thread allocates while counting is on.
+thread_local bool tCounting = false;
+thread_local std::uint64_t tAllocations = 0;
+
+void* Allocate(std::size_t n)
+{
+    if (tCounting) ++tAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -204,7 +238,8 @@ BENCHMARK(BM_GroupStripsOfTheirOwnSources)->Arg(300)->Arg(1500)->Arg(10000)->Uni
 // BM_RecordWalk/bands: the page read and then walked band by band (bands of 512 lines, 34 a
 //                      page: CJobPage::RenderPage with the band set), every record that touches
 //                      the band handed to the output's drawing entries, which draw nothing; the
-//                      rate counts the records walked, each band walking the page's list.
+//                      rate counts the records walked, each band walking the page's list;
+//                      allocs/band counts what a band after the first allocates.
 // Both also give the page's record bytes per second and pages per second.
 
 using Bytes = std::vector<std::uint8_t>;
@@ -387,7 +422,7 @@ void BM_RecordWalk(benchmark::State& state)
         if (page.BuildRecordList() != 1) return state.SkipWithError("the job's first page was not read");
     }
     const std::int32_t bandCount = (kPosterHeight + kBandLines - 1) / kBandLines;
-    std::uint64_t walked = 0;
+    std::uint64_t walked = 0, laterBands = 0, laterAllocations = 0;
     for (auto _ : state) {
         CJobPage page(&job, nullptr, 0, first.c_str(), 0, &job.m_pStoreSlot[0]);
         page.m_rcTarget = {0, 0, kPosterWidth, kPosterHeight};
@@ -403,10 +438,16 @@ void BM_RecordWalk(benchmark::State& state)
         for (std::int32_t k = 0; k < bandCount; ++k) {
             if (k + 1 == bandCount) job.m_words.m_dwRunFlags |= kRunBandAll;
             page.SetBand({0, k * kBandLines, kPosterWidth, std::min((k + 1) * kBandLines, kPosterHeight)});
-            if (page.RenderPage() != 1) {
+            // The first band may set up what the page keeps; the others allocate nothing.
+            const std::uint64_t before = tAllocations;
+            tCounting = k != 0;
+            const std::int32_t drawn = page.RenderPage();
+            tCounting = false;
+            if (drawn != 1) {
                 state.SkipWithError("a band failed");
                 return;
             }
+            if (k != 0) ++laterBands, laterAllocations += tAllocations - before;
             walked += page.m_pRecords->Count();
         }
         job.m_words.m_dwRunFlags &= ~(kRunBanded | kRunBandAll);
@@ -417,6 +458,8 @@ void BM_RecordWalk(benchmark::State& state)
     state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * spooled.recordBytes,
                                                    benchmark::Counter::kIsRate);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (bands && laterBands != 0)
+        state.counters["allocs/band"] = static_cast<double>(laterAllocations) / static_cast<double>(laterBands);
 }
 BENCHMARK(BM_RecordWalk)->Args({0, 0})->Args({1, 0})->Args({0, 1})->ArgNames({"bands", "redefined"})
     ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,125 @@
+// A banded page's image records allocate when read; drawing them band after band allocates
+// nothing: the program's operator new counts what this thread allocates while the bands are
+// drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "driver/gd/jobcontrol/ImageRecord.h"
+#include "driver/gd/jobcontrol/JobWords.h"
+#include "driver/gd/jobcontrol/tests/image_record_bytes.h"
+
+namespace {
+
+thread_local bool tCounting = false;
+thread_local long tAllocations = 0;
+
+void* Allocate(std::size_t n)
+{
+    if (tCounting) ++tAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace kv::jobcontrol {
+namespace {
+
+using namespace kv::jobcontrol::testing;
+
+// Entries that keep, without allocating, how many images they got and the smallest source
+// height of one (a picture cut to the band has less than its whole height).
+struct CountedImages : JcDrawEntries {
+    long images = 0;
+    std::int32_t smallestSourceHeight = INT32_MAX;
+    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
+    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return 1; }
+    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return 1; }
+    std::int32_t SetColor(const std::uint8_t*) override { return 1; }
+    std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
+    std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
+    std::int32_t EndPath(const std::uint8_t*) override { return 1; }
+    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return 1; }
+    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return 1; }
+    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return 1; }
+    std::int32_t DrawImage(const std::uint8_t* r, std::size_t, const std::uint8_t* block, std::size_t,
+                           const std::uint8_t* source) override
+    {
+        if (block == nullptr || source == nullptr) return 0;
+        const bool wide = r[0] == kRecImage32;
+        const std::int32_t h = wide ? ReadI32(source + 12) - ReadI32(source + 4) : ReadI16(source + 6) - ReadI16(source + 2);
+        smallestSourceHeight = std::min(smallestSourceHeight, h);
+        ++images;
+        return 1;
+    }
+};
+
+TEST(DrawAllocation, BandsDrawImagesWithoutAllocating)
+{
+    Bytes grey;
+    for (int i = 0; i < 256; ++i) grey.insert(grey.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0});
+    // A tall palette picture cut to each band, a 24-bit strip on every band, a 1-bit picture
+    // with 16-bit coordinates.
+    Bytes records = ImageRecord(true, Block(2, 1200, 1200, 1200, grey), {0, 0, 1200, 2400}, {0, 0, 1200, 1200});
+    const Bytes strip = ImageRecord(true, Block(5, 40, -2400, 120, {}), {1300, 0, 1340, 2400}, {0, 0, 40, 2400});
+    const Bytes mono = ImageRecord(false, Block(0, 64, 64, 8, {0, 0, 0, 0, 255, 255, 255, 0}), {1400, 500, 1464, 564},
+                                   {0, 0, 64, 64});
+    const std::size_t stripAt = records.size(), monoAt = stripAt + strip.size();
+    records.insert(records.end(), strip.begin(), strip.end());
+    records.insert(records.end(), mono.begin(), mono.end());
+    MemoryPage page(records);
+    page.words.m_dwRunFlags |= kRunBanded;
+    JcRecordContext c;
+    c.words = &page.words;
+    c.pageWidth = c.drawableWidth = 2000;
+    c.pageHeight = c.drawableHeight = 2400;
+    std::vector<std::unique_ptr<CRecord>> read;
+    for (std::size_t at : {std::size_t{0}, stripAt, monoAt}) {
+        read.push_back(CreateRecord(&c, &page.slot, at));
+        ASSERT_NE(read.back(), nullptr);
+        ASSERT_EQ(read.back()->Prepare(), 1);
+    }
+    CountedImages out;
+    constexpr std::int32_t kBandLines = 200;
+    long allocations = 0;
+    for (std::int32_t top = 0; top < c.pageHeight; top += kBandLines) {
+        const RecordRect band{0, top, c.pageWidth, top + kBandLines};
+        c.page.band = &band;
+        tCounting = true;
+        for (const auto& r : read) {
+            if (r->Bounds().bottom <= band.top || r->Bounds().top >= band.bottom) continue;
+            EXPECT_EQ(r->Draw(out), 1);
+        }
+        tCounting = false;
+        allocations += tAllocations, tAllocations = 0;
+    }
+    EXPECT_EQ(out.images, 2 * (2400 / kBandLines) + 1);
+    EXPECT_LT(out.smallestSourceHeight, 1200) << "the tall picture was cut to the bands";
+    EXPECT_EQ(allocations, 0) << "allocations while the bands were drawn";
+}
+
+}  // namespace
+}  // namespace kv::jobcontrol
