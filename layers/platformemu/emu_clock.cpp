@@ -83,19 +83,52 @@ bool HandedBack(DWORD count, const HANDLE* handles)
     return false;
 }
 
-// Whether one of the handles is an object of the debug-log channel: its buffer event, which the
+// Whether one of the objects is one of the debug-log channel: its buffer event, which the
 // reader (a program of its own, in real time) sets once it has taken the record in it, or its
 // mutex, which a writer holds only while it waits for that.
-bool LogChannelWait(DWORD count, const HANDLE* handles)
+bool LogChannelWait(const std::vector<WaitObject>& objects)
 {
-    if (NtQuery() == nullptr) return false;
-    for (DWORD i = 0; i < count; ++i) {
-        const std::wstring type = TypeOf(handles[i]);
-        if ((type == L"Event" && IsLogBuffer(handles[i])) ||
-            (type == L"Mutant" && NamedAs(handles[i], kvlayers::kLogMutexName)))
+    for (const WaitObject& o : objects) {
+        if ((o.kind == WaitKind::Event && IsLogBuffer(o.handle)) ||
+            (o.kind == WaitKind::Mutex && NamedAs(o.handle, kvlayers::kLogMutexName)))
             return true;
     }
     return false;
+}
+
+// The basic records of the kernel's query of an event, a semaphore, a mutex and a timer; each
+// reads the object's state without waiting for it, so without taking it.
+struct EventState {
+    int type;
+    LONG state;
+};
+struct SemaphoreState {
+    ULONG count;
+    ULONG maximum;
+};
+struct MutexState {
+    LONG count;  // 1: free; 0 or less: owned
+    BOOLEAN ownedByCaller;
+    BOOLEAN abandoned;
+};
+struct TimerState {
+    LARGE_INTEGER remaining;
+    BOOLEAN signalled;
+};
+
+QueryObject NtFunction(const char* name)
+{
+    return reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+// The object's basic record (class 0 of its kind's query); false when it cannot be read (no
+// query right on the handle).
+template <class Record>
+bool Query(QueryObject query, HANDLE handle, Record& out)
+{
+    ULONG length = 0;
+    return query != nullptr && query(handle, 0, &out, sizeof(out), &length) >= 0;
 }
 
 uint64_t Ticks(const FILETIME& f) { return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime; }
@@ -218,6 +251,9 @@ void SteppedClock::Leave(Slot& s)
 {
     s.asleep = false;
     s.condition = nullptr;
+    s.objects.clear();
+    s.waitAll = false;
+    s.leaving = false;
     if (s.detachOnWake) {
         // Back to its message loop, outside the clock: no advance waits for it any more.
         s.detachOnWake = false;
@@ -274,7 +310,8 @@ DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD
     // reader that has not taken the record within the grace leaves the rest of the wait to the
     // clock.
     lock.unlock();
-    if (LogChannelWait(count, handles)) {
+    const std::vector<WaitObject> objects = WaitObjects(count, handles);
+    if (LogChannelWait(objects)) {
         const DWORD first = ::WaitForMultipleObjects(count, handles, waitAll, ms < kLogReaderGraceMs ? ms : kLogReaderGraceMs);
         if (first != WAIT_TIMEOUT) return first;
     }
@@ -285,12 +322,15 @@ DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD
     }
     if (count == 1) waitAll = FALSE;  // one object: the same wait either way
     Slot& s = Enter(lock, ms == INFINITE ? kForever : m_now + ms, nullptr);
+    s.objects = objects;
+    s.waitAll = waitAll != FALSE;
     DWORD result = WAIT_TIMEOUT;
     if (waitAll || count >= MAXIMUM_WAIT_OBJECTS) {
         // The wake event cannot join an all-objects wait: look at the objects between steps.
         for (;;) {
             lock.unlock();
             result = ::WaitForMultipleObjects(count, handles, waitAll, 0);
+            if (result != WAIT_TIMEOUT) s.leaving = true;
             if (result == WAIT_TIMEOUT) WaitForSingleObject(s.wake, 5);
             lock.lock();
             if (result != WAIT_TIMEOUT) break;
@@ -308,6 +348,7 @@ DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD
         for (;;) {
             lock.unlock();
             result = ::WaitForMultipleObjects(count + 1, all.data(), FALSE, INFINITE);
+            if (result != WAIT_OBJECT_0 + count) s.leaving = true;
             lock.lock();
             if (result != WAIT_OBJECT_0 + count) break;  // an object, abandoned, or failed
             if (!m_stepped) {
@@ -390,6 +431,63 @@ DWORD SteppedClock::TimeZone(TIME_ZONE_INFORMATION* zone)
     return ::GetTimeZoneInformation(zone);
 }
 
+std::vector<WaitObject> WaitObjects(DWORD count, const HANDLE* handles)
+{
+    std::vector<WaitObject> out;
+    for (DWORD i = 0; i < count; ++i) {
+        const std::wstring type = NtQuery() != nullptr ? TypeOf(handles[i]) : std::wstring();
+        const WaitKind kind = type == L"Event"       ? WaitKind::Event
+                          : type == L"Semaphore" ? WaitKind::Semaphore
+                          : type == L"Mutant"    ? WaitKind::Mutex
+                          : type == L"Timer"     ? WaitKind::Timer
+                          : type == L"Thread" || type == L"Process" ? WaitKind::Ending
+                                                                    : WaitKind::Other;
+        out.push_back(WaitObject{handles[i], kind});
+    }
+    return out;
+}
+
+bool SteppedClock::Signalled(const Slot& s)
+{
+    if (s.leaving) return true;
+    if (s.objects.empty()) return false;
+    static const QueryObject queryEvent = NtFunction("NtQueryEvent");
+    static const QueryObject querySemaphore = NtFunction("NtQuerySemaphore");
+    static const QueryObject queryMutex = NtFunction("NtQueryMutant");
+    static const QueryObject queryTimer = NtFunction("NtQueryTimer");
+    size_t set = 0;
+    for (const WaitObject& o : s.objects) {
+        bool on = false;
+        switch (o.kind) {
+        case WaitKind::Event: {
+            EventState e{};
+            on = Query(queryEvent, o.handle, e) && e.state != 0;
+            break;
+        }
+        case WaitKind::Semaphore: {
+            SemaphoreState e{};
+            on = Query(querySemaphore, o.handle, e) && e.count > 0;
+            break;
+        }
+        case WaitKind::Mutex: {
+            MutexState e{};
+            on = Query(queryMutex, o.handle, e) && (e.count > 0 || e.abandoned);
+            break;
+        }
+        case WaitKind::Timer: {
+            TimerState e{};
+            on = Query(queryTimer, o.handle, e) && e.signalled;
+            break;
+        }
+        case WaitKind::Ending: on = WaitForSingleObject(o.handle, 0) == WAIT_OBJECT_0; break;  // never taken
+        case WaitKind::Other: break;  // its state cannot be read without waiting: counted unsignalled
+        }
+        if (on) ++set;
+        if (on && !s.waitAll) return true;
+    }
+    return s.waitAll && set == s.objects.size();
+}
+
 bool SteppedClock::IdleLocked(DWORD except)
 {
     for (auto it = m_slots.begin(); it != m_slots.end();) {
@@ -400,7 +498,13 @@ bool SteppedClock::IdleLocked(DWORD except)
             it = m_slots.erase(it);
             continue;
         }
-        if (it->first != except && !s.asleep && !s.ignored) return false;
+        if (it->first != except && !s.ignored) {
+            // At work, or asleep in a wait whose object another thread has just signalled: that
+            // thread runs next, in real time, and must have had its turn before time moves on (a
+            // waiter woken by a status poll read the printer's state only after the next poll
+            // had changed it again).
+            if (!s.asleep || Signalled(s)) return false;
+        }
         ++it;
     }
     return true;
@@ -414,7 +518,8 @@ int SteppedClock::WaitIdle(DWORD realTimeoutMs)
     while (!IdleLocked(self)) {
         if (::GetTickCount64() >= end) {
             for (auto& entry : m_slots) {
-                if (entry.first != self && !entry.second.asleep) entry.second.ignored = true;
+                Slot& s = entry.second;
+                if (entry.first != self && (!s.asleep || Signalled(s))) s.ignored = true;
             }
             return 1;
         }
@@ -452,6 +557,7 @@ int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
                 if (s.asleep && s.deadline <= m_now) {
                     s.due = true;
                     s.asleep = false;
+                    s.ignored = false;  // a wait left out as signalled (WaitIdle's cap) ends by time
                     woke = true;
                     SetEvent(s.wake);
                     if (s.condition) WakeAllConditionVariable(s.condition);

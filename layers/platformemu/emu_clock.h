@@ -4,12 +4,24 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace kvpe {
+
+// An object a timed wait of the clock waits for, by the kind its state is read as without
+// taking it (Ending: a thread or a process, which a wait never takes).
+enum class WaitKind { Other, Event, Semaphore, Mutex, Timer, Ending };
+struct WaitObject {
+    HANDLE handle;
+    WaitKind kind;
+};
+// The objects of a wait with their kinds (the kernel's type of each handle).
+std::vector<WaitObject> WaitObjects(DWORD count, const HANDLE* handles);
 
 class SteppedClock {
 public:
@@ -54,6 +66,15 @@ private:
         bool detachOnWake = false;  // ignored once it leaves the clock (KvPeClockDetachThreadOnWake)
         uint64_t deadline = 0;
         PCONDITION_VARIABLE condition = nullptr;
+        // The objects of the timed wait it sleeps in (none in a plain sleep), and whether it
+        // waits for all of them: a wait whose objects are signalled ends at once, so its thread
+        // counts as at work, not asleep, in the wait for idle threads.
+        std::vector<WaitObject> objects;
+        bool waitAll = false;
+        // Set by the thread itself the moment its wait returned for an object, before it takes
+        // the clock's lock to leave: an object its wait took (an auto-reset event, a semaphore)
+        // reads unsignalled from then on.
+        std::atomic<bool> leaving{false};
     };
 
     SteppedClock() = default;
@@ -62,6 +83,8 @@ private:
     Slot& Enter(std::unique_lock<std::mutex>& lock, uint64_t deadline, PCONDITION_VARIABLE condition);
     void Leave(Slot& slot);        // under m_lock
     bool IdleLocked(DWORD except);  // under m_lock
+    // Whether the wait the slot's thread sleeps in has what it waits for: it is leaving.
+    static bool Signalled(const Slot& slot);
     uint64_t RealWallTicks();
 
     std::mutex m_lock;

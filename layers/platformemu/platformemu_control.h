@@ -160,7 +160,11 @@ int KvPeClockAdvance(ULONGLONG ms);
 // ms), for a test whose threads, once woken, go on waiting outside the clock (a window's loop).
 int KvPeClockAdvanceCapped(ULONGLONG ms, DWORD realCapMs);
 // Waits (real time, at most realTimeoutMs) until every thread the clock knows, except the
-// caller, sleeps in the clock or has ended; 0 when so, 1 on the cap.
+// caller, sleeps in the clock or has ended; 0 when so, 1 on the cap. A thread in a timed wait
+// whose object is signalled (an event set, a semaphore released, a mutex given back, a thread or
+// process it waits for ended) is not asleep but on its way out: it is waited for until it sleeps
+// in the clock again, so a thread that another one woke has had its turn before time moves on.
+// (An object whose state cannot be read without waiting for it counts as unsignalled.)
 int KvPeClockWaitIdle(DWORD realTimeoutMs);
 // Threads asleep in the clock now.
 DWORD KvPeClockSleepers(void);

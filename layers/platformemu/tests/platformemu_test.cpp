@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -215,6 +216,87 @@ TEST_F(SteppedClockTest, TimedWaitEndsByItsObjectOrOnlyWhenTimePassesItsDeadline
     EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(kv::platform::NowMs(), 5000000u + 150000u) << "a signalled wait takes no stepped time";
     CloseHandle(event);
+}
+
+// A thread asleep in a timed wait of the clock whose object another thread signals (a status
+// poll waking the maintenance waiter, then sleeping again itself) runs next, in real time. The
+// wait for idle threads, and so every advance, holds until it has had its turn, also while the
+// system has not scheduled it yet (here: suspended); it read the printer's state only after the
+// next poll had changed it again when the clock counted it asleep until it ran.
+TEST_F(SteppedClockTest, AThreadWhoseWaitWasSignalledHasItsTurnBeforeTimeMovesOn) {
+    // A thread's own handle, by its id (std::thread gives none).
+    const auto handleOf = [](DWORD id) { return OpenThread(SYNCHRONIZE | THREAD_SUSPEND_RESUME, FALSE, id); };
+    HANDLE endNow = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread ending;  // the last row's object: a thread that ends when told
+    // Objects a wait does not take, so they read signalled until the woken thread has run. (An
+    // auto-reset event, a semaphore or a mutex is taken by the system for the thread as it is
+    // resumed, before the thread is back to mark itself leaving: that gap is not closed here.)
+    struct Row {
+        const char* name;
+        std::function<HANDLE()> make;
+        std::function<void(HANDLE)> signal;
+        bool mutex;  // the waiter holds it after its wait and gives it back
+    };
+    const Row rows[] = {
+        {"manual-reset event", [] { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }, [](HANDLE h) { SetEvent(h); },
+         false},
+        {"thread that ends",
+         [&] {
+             std::atomic<DWORD> id{0};
+             ending = std::thread([&] {
+                 id = GetCurrentThreadId();
+                 WaitForSingleObject(endNow, INFINITE);
+             });
+             while (id == 0) ::Sleep(1);
+             return handleOf(id);
+         },
+         [&](HANDLE) {
+             SetEvent(endNow);
+             ending.join();
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HANDLE object = row.make();
+        ASSERT_NE(object, nullptr);
+        HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<DWORD> id{0}, woke{0xFFFFFFFF};
+        std::atomic<int> turns{0};
+        std::thread waiter([&] {
+            id = GetCurrentThreadId();
+            woke = kv::platform::WaitForObject(object, 600000);
+            ++turns;
+            if (row.mutex) ReleaseMutex(object);
+            kv::platform::WaitForObject(stop, INFINITE);  // asleep in the clock again
+        });
+        ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+        HANDLE thread = handleOf(id);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+        row.signal(object);
+
+        // The wait for idle threads, asked on a thread of its own while the woken one cannot run.
+        HANDLE idleDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<int> idle{-1}, turnsAtIdle{-1};
+        std::thread asking([&] {
+            idle = KvPeClockWaitIdle(10000);
+            turnsAtIdle = turns.load();
+            SetEvent(idleDone);
+        });
+        EXPECT_EQ(WaitForSingleObject(idleDone, 200), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "the wait for idle threads ended while the signalled thread had not run";
+        ResumeThread(thread);
+        asking.join();
+        EXPECT_EQ(idle.load(), 0);
+        EXPECT_EQ(turnsAtIdle.load(), 1) << "its turn came before the wait for idle threads ended";
+        EXPECT_EQ(woke.load(), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(kv::platform::NowMs(), 5000000u) << "no stepped time passed";
+        SetEvent(stop);
+        waiter.join();
+        for (HANDLE h : {thread, stop, idleDone, object}) CloseHandle(h);
+    }
+    CloseHandle(endNow);
 }
 
 // A writer of the debug log waits for the reader, a program of its own that runs in real time,

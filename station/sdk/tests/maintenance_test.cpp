@@ -172,7 +172,7 @@ TEST_F(Maintenance, ACleaningEndsInOneCallbackToTheHandleThatAsked) {
     Register(2);
     const uint32_t mark = Mark();
     const uint32_t normal = 0;
-    ASSERT_EQ(m_printer->PerformMaintenance(2, 0, &normal, nullptr, false, false), 0);
+    ASSERT_EQ(StartMaintenance(2, 0, &normal), 0);
     EXPECT_TRUE(ReceivedSince(mark, kNormalCleaning));
     EXPECT_EQ(State(), QRM_PRINTER_STATUS_MAINTENANCE);
     EXPECT_EQ(QRMKeepAwakeCount(), 1);
@@ -223,14 +223,14 @@ TEST_F(Maintenance, AFinishCallbackMayStartTheNextOperation) {
     ASSERT_EQ(KvPeClockWaitIdle(5000), 0);
     const uint32_t normal = 0;
     g_again = m_printer.get();
-    ASSERT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), 0);
+    ASSERT_EQ(StartMaintenance(1, 0, &normal), 0);
     ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
     // Lock target 2 is given back after the callback returns, so the call inside it is refused,
     // and returns: nothing waits on the delivery thread.
     EXPECT_EQ(g_againResult, QRMERROR_LOCKED);
     Poll();
     EXPECT_EQ(QRMKeepAwakeCount(), 0);
-    EXPECT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), 0) << "free once it returned";
+    EXPECT_EQ(StartMaintenance(1, 0, &normal), 0) << "free once it returned";
     m_seen.clear();
     ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
     EXPECT_EQ(OfType(m_seen, TYPE_FINISH_MAINTENANCE).size(), 1u);
@@ -274,7 +274,7 @@ TEST_F(Maintenance, PatternPrintsEndWhenThePrinterPrintedTheirJob) {
         SetUp();
         Open();
         KvPeResetJobDecoding(Emu().c_str());
-        ASSERT_EQ(m_printer->PerformMaintenance(1, row.id, nullptr, nullptr, false, false), 0);
+        ASSERT_EQ(StartMaintenance(1, row.id), 0);
         ASSERT_EQ(KvPeJobCount(m_queue.Name().c_str()), 1u) << "a raw spooler job";
         KvPeJob job{};
         ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &job), KVPE_OK);
@@ -331,7 +331,7 @@ TEST_F(Maintenance, TwoCheckPatternsOneAfterTheOtherBothPrint) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         KvPeResetJobDecoding(Emu().c_str());
-        ASSERT_EQ(m_printer->PerformMaintenance(1, 1, nullptr, nullptr, false, false), 0);
+        ASSERT_EQ(StartMaintenance(1, 1), 0);
         KvPeJob job{};
         for (int i = 0; i < 4000 && !(KvPeGetJob(m_queue.Name().c_str(), round, &job) == KVPE_OK && job.ended); ++i)
             Sleep(5);
@@ -355,7 +355,7 @@ TEST_F(Maintenance, TwoCheckPatternsOneAfterTheOtherBothPrint) {
 TEST_F(Maintenance, AJobNameMismatchFailsDeletesTheJobAndRepermitsTheNozzleCheckOnIdle) {
     Open();
     kv470emu::WithMemory(Emu().c_str(), [](kv470emu::MachineMemory& m) { m.nozzleCheckNotPermitted = 1; });
-    ASSERT_EQ(m_printer->PerformMaintenance(1, 1, nullptr, nullptr, false, false), 0);
+    ASSERT_EQ(StartMaintenance(1, 1), 0);
     Poll();  // printing under the pattern's name
     KvEmuSetPrinted(Emu().c_str(), "another job", 0);  // what the printer reports instead
     const uint32_t mark = Mark();
@@ -377,7 +377,7 @@ TEST_F(Maintenance, AJobNameMismatchFailsDeletesTheJobAndRepermitsTheNozzleCheck
 TEST_F(Maintenance, APrinterFileEndsWhenItsJobIsReportedPrinted) {
     Open();
     const QRMPrinterFileInfo file = PrinterFile(DataPath(L"maintenance\\NozzleCheck.prn"), L"station report");
-    ASSERT_EQ(m_printer->PerformMaintenance(1, 101, &file, nullptr, false, false), 0);
+    ASSERT_EQ(StartMaintenance(1, 101, &file), 0);
     ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
     const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
     ASSERT_EQ(finished.size(), 1u);
@@ -409,14 +409,12 @@ TEST_F(Maintenance, OperationsThatNeverEndTimeOut) {
         Open();
         const QRMPrinterFileInfo file = PrinterFile(DataPath(L"maintenance\\GapAdjust.prn"), L"report");
         const uint32_t normal = 0;
-        const DWORD sleepers = KvPeClockSleepers();
-        ASSERT_EQ(m_printer->PerformMaintenance(1, row.id, row.id == 0 ? static_cast<const void*>(&normal)
-                                                : row.id == 101 ? static_cast<const void*>(&file)
-                                                                : nullptr,
-                                                nullptr, false, false),
+        // The waiter's 600000 ms count from its first sleep: StartMaintenance lets it get there first.
+        ASSERT_EQ(StartMaintenance(1, row.id,
+                                   row.id == 0     ? static_cast<const void*>(&normal)
+                                   : row.id == 101 ? static_cast<const void*>(&file)
+                                                   : nullptr),
                   0);
-        // The waiter's 600000 ms count from its first sleep: let it get there first.
-        ASSERT_EQ(KvPeClockWaitSleepers(sleepers + 1, 10000), 0);
         Advance(row.notBeforeMs);
         EXPECT_TRUE(OfType(TakeDelivered(), TYPE_FINISH_MAINTENANCE).empty()) << "still waiting";
         Advance(row.byMs - row.notBeforeMs);
@@ -449,7 +447,7 @@ TEST_F(Maintenance, DiagnosisAndAutomaticChecksWriteTheNozzleResult) {
         });
         Open();
         uint32_t result = 77;
-        ASSERT_EQ(m_printer->PerformMaintenance(1, row.id, nullptr, &result, false, false), 0);
+        ASSERT_EQ(StartMaintenance(1, row.id, nullptr, &result), 0);
         EXPECT_EQ(State(), QRM_PRINTER_STATUS_MAINTENANCE);
         ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
         const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
@@ -475,7 +473,7 @@ TEST_F(Maintenance, AFirmwareUpdateShowsItsStateAndTheForcedOneIgnoresTheSpooler
             EXPECT_EQ(m_printer->PerformMaintenance(1, id, nullptr, nullptr, false, false), QRMERROR_EXIST_JOBS);
             ClearSpoolerJobs();
         }
-        ASSERT_EQ(m_printer->PerformMaintenance(1, id, nullptr, nullptr, false, false), 0);
+        ASSERT_EQ(StartMaintenance(1, id), 0);
         EXPECT_EQ(State(), QRM_PRINTER_STATUS_FIRMWAREUPDATE);
         ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
         const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
@@ -522,7 +520,7 @@ TEST_F(Maintenance, AFirmwareUpdateIsDoneOnlyWhenThePrinterReportsTheImagesVersi
         KvEmuSetWorkPolls(Emu().c_str(), 2);
         if (row.arrange) row.arrange(*this);
         Open();
-        ASSERT_EQ(m_printer->PerformMaintenance(1, 5, nullptr, nullptr, false, false), 0);
+        ASSERT_EQ(StartMaintenance(1, 5), 0);
         ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
         const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
         ASSERT_EQ(finished.size(), 1u);

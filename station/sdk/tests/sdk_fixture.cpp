@@ -180,6 +180,17 @@ void SdkPrinter::Register(uint32_t handle, bool withEventFunction)
     ASSERT_EQ(KvPeClockWaitIdle(5000), 0);
 }
 
+int SdkPrinter::StartMaintenance(uint32_t handle, int32_t id, const void* parameter, void* resultTarget)
+{
+    // The clock is still, so the threads it knows sleep now and stay asleep: one more is the waiter.
+    const DWORD sleepers = KvPeClockSleepers();
+    const int result = m_printer->PerformMaintenance(handle, id, parameter, resultTarget, false, false);
+    if (result == QRMERROR_NO_ERROR && m_printer->RunningMaintenanceID() != -1) {
+        EXPECT_EQ(KvPeClockWaitSleepers(sleepers + 1, 10000), 0) << "the waiter of maintenance " << id << " sleeps";
+    }
+    return result;
+}
+
 void SdkPrinter::Advance(uint64_t ms)
 {
     EXPECT_EQ(KvPeClockAdvance(ms), 0);

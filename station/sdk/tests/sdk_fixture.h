@@ -81,6 +81,11 @@ public:  // the rows of table tests set the printer up through these
     // handle 1 with every callback; waits for the polling thread's first sleep.
     void Open(uint32_t flags = 3);
     void Register(uint32_t handle, bool withEventFunction = true);
+    // Asks for a maintenance as an application does; once it is running, waits until its waiting
+    // thread sleeps in the clock. The next status poll wakes it: a waiter still on its way when
+    // time moved on took its first look at the printer only after later polls had changed it again
+    // (a pattern's "printing" gone by, the pattern reported failed).
+    int StartMaintenance(uint32_t handle, int32_t id, const void* parameter = nullptr, void* resultTarget = nullptr);
     // Moves the clock by ms (polls every 1500), lets every thread settle, and waits until the
     // queued callbacks have been delivered.
     void Advance(uint64_t ms);
