@@ -1,10 +1,9 @@
 // The chain allocates per job and per page, never per band or per line: the program's operator
-// new counts what this thread allocates while a page's later bands go through band output, the
+// new (tools/kit/AllocationCount.h) counts what this thread allocates while a page's later bands go through band output, the
 // linked halftone engine and the pass layout, down to the writer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,36 +15,7 @@
 #include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "driver/gd/bandout/kit/test_platform.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
-
-namespace {
-
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t n)
-{
-    if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return Allocate(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tools/kit/AllocationCount.h"
 
 namespace {
 
@@ -91,13 +61,17 @@ Counted PrintCounting(int modeKey, int colourMode, int lines, int bandLines, int
         BandData d1{width * 4, image.data() + static_cast<std::size_t>(y) * width * 4};
         BandExtra extra{};
         const bool counted = y >= warmLines;
-        const long before = gAllocations.load();
-        tCounting = counted;
-        const int rc = BandBandOut(job, &data, &d1, nullptr, &band, &extra);
-        tCounting = false;
+        const std::uint64_t before = kv::kit::ThreadAllocations();
+        int rc;
+        if (counted) {
+            kv::kit::CountAllocations counting;
+            rc = BandBandOut(job, &data, &d1, nullptr, &band, &extra);
+        } else {
+            rc = BandBandOut(job, &data, &d1, nullptr, &band, &extra);
+        }
         EXPECT_EQ(rc, 0) << "band at " << y;
         if (counted) {
-            c.allocations += gAllocations.load() - before;
+            c.allocations += static_cast<long>(kv::kit::ThreadAllocations() - before);
             ++c.bands;
         }
     }
@@ -128,11 +102,13 @@ TEST(ChainAllocations, NoneInTheBandsOfAPage)
 // The counter itself: an allocation made while counting is seen.
 TEST(ChainAllocations, TheCounterSeesAnAllocation)
 {
-    const long before = gAllocations.load();
-    tCounting = true;
-    auto p = std::make_unique<std::vector<int>>(100);
-    tCounting = false;
-    EXPECT_GE(gAllocations.load() - before, 2);
+    const std::uint64_t before = kv::kit::ThreadAllocations();
+    std::unique_ptr<std::vector<int>> p;
+    {
+        kv::kit::CountAllocations counting;
+        p = std::make_unique<std::vector<int>>(100);
+    }
+    EXPECT_GE(kv::kit::ThreadAllocations() - before, 2u);
     EXPECT_EQ(p->size(), 100u);
 }
 

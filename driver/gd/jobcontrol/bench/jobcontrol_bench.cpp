@@ -19,37 +19,7 @@
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/OutputWriter.h"
 #include "layers/printprocessor/page_writer.h"
-
-namespace {
-
-// The program's operator new counts what this thread allocates while counting is on.
-thread_local bool tCounting = false;
-thread_local std::uint64_t tAllocations = 0;
-
-void* Allocate(std::size_t n)
-{
-    if (tCounting) ++tAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return Allocate(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tools/kit/AllocationCount.h"
 
 namespace {
 
@@ -439,15 +409,19 @@ void BM_RecordWalk(benchmark::State& state)
             if (k + 1 == bandCount) job.m_words.m_dwRunFlags |= kRunBandAll;
             page.SetBand({0, k * kBandLines, kPosterWidth, std::min((k + 1) * kBandLines, kPosterHeight)});
             // The first band may set up what the page keeps; the others allocate nothing.
-            const std::uint64_t before = tAllocations;
-            tCounting = k != 0;
-            const std::int32_t drawn = page.RenderPage();
-            tCounting = false;
+            const std::uint64_t before = kv::kit::ThreadAllocations();
+            std::int32_t drawn;
+            if (k != 0) {
+                kv::kit::CountAllocations counting;
+                drawn = page.RenderPage();
+            } else {
+                drawn = page.RenderPage();
+            }
             if (drawn != 1) {
                 state.SkipWithError("a band failed");
                 return;
             }
-            if (k != 0) ++laterBands, laterAllocations += tAllocations - before;
+            if (k != 0) ++laterBands, laterAllocations += kv::kit::ThreadAllocations() - before;
             walked += page.m_pRecords->Count();
         }
         job.m_words.m_dwRunFlags &= ~(kRunBanded | kRunBandAll);

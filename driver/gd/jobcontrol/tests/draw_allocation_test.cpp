@@ -1,6 +1,6 @@
 // A banded page's image records allocate when read; drawing them band after band allocates
 // nothing: the program's operator new counts what this thread allocates while the bands are
-// drawn.
+// drawn (tools/kit/AllocationCount.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,36 +14,7 @@
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/JobWords.h"
 #include "driver/gd/jobcontrol/tests/image_record_bytes.h"
-
-namespace {
-
-thread_local bool tCounting = false;
-thread_local long tAllocations = 0;
-
-void* Allocate(std::size_t n)
-{
-    if (tCounting) ++tAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return Allocate(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tools/kit/AllocationCount.h"
 
 namespace kv::jobcontrol {
 namespace {
@@ -104,21 +75,20 @@ TEST(DrawAllocation, BandsDrawImagesWithoutAllocating)
     }
     CountedImages out;
     constexpr std::int32_t kBandLines = 200;
-    long allocations = 0;
+    const std::uint64_t before = kv::kit::ThreadAllocations();
     for (std::int32_t top = 0; top < c.pageHeight; top += kBandLines) {
         const RecordRect band{0, top, c.pageWidth, top + kBandLines};
         c.page.band = &band;
-        tCounting = true;
+        kv::kit::CountAllocations counting;
         for (const auto& r : read) {
             if (r->Bounds().bottom <= band.top || r->Bounds().top >= band.bottom) continue;
             EXPECT_EQ(r->Draw(out), 1);
         }
-        tCounting = false;
-        allocations += tAllocations, tAllocations = 0;
     }
+    const std::uint64_t allocations = kv::kit::ThreadAllocations() - before;
     EXPECT_EQ(out.images, 2 * (2400 / kBandLines) + 1);
     EXPECT_LT(out.smallestSourceHeight, 1200) << "the tall picture was cut to the bands";
-    EXPECT_EQ(allocations, 0) << "allocations while the bands were drawn";
+    EXPECT_EQ(allocations, 0u) << "allocations while the bands were drawn";
 }
 
 }  // namespace
