@@ -366,11 +366,18 @@ TEST_F(PrintController, ABurstOfManyFoldersIsTakenInByFewRescansAndAllPrint)
     for (int p = 1; p <= kPages; ++p)
         for (auto& w : m_writers) ASSERT_TRUE(w->WritePage(p));
     for (auto& w : m_writers) ASSERT_TRUE(w->End());
-    const auto requests = [&] { return static_cast<size_t>(m_sdk.Count(L"PrintRequest") + m_sdk.Count(L"EndJob")); };
+    // Every call the printer makes is progress: the begins of a hundred jobs, each with its
+    // DEVMODE converted by the driver's module, take a while on a loaded machine.
+    const auto requests = [&] {
+        return static_cast<size_t>(m_sdk.Count(L"BeginJob") + m_sdk.Count(L"PrintRequest") + m_sdk.Count(L"EndJob"));
+    };
+    const auto passes = [&] { return m_controller->FindJob(Link())->Passes(); };
+    const int passesBefore = passes();
     ASSERT_TRUE(UntilStalled([&] { return m_sdk.Count(L"EndJob") == kFolders; }, requests))
         << m_sdk.Count(L"EndJob") << " ended, " << m_sdk.Count(L"PrintRequest") << " pages requested, "
         << m_sdk.Count(L"BeginJob") << " begun, " << Listed().size() << " listed, "
-        << m_controller->Rescans() - before << " rescans";
+        << m_controller->Rescans() - before << " rescans, " << passes() - passesBefore
+        << " print passes while waiting";
     const auto entries = [&] {
         std::error_code ignored;
         size_t n = 0;
