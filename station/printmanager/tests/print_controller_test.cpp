@@ -102,12 +102,23 @@ protected:
     }
     void TearDown() override
     {
+        if (m_clock) m_sdk.Drain();  // a completion still running sleeps on the test's clock
         m_controller.reset();
+        // The controller's threads and the SDK's callbacks take the current clock at each sleep
+        // and wait: the test's clock goes only once they are gone.
+        m_useClock.reset();
+        m_clock.reset();
         ZULSetFolderRootForTests(L"");
         std::error_code ignored;
         fs::remove_all(fs::path(m_root), ignored);
     }
     void Settings(const std::string& lines) { pmtest::WriteSettings(m_root, lines); }
+    // The stepped clock for the rest of the test, installed until the controller has ended.
+    void UseManualClock()
+    {
+        m_clock = std::make_unique<kv::platform::ManualClock>();
+        m_useClock = std::make_unique<kv::platform::ScopedClock>(*m_clock);
+    }
     static PRINTER_LIST_INFO Printer(const std::wstring& queue)
     {
         PRINTER_LIST_INFO record{};
@@ -192,6 +203,8 @@ protected:
     fs::path m_hot, m_spool;
     ScriptedPrintSdk m_sdk;
     std::vector<PRINTER_LIST_INFO> m_printers;
+    std::unique_ptr<kv::platform::ManualClock> m_clock;
+    std::unique_ptr<kv::platform::ScopedClock> m_useClock;
     std::unique_ptr<CPrintController> m_controller;
     std::vector<std::unique_ptr<JobFolderWriter>> m_writers;
     std::mutex m_lock;
@@ -330,8 +343,7 @@ TEST_F(PrintController, CancellingAWaitingJobDeletesItsFolder)
 
 TEST_F(PrintController, KeptFilesStayWhenTheirJobEnds)
 {
-    kv::platform::ManualClock clock;  // the ten retries of the deletion
-    kv::platform::ScopedClock useClock(clock);
+    UseManualClock();  // the ten retries of the deletion
     Settings("no_del_file=1\r\n");
     ASSERT_EQ(Start(), 1);
     JobFolderWriter& w = Writer();
@@ -354,11 +366,18 @@ TEST_F(PrintController, ABurstOfManyFoldersIsTakenInByFewRescansAndAllPrint)
     for (int p = 1; p <= kPages; ++p)
         for (auto& w : m_writers) ASSERT_TRUE(w->WritePage(p));
     for (auto& w : m_writers) ASSERT_TRUE(w->End());
-    const auto requests = [&] { return static_cast<size_t>(m_sdk.Count(L"PrintRequest") + m_sdk.Count(L"EndJob")); };
+    // Every call the printer makes is progress: the begins of a hundred jobs, each with its
+    // DEVMODE converted by the driver's module, take a while on a loaded machine.
+    const auto requests = [&] {
+        return static_cast<size_t>(m_sdk.Count(L"BeginJob") + m_sdk.Count(L"PrintRequest") + m_sdk.Count(L"EndJob"));
+    };
+    const auto passes = [&] { return m_controller->FindJob(Link())->Passes(); };
+    const int passesBefore = passes();
     ASSERT_TRUE(UntilStalled([&] { return m_sdk.Count(L"EndJob") == kFolders; }, requests))
         << m_sdk.Count(L"EndJob") << " ended, " << m_sdk.Count(L"PrintRequest") << " pages requested, "
         << m_sdk.Count(L"BeginJob") << " begun, " << Listed().size() << " listed, "
-        << m_controller->Rescans() - before << " rescans";
+        << m_controller->Rescans() - before << " rescans, " << passes() - passesBefore
+        << " print passes while waiting";
     const auto entries = [&] {
         std::error_code ignored;
         size_t n = 0;
