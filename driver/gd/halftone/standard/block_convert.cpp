@@ -254,13 +254,16 @@ int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, std::uint32
       r1 = (x1 >> 24) & 0xFEu;
       f = r1;
     }
-    const short t0 = static_cast<short>((x0 >> 23) & 3u), t1 = static_cast<short>((x1 >> 23) & 3u);
-    const __m128i index = _mm_srli_epi16(_mm_add_epi16(sums, _mm_setr_epi16(t0, t0, t0, 0, t1, t1, t1, 0)), 2);
+    // The sums go through memory: six scalar reads cost less than building the terms' vector
+    // and taking six lanes out of it.
+    alignas(16) std::uint16_t sum[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sum), sums);
+    const std::uint32_t t0 = (x0 >> 23) & 3u, t1 = (x1 >> 23) & 3u;
     const std::int32_t h0 = static_cast<std::int32_t>(r0 / 2), h1 = static_cast<std::int32_t>(r1 / 2);
-    const std::int32_t p0[3] = {pos[_mm_extract_epi16(index, 0)] + h0, pos[_mm_extract_epi16(index, 1)] + h0,
-                                pos[_mm_extract_epi16(index, 2)] + h0};
-    const std::int32_t p1[3] = {pos[_mm_extract_epi16(index, 4)] + h1, pos[_mm_extract_epi16(index, 5)] + h1,
-                                pos[_mm_extract_epi16(index, 6)] + h1};
+    const std::int32_t p0[3] = {pos[(sum[0] + t0) >> 2] + h0, pos[(sum[1] + t0) >> 2] + h0,
+                                pos[(sum[2] + t0) >> 2] + h0};
+    const std::int32_t p1[3] = {pos[(sum[4] + t1) >> 2] + h1, pos[(sum[5] + t1) >> 2] + h1,
+                                pos[(sum[6] + t1) >> 2] + h1};
     BlockPlan& b0 = plan[n];
     BlockPlan& b1 = plan[n + 1];
     b0.a = cur.a;
