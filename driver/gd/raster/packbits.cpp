@@ -33,6 +33,13 @@ inline int RunAt(const uint8_t* p, int limit) {
     return n;
 }
 
+// Whether the first m bytes at p are equal (2 <= m <= 8, 8 bytes readable at p).
+inline bool StartsRun(const uint8_t* p, int m) {
+    const uint64_t v = Load64(p);
+    const uint64_t mask = m == 8 ? ~0ull : (1ull << (8 * m)) - 1;
+    return ((v ^ (0x0101010101010101ull * (v & 255u))) & mask) == 0;
+}
+
 // First i in [from, len - m] where the m bytes from i are equal; len when there is none.
 inline int FindRun(const uint8_t* in, int from, int len, int m) {
     int i = from;
@@ -93,6 +100,14 @@ int PackBitsCode(const uint8_t* in, int len, int m, bool negative, uint8_t* out,
         const int k0 = negative ? run : need;
         if (k0 >= remaining) {
             literal(remaining);
+            continue;
+        }
+        // A long run right where the literal's first segment ends (a dot between blanks, the
+        // common case of a light ink): the scan below would find it there, so the literal is
+        // that segment alone.
+        if (need <= 8 && remaining - k0 >= 8 && StartsRun(in + pos + k0, need)) {
+            carried = RunAt(in + pos + k0, std::min(remaining - k0, 128));
+            literal(k0);
             continue;
         }
         // The first segment starts at pos + k0; later segments are maximal runs.
