@@ -16,6 +16,7 @@
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/RedEye.h"
+#include "driver/gd/jobcontrol/kit/accepting_drawing.h"
 
 namespace kv::jobcontrol {
 namespace {
@@ -698,19 +699,9 @@ Bytes ImageRecord32(const Bytes& block, RecordRect dst, RecordRect src)
     return r;
 }
 
-struct NotedImages : JcDrawEntries {
+struct NotedImages : JcAcceptingDrawing {
     std::vector<Bytes> blocks;
     std::vector<Bytes> records;
-    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
-    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetColor(const std::uint8_t*) override { return 1; }
-    std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
-    std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
-    std::int32_t EndPath(const std::uint8_t*) override { return 1; }
-    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return 1; }
     std::int32_t DrawImage(const std::uint8_t* r, std::size_t size, const std::uint8_t* block, std::size_t n,
                            const std::uint8_t*) override
     {
