@@ -17,6 +17,7 @@
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/RedEye.h"
 #include "driver/gd/jobcontrol/kit/accepting_drawing.h"
+#include "driver/gd/jobcontrol/kit/accepting_output.h"
 
 namespace kv::jobcontrol {
 namespace {
@@ -755,17 +756,7 @@ TEST_F(WithDouble, ImageRecordsChainIntoTheSetAndDrawTheCorrectedCopy)
 }
 
 // ---- the page's correction stage ----
-struct ImageOutput : JcOutputKind, NotedImages {
-    std::int32_t EndDoc(CJobCon*) override { return 1; }
-    std::int32_t AbortDoc(CJobCon*) override { return 1; }
-    std::uint32_t StartPage(CJobCon*, JcBandPlan*) override { return 1; }
-    std::int32_t EndPage(CJobCon*, std::int32_t) override { return 1; }
-    std::int32_t FeedLines(CJobCon*, RecordRect*, std::int32_t) override { return 2; }
-    std::int32_t SetOrigin(CJobCon*, JcPoint) override { return 1; }
-    std::uint32_t SlotCount() const override { return 1; }
-    std::uint32_t ByteBudget() const override { return 1; }
-    std::uint32_t CacheMaxWidth() const override { return 1; }
-    std::uint32_t CacheMaxHeight() const override { return 1; }
+struct ImageOutput : JcAcceptingKind, NotedImages {
     JcDrawEntries* Drawing() override { return this; }
 };
 
