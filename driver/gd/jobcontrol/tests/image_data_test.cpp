@@ -17,21 +17,12 @@
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
 #include "driver/gd/jobcontrol/kit/accepting_drawing.h"
+#include "driver/gd/jobcontrol/tests/image_record_bytes.h"
 
 namespace kv::jobcontrol {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, std::uint16_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+using namespace kv::jobcontrol::testing;
 
 // An image block: header, table, pixels.
 Bytes Block(std::uint16_t format, std::uint16_t coding, std::uint32_t width, std::uint32_t height, std::uint32_t stride,
@@ -47,19 +38,6 @@ Bytes Block(std::uint16_t format, std::uint16_t coding, std::uint32_t width, std
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
 }
-
-// A store over `records` behind an empty page header.
-struct MemoryPage {
-    Bytes bytes;
-    JcJobWords words;
-    CRecordStore store{&words, nullptr};
-    CRecordStore* slot = &store;
-    explicit MemoryPage(const Bytes& records) : bytes(kPageHeaderSize)
-    {
-        bytes.insert(bytes.end(), records.begin(), records.end());
-        store.SetMemory(bytes.data(), static_cast<std::uint32_t>(records.size()));
-    }
-};
 
 JcImageHeader HeaderOf(const CImageData& d)
 {
