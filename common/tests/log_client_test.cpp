@@ -4,6 +4,7 @@
 
 #include "layers/logger/log_reader.h"
 #include "platform/clock.h"
+#include "tools/kit/ChildRun.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,21 +15,7 @@
 
 namespace {
 
-std::wstring g_self;
-
-DWORD RunChild(const std::wstring& args) {
-    std::wstring cmd = L"\"" + g_self + L"\" " + args;
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
+DWORD RunChild(const std::wstring& args) { return kv::kit::RunThisProgram(args, 60000); }
 
 // Runs first, while no reader exists in this process (the client keeps the channel mutex open
 // once it has found it, so a reader of this process could not be restarted afterwards).
@@ -271,7 +258,8 @@ TEST_F(LogClient, AWriterOnTheFreeClockWaitsForTheReadersTurn) {
 // In the child (started with KVPLATFORMEMU_CLOCK=free): the emulated platform loaded from the
 // program's folder, then three records written back to back once the parent was told.
 int ChildFreeClock(const wchar_t* startedEvent) {
-    std::wstring module = g_self.substr(0, g_self.rfind(L'\\') + 1) + L"KvPlatformEmu.dll";
+    const std::wstring self = kv::kit::ThisProgram();
+    const std::wstring module = self.substr(0, self.rfind(L'\\') + 1) + L"KvPlatformEmu.dll";
     if (LoadLibraryW(module.c_str()) == nullptr) return 2;
     // The free clock's sleep moves its time at once; a real one would take the time.
     const uint64_t before = kv::platform::NowMs(), realBefore = GetTickCount64();
@@ -306,9 +294,6 @@ int ChildLog() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    g_self = path;
     if (argc == 2 && std::string(argv[1]) == "--child-log") return ChildLog();
     if (argc == 3 && std::string(argv[1]) == "--child-free-clock") {
         const std::string event = argv[2];

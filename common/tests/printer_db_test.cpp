@@ -6,6 +6,7 @@
 
 #include "common/ZULFolders.h"
 #include "common/tests/test_files.h"
+#include "tools/kit/ChildRun.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,11 +17,11 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::wstring g_self;
 std::wstring g_root;  // folder root of this process (or of the parent, in a child)
 std::wstring g_tag;
 
@@ -63,41 +64,15 @@ void WriteSevenPrinters(const std::wstring& root) {
     WriteFile(DBFile(root), db);
 }
 
-// A child running the scenario with that folder root and tag ("-": none, as a test program with
-// only an installation of its own); its process handle, or null.
-HANDLE StartChild(const std::wstring& scenario, const std::wstring& root, const std::wstring& tag) {
-    std::wstring cmd = L"\"" + g_self + L"\" --gtest_also_run_disabled_tests --gtest_filter=DBChild.DISABLED_" + scenario +
-                       L" \"--root=" + root + L"\" \"--tag=" + tag + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
-}
-
-DWORD ExitCodeOf(HANDLE process) {
-    if (process == nullptr) return 0xFFFFFFFF;
-    WaitForSingleObject(process, 120000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(process, &code);
-    CloseHandle(process);
-    return code;
+// The arguments of a child running the scenario with that folder root and tag ("-": none, as a
+// test program with only an installation of its own).
+std::wstring ChildArguments(const std::wstring& scenario, const std::wstring& root, const std::wstring& tag) {
+    return L"--gtest_also_run_disabled_tests --gtest_filter=DBChild.DISABLED_" + scenario + L" \"--root=" + root +
+           L"\" \"--tag=" + tag + L"\"";
 }
 
 DWORD RunChild(const std::wstring& scenario, const std::wstring& root, const std::wstring& tag) {
-    std::wstring cmd = L"\"" + g_self + L"\" --gtest_also_run_disabled_tests --gtest_filter=DBChild.DISABLED_" + scenario +
-                       L" \"--root=" + root + L"\" \"--tag=" + tag + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, 120000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
+    return kv::kit::RunThisProgram(ChildArguments(scenario, root, tag), 120000);
 }
 
 // A folder and a tag of their own for a child that must start from fresh files and a fresh cache.
@@ -303,18 +278,18 @@ TEST(PrinterDBFiles, AnInstallationOfItsOwnKeepsItsCacheWhileAnotherLoads) {
     const std::wstring loaded = kept + L"\\loaded", go = kept + L"\\go";
     DeleteFileW(loaded.c_str());
     DeleteFileW(go.c_str());
-    HANDLE first = StartChild(L"KeepsItsListWhileAnotherInstallationLoads", kept, L"-");
-    ASSERT_NE(first, nullptr);
+    kv::platform::UniqueHandle first = kv::kit::StartThisProgram(ChildArguments(L"KeepsItsListWhileAnotherInstallationLoads", kept, L"-"));
+    ASSERT_TRUE(first);
     // The first has its seven printers in the cache (it says so with a file), then the second,
     // whose installation has none, starts and loads its database.
     for (int i = 0; i < 6000 && GetFileAttributesW(loaded.c_str()) == INVALID_FILE_ATTRIBUTES &&
-                    WaitForSingleObject(first, 0) == WAIT_TIMEOUT;
+                    WaitForSingleObject(first.get(), 0) == WAIT_TIMEOUT;
          ++i)
         Sleep(10);
     EXPECT_NE(GetFileAttributesW(loaded.c_str()), INVALID_FILE_ATTRIBUTES) << "the first child loaded its database";
     EXPECT_EQ(RunChild(L"EmptyDatabase", other, L"-"), 0u);
     WriteFile(go, "");
-    EXPECT_EQ(ExitCodeOf(first), 0u) << "the first child's list stayed its own";
+    EXPECT_EQ(kv::kit::ExitCodeOf(std::move(first), 120000), 0u) << "the first child's list stayed its own";
 }
 
 TEST(DBChild, DISABLED_KeepsItsListWhileAnotherInstallationLoads) {
@@ -527,9 +502,6 @@ std::wstring Argument(int argc, char** argv, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    g_self = path;
     g_root = Argument(argc, argv, "--root=");
     g_tag = Argument(argc, argv, "--tag=");
     if (g_root.empty()) g_root = kvtest::TestFolder();

@@ -2,6 +2,7 @@
 // exactly as the system's log client writes them.
 #include "layers/logger/log_channel.h"
 #include "layers/logger/log_reader.h"
+#include "tools/kit/ChildRun.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -44,21 +45,7 @@ bool WriteRawRecord(int level, const char* text) {
     return written;
 }
 
-std::wstring g_self;
-
-DWORD RunChild(const std::wstring& args) {
-    std::wstring cmd = L"\"" + g_self + L"\" " + args;
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
-}
+DWORD RunChild(const std::wstring& args) { return kv::kit::RunThisProgram(args, 60000); }
 
 TEST(LogReader, ReceivesRecordsOfAnotherProcess) {
     kvlayers::LogReader reader;
@@ -128,9 +115,6 @@ TEST(LogReader, RecordWrittenJustBeforeTheStopIsKept) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    g_self = path;
     if (argc == 3 && std::string(argv[1]) == "--child-write") {
         int level = std::atoi(argv[2]);
         return WriteRawRecord(level, "[ZUL]child.cpp(7)\tChild::Write\thello from the child\n") ? 0 : 1;

@@ -18,6 +18,7 @@
 #include "driver/gd/jobcontrol/Correction.h"
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/OutputWriter.h"
+#include "driver/gd/jobcontrol/kit/accepting_output.h"
 #include "layers/printprocessor/page_writer.h"
 #include "tools/kit/AllocationCount.h"
 
@@ -330,17 +331,10 @@ public:
 };
 
 // An output kind whose drawing entries take every record and draw nothing.
-class NoDrawing : public JcOutputKind, public JcDrawEntries {
+class NoDrawing : public JcAcceptingKind, public JcDrawEntries {
 public:
     std::uint64_t drawn = 0;
-    std::int32_t EndDoc(CJobCon*) override { return 1; }
-    std::int32_t AbortDoc(CJobCon*) override { return 1; }
-    std::uint32_t StartPage(CJobCon*, JcBandPlan*) override { return 1; }
-    std::int32_t EndPage(CJobCon*, std::int32_t) override { return 1; }
     std::int32_t FeedLines(CJobCon*, RecordRect*, std::int32_t) override { return 1; }
-    std::int32_t SetOrigin(CJobCon*, JcPoint) override { return 1; }
-    std::uint32_t SlotCount() const override { return 1; }
-    std::uint32_t ByteBudget() const override { return 1; }
     std::uint32_t CacheMaxWidth() const override { return 256; }
     std::uint32_t CacheMaxHeight() const override { return 256; }
     JcDrawEntries* Drawing() override { return this; }

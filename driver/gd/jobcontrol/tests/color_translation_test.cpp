@@ -12,6 +12,7 @@
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
 #include "driver/gd/jobcontrol/RecordObjects.h"
+#include "driver/gd/jobcontrol/kit/accepting_drawing.h"
 
 namespace kv::jobcontrol {
 namespace {
@@ -125,22 +126,11 @@ struct TranslatedPage {
     std::uint8_t* At(std::size_t offset) { return bytes.data() + kPageHeaderSize + offset; }
 };
 
-struct KeptColours : JcDrawEntries {
+struct KeptColours : JcAcceptingDrawing {
     Bytes colour, pen, brush;
-    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
     std::int32_t SetPen(const std::uint8_t* r, std::size_t) override { return pen.assign(r, r + 16), 1; }
     std::int32_t SetPattern(const std::uint8_t* r, std::size_t size) override { return brush.assign(r, r + size), 1; }
     std::int32_t SetColor(const std::uint8_t* r) override { return colour.assign(r, r + 4), 1; }
-    std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
-    std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
-    std::int32_t EndPath(const std::uint8_t*) override { return 1; }
-    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return 1; }
-    std::int32_t DrawImage(const std::uint8_t*, std::size_t, const std::uint8_t*, std::size_t, const std::uint8_t*) override
-    {
-        return 1;
-    }
 };
 
 TEST(ColorTranslation, RecordsTranslateThroughTheirClassOnce)

@@ -16,6 +16,8 @@
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/RedEye.h"
+#include "driver/gd/jobcontrol/kit/accepting_drawing.h"
+#include "driver/gd/jobcontrol/kit/accepting_output.h"
 
 namespace kv::jobcontrol {
 namespace {
@@ -698,19 +700,9 @@ Bytes ImageRecord32(const Bytes& block, RecordRect dst, RecordRect src)
     return r;
 }
 
-struct NotedImages : JcDrawEntries {
+struct NotedImages : JcAcceptingDrawing {
     std::vector<Bytes> blocks;
     std::vector<Bytes> records;
-    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
-    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetColor(const std::uint8_t*) override { return 1; }
-    std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
-    std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
-    std::int32_t EndPath(const std::uint8_t*) override { return 1; }
-    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return 1; }
     std::int32_t DrawImage(const std::uint8_t* r, std::size_t size, const std::uint8_t* block, std::size_t n,
                            const std::uint8_t*) override
     {
@@ -764,17 +756,7 @@ TEST_F(WithDouble, ImageRecordsChainIntoTheSetAndDrawTheCorrectedCopy)
 }
 
 // ---- the page's correction stage ----
-struct ImageOutput : JcOutputKind, NotedImages {
-    std::int32_t EndDoc(CJobCon*) override { return 1; }
-    std::int32_t AbortDoc(CJobCon*) override { return 1; }
-    std::uint32_t StartPage(CJobCon*, JcBandPlan*) override { return 1; }
-    std::int32_t EndPage(CJobCon*, std::int32_t) override { return 1; }
-    std::int32_t FeedLines(CJobCon*, RecordRect*, std::int32_t) override { return 2; }
-    std::int32_t SetOrigin(CJobCon*, JcPoint) override { return 1; }
-    std::uint32_t SlotCount() const override { return 1; }
-    std::uint32_t ByteBudget() const override { return 1; }
-    std::uint32_t CacheMaxWidth() const override { return 1; }
-    std::uint32_t CacheMaxHeight() const override { return 1; }
+struct ImageOutput : JcAcceptingKind, NotedImages {
     JcDrawEntries* Drawing() override { return this; }
 };
 

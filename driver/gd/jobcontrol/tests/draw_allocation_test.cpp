@@ -13,6 +13,7 @@
 
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/JobWords.h"
+#include "driver/gd/jobcontrol/kit/accepting_drawing.h"
 #include "driver/gd/jobcontrol/tests/image_record_bytes.h"
 #include "tools/kit/AllocationCount.h"
 
@@ -23,19 +24,9 @@ using namespace kv::jobcontrol::testing;
 
 // Entries that keep, without allocating, how many images they got and the smallest source
 // height of one (a picture cut to the band has less than its whole height).
-struct CountedImages : JcDrawEntries {
+struct CountedImages : JcAcceptingDrawing {
     long images = 0;
     std::int32_t smallestSourceHeight = INT32_MAX;
-    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
-    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetColor(const std::uint8_t*) override { return 1; }
-    std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
-    std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
-    std::int32_t EndPath(const std::uint8_t*) override { return 1; }
-    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return 1; }
     std::int32_t DrawImage(const std::uint8_t* r, std::size_t, const std::uint8_t* block, std::size_t,
                            const std::uint8_t* source) override
     {

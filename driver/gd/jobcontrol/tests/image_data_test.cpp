@@ -16,21 +16,13 @@
 
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
+#include "driver/gd/jobcontrol/kit/accepting_drawing.h"
+#include "driver/gd/jobcontrol/tests/image_record_bytes.h"
 
 namespace kv::jobcontrol {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, std::uint16_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
+using namespace kv::jobcontrol::testing;
 
 // An image block: header, table, pixels.
 Bytes Block(std::uint16_t format, std::uint16_t coding, std::uint32_t width, std::uint32_t height, std::uint32_t stride,
@@ -46,19 +38,6 @@ Bytes Block(std::uint16_t format, std::uint16_t coding, std::uint32_t width, std
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
 }
-
-// A store over `records` behind an empty page header.
-struct MemoryPage {
-    Bytes bytes;
-    JcJobWords words;
-    CRecordStore store{&words, nullptr};
-    CRecordStore* slot = &store;
-    explicit MemoryPage(const Bytes& records) : bytes(kPageHeaderSize)
-    {
-        bytes.insert(bytes.end(), records.begin(), records.end());
-        store.SetMemory(bytes.data(), static_cast<std::uint32_t>(records.size()));
-    }
-};
 
 JcImageHeader HeaderOf(const CImageData& d)
 {
@@ -348,19 +327,9 @@ Bytes ImageRecord32(const Bytes& block, std::array<std::int32_t, 4> dst, std::ar
     return r;
 }
 
-struct NotedImages : JcDrawEntries {
+struct NotedImages : JcAcceptingDrawing {
     std::vector<Bytes> records;
     std::vector<bool> withBlock;
-    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
-    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetColor(const std::uint8_t*) override { return 1; }
-    std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
-    std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
-    std::int32_t EndPath(const std::uint8_t*) override { return 1; }
-    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return 1; }
     std::int32_t DrawImage(const std::uint8_t* r, std::size_t size, const std::uint8_t* block, std::size_t, const std::uint8_t*) override
     {
         records.emplace_back(r, r + size);

@@ -10,6 +10,7 @@
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
+#include "driver/gd/jobcontrol/kit/accepting_drawing.h"
 #include "driver/gd/jobcontrol/tests/image_record_bytes.h"
 
 namespace kv::jobcontrol {
@@ -28,18 +29,8 @@ struct Received {
     std::size_t blockSize = 0;
 };
 
-struct NotedImages : JcDrawEntries {
+struct NotedImages : JcAcceptingDrawing {
     std::vector<Received> got;
-    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
-    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetColor(const std::uint8_t*) override { return 1; }
-    std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
-    std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
-    std::int32_t EndPath(const std::uint8_t*) override { return 1; }
-    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return 1; }
     std::int32_t DrawImage(const std::uint8_t* r, std::size_t size, const std::uint8_t* block, std::size_t blockSize,
                            const std::uint8_t* source) override
     {

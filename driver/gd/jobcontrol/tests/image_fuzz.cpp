@@ -21,6 +21,7 @@
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/RedEye.h"
 #include "driver/gd/jobcontrol/Stamps.h"
+#include "driver/gd/jobcontrol/kit/accepting_drawing.h"
 #include "driver/gd/jobcontrol/kit/quiet_render.h"
 
 using namespace kv::jobcontrol;
@@ -53,20 +54,10 @@ struct ImageModule : JcQuietRender {
 };
 
 // Drawing entries that hand images to a drawing state over that module.
-struct ImageOnly : JcDrawEntries {
+struct ImageOnly : JcAcceptingDrawing {
     ImageModule module;
     void* job = &module;
     CDsplDrawing drawing{module, job};
-    std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
-    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t SetColor(const std::uint8_t*) override { return 1; }
-    std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
-    std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
-    std::int32_t EndPath(const std::uint8_t*) override { return 1; }
-    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return 1; }
-    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return 1; }
     std::int32_t DrawImage(const std::uint8_t* r, std::size_t size, const std::uint8_t* block, std::size_t blockSize,
                            const std::uint8_t* source) override
     {

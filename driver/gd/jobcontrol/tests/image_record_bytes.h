@@ -1,4 +1,4 @@
-// Image records as a page holds them, for the image draw tests: image blocks of a format with
+// Image records as a page holds them, for the image tests: image blocks of a format with
 // patterned pixels, records with a source part and a page of records in memory.
 #pragma once
 

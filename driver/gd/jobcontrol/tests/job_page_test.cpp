@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/PageQueue.h"
+#include "driver/gd/jobcontrol/kit/accepting_output.h"
 #include "driver/gd/jobcontrol/tests/memory_segment_files.h"
 
 namespace kv::jobcontrol {
@@ -130,19 +131,9 @@ TEST_F(JobPageTest, BlankMarks)
 }
 
 // An output kind whose drawing entries note the type code of every record drawn.
-class NotingOutput : public JcOutputKind, public JcDrawEntries {
+class NotingOutput : public JcAcceptingKind, public JcDrawEntries {
 public:
     std::string drawn;
-    std::int32_t EndDoc(CJobCon*) override { return 1; }
-    std::int32_t AbortDoc(CJobCon*) override { return 1; }
-    std::uint32_t StartPage(CJobCon*, JcBandPlan*) override { return 1; }
-    std::int32_t EndPage(CJobCon*, std::int32_t) override { return 1; }
-    std::int32_t FeedLines(CJobCon*, RecordRect*, std::int32_t) override { return 2; }
-    std::int32_t SetOrigin(CJobCon*, JcPoint) override { return 1; }
-    std::uint32_t SlotCount() const override { return 1; }
-    std::uint32_t ByteBudget() const override { return 1; }
-    std::uint32_t CacheMaxWidth() const override { return 1; }
-    std::uint32_t CacheMaxHeight() const override { return 1; }
     JcDrawEntries* Drawing() override { return this; }
     std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t) override { return Note("box" + std::to_string(box[1])); }
     std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return Note("pen"); }

@@ -14,6 +14,7 @@
 #include "driver/gd/jobcontrol/DateStamp.h"
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
+#include "driver/gd/jobcontrol/kit/accepting_output.h"
 #include "driver/gd/jobcontrol/tests/memory_segment_files.h"
 
 namespace kv::jobcontrol {
@@ -31,19 +32,9 @@ std::int32_t I16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] 
 std::uint32_t Rgb(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
 
 // The records as they reach the output, one readable line each.
-class RecordingOutput : public JcOutputKind, public JcDrawEntries {
+class RecordingOutput : public JcAcceptingKind, public JcDrawEntries {
 public:
     std::vector<std::string> calls;
-    std::int32_t EndDoc(CJobCon*) override { return 1; }
-    std::int32_t AbortDoc(CJobCon*) override { return 1; }
-    std::uint32_t StartPage(CJobCon*, JcBandPlan*) override { return 1; }
-    std::int32_t EndPage(CJobCon*, std::int32_t) override { return 1; }
-    std::int32_t FeedLines(CJobCon*, RecordRect*, std::int32_t) override { return 2; }
-    std::int32_t SetOrigin(CJobCon*, JcPoint) override { return 1; }
-    std::uint32_t SlotCount() const override { return 1; }
-    std::uint32_t ByteBudget() const override { return 1; }
-    std::uint32_t CacheMaxWidth() const override { return 1; }
-    std::uint32_t CacheMaxHeight() const override { return 1; }
     JcDrawEntries* Drawing() override { return this; }
 
     std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t) override { return Note("box " + Ints(box, 4)); }

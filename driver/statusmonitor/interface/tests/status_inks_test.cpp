@@ -7,6 +7,7 @@
 // printer's picture and the maintenance box are shown.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_windows.h"
 #include "driver/ui/system/tests/InstalledStatusWindow.h"
 
 #include <gtest/gtest.h>
@@ -20,37 +21,10 @@
 
 namespace {
 
-struct Found {
-    std::wstring prefix;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindByTitle(HWND hwnd, LPARAM lParam) {
-    auto* f = reinterpret_cast<Found*>(lParam);
-    wchar_t title[300] = {};
-    GetWindowTextW(hwnd, title, 300);
-    if (std::wstring(title).rfind(f->prefix, 0) == 0) {
-        f->window = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-std::wstring Text(HWND dlg, int id) {
-    wchar_t text[300] = {};
-    GetDlgItemTextW(dlg, id, text, 300);
-    return text;
-}
-
-// Polls for what a person would wait to see: the window's own progress, at most 30 s.
-template <class Pred>
-bool WaitFor(Pred pred) {
-    for (int i = 0; i < 600; ++i) {
-        if (pred()) return true;
-        Sleep(50);
-    }
-    return false;
-}
+using stmtest::Found;
+using stmtest::FindByTitle;
+using stmtest::Text;
+using stmtest::WaitFor;
 
 // One printer for the program (the module keeps its first printer's information): an installed
 // KV470 queue with the driver's status-monitor profile as the package ships it, whose driver

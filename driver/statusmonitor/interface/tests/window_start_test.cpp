@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_windows.h"
 #include "driver/statusmonitor/window/tests/stepped_polls.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
@@ -30,37 +31,10 @@
 namespace {
 using stmtest::TellvanePrinter;
 
-struct Found {
-    std::wstring prefix;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindByTitle(HWND hwnd, LPARAM lParam) {
-    auto* f = reinterpret_cast<Found*>(lParam);
-    wchar_t title[300] = {};
-    GetWindowTextW(hwnd, title, 300);
-    if (std::wstring(title).rfind(f->prefix, 0) == 0) {
-        f->window = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-std::wstring Text(HWND dlg, int id) {
-    wchar_t text[300] = {};
-    GetDlgItemTextW(dlg, id, text, 300);
-    return text;
-}
-
-// Polls for what a person would wait to see, up to 30 s.
-template <class Pred>
-bool WaitFor(Pred pred) {
-    for (int i = 0; i < 600; ++i) {
-        if (pred()) return true;
-        Sleep(50);
-    }
-    return false;
-}
+using stmtest::Found;
+using stmtest::FindByTitle;
+using stmtest::Text;
+using stmtest::WaitFor;
 
 // The launcher's file, one per test program, in the driver's folder (named by the driver key).
 std::wstring LauncherName() { return L"KvTvLauncher_" + std::to_wstring(GetCurrentProcessId()) + L".exe"; }

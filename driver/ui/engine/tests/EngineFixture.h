@@ -58,6 +58,26 @@ struct ModelFileLayout {
     const std::vector<std::uint8_t>& f;
 };
 
+// Adds a user-defined paper of that size (unit 1: 0.1 mm; else 0.01 inch), overwriting none and
+// not a roll; its paper code, the highest of the user papers.
+inline std::int32_t AddUserPaper(CData& data, const char16_t* name, std::uint32_t width, std::uint32_t height,
+                                 std::int16_t unit = 1) {
+    modeldata::UserPaperRequest paper;
+    paper.name = name;
+    paper.width = width;
+    paper.height = height;
+    paper.unit = unit;
+    EXPECT_EQ(data.AddUserPaper(paper, 0, false, 0), 1);
+    std::int32_t code = 0;
+    std::uint32_t n = 0;
+    data.GetUserPaperCount(&n);
+    for (std::uint16_t u = 0; u < n; ++u) {
+        std::int32_t c = 0;
+        if (data.GetUserPaperCode(u, &c) && c > code) code = c;
+    }
+    return code;
+}
+
 inline DriverDevMode ZeroDevMode() {
     DriverDevMode d;
     std::memset(&d, 0, sizeof d);

@@ -34,22 +34,6 @@ protected:
         EXPECT_TRUE(data->GetFavoriteDevMode(i, &f, sizeof f));
         return f;
     }
-    std::int32_t AddUserPaper(const char16_t* name, std::uint32_t width, std::uint32_t height, std::int16_t unit = 1) {
-        modeldata::UserPaperRequest paper;
-        paper.name = name;
-        paper.width = width;
-        paper.height = height;
-        paper.unit = unit;
-        EXPECT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
-        std::int32_t code = 0;
-        std::uint32_t n = 0;
-        data->GetUserPaperCount(&n);
-        for (std::uint16_t u = 0; u < n; ++u) {
-            std::int32_t c = 0;
-            if (data->GetUserPaperCode(u, &c) && c > code) code = c;
-        }
-        return code;
-    }
     EngineWorld w;
     std::unique_ptr<CData> data;
 };
@@ -137,9 +121,9 @@ TEST_F(Favorites, SelectionChecks) {
 }
 
 TEST_F(Favorites, DeletingAUserPaperRepairsTheFavorites) {
-    const std::int32_t first = AddUserPaper(u"First", 1500, 2000);
-    const std::int32_t second = AddUserPaper(u"Second", 1600, 2100, 2);
-    const std::int32_t third = AddUserPaper(u"Third", 1700, 2200);
+    const std::int32_t first = AddUserPaper(*data, u"First", 1500, 2000);
+    const std::int32_t second = AddUserPaper(*data, u"Second", 1600, 2100, 2);
+    const std::int32_t third = AddUserPaper(*data, u"Third", 1700, 2200);
     ASSERT_TRUE(first && second && third);
     // Favourite B (on the sheet bin) uses the second paper, favourite A the third.
     data->StoreSourceIndex(1);
@@ -169,7 +153,7 @@ TEST_F(Favorites, DeletingAUserPaperRepairsTheFavorites) {
 }
 
 TEST_F(Favorites, ChangedUserPaperReachesItsFavorites) {
-    const std::int32_t code = AddUserPaper(u"Poster", 1500, 2000);
+    const std::int32_t code = AddUserPaper(*data, u"Poster", 1500, 2000);
     data->StoreSourceIndex(1);
     std::uint16_t u = 0;
     ASSERT_TRUE(data->FindUserPaperForCurrentSource(2, code, &u));

@@ -446,26 +446,10 @@ TEST(MessageKinds, ImagesBoxesAndButtons) {
     EXPECT_EQ(none.ShowMessage(L"x", 1, L"y", 1, 1), 2) << "without a sheet state";
 }
 
-
-// A modal dialog of the sheets over the message dialog's sheet state, on its own UI thread.
-template <typename Drive>
-INT_PTR RunDialog(CSheetState& state, int templateId, DLGPROC procedure, Drive drive) {
-    INT_PTR result = -2;
-    uidriver::UiThread ui([&] {
-        CDlgItemBase base(nullptr, &state);
-        result = base.DialogBox(templateId, nullptr, procedure, reinterpret_cast<LPARAM>(&state));
-    });
-    HWND dialog = uidriver::WaitUntilShown(ui.WaitForWindow());
-    EXPECT_NE(dialog, nullptr);
-    if (dialog) drive(dialog);
-    EXPECT_TRUE(ui.Join());
-    return result;
-}
-
 TEST_F(MessageDialog, TrimTrackBarRunsOppositeToTheIndexAndCancelRestores) {
     CData& data = *state_.settings;
     data.SetTrimModeField(0);
-    INT_PTR result = RunDialog(state_, 5700, TrimDialogProc, [&](HWND dialog) {
+    INT_PTR result = test::RunModalDialog(state_, 5700, TrimDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         HWND slider = GetDlgItem(dialog, 5706);
         EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 2) << "index 0 at position 2";
         EXPECT_EQ(uidriver::ControlText(dialog, 5701), L"Wide") << "the label under position 0 (index 2)";
@@ -477,7 +461,7 @@ TEST_F(MessageDialog, TrimTrackBarRunsOppositeToTheIndexAndCancelRestores) {
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(data.GetTrimMode(), 0) << "Cancel puts the snapshot back";
-    result = RunDialog(state_, 5700, TrimDialogProc, [&](HWND dialog) {
+    result = test::RunModalDialog(state_, 5700, TrimDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         HWND slider = GetDlgItem(dialog, 5706);
         SendMessageW(slider, TBM_SETPOS, TRUE, 1);
         SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 1), reinterpret_cast<LPARAM>(slider));
@@ -491,7 +475,7 @@ TEST_F(MessageDialog, RollModesClearTheirOptionsWhenSwitched) {
     CData& data = *state_.settings;
     auto flags = [&] { return data.GetDevModeBlock()->dwStateFlags468 & (kRollMode0 | kRollOption0 | kRollOption1); };
     data.SetStateFlag468Bit256Inverse(0);  // mode 0
-    const INT_PTR result = RunDialog(state_, 5810, RollOptionDialogProc, [&](HWND dialog) {
+    const INT_PTR result = test::RunModalDialog(state_, 5810, RollOptionDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         EXPECT_EQ(IsDlgButtonChecked(dialog, 5812), static_cast<UINT>(BST_CHECKED));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 5814)));
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 5815))) << "the other mode's option is hidden";
@@ -535,7 +519,7 @@ TEST_F(MessageDialog, PhysicalPaperChoiceIsFittedToAndCancelRestores) {
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgPhysPapSet::kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     };
     std::vector<std::wstring> items;
-    INT_PTR result = RunDialog(state_, CDlgPhysPapSet::kTemplate, PhysicalPaperDialogProc, [&](HWND dialog) {
+    INT_PTR result = test::RunModalDialog(state_, CDlgPhysPapSet::kTemplate, PhysicalPaperDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         HWND list = GetDlgItem(dialog, CDlgPhysPapSet::kList);
         const LRESULT n = SendMessageW(list, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
@@ -556,7 +540,7 @@ TEST_F(MessageDialog, PhysicalPaperChoiceIsFittedToAndCancelRestores) {
     EXPECT_FALSE(items.empty());
     for (const std::wstring& item : items) EXPECT_FALSE(item.empty()) << "every entry is named";
 
-    result = RunDialog(state_, CDlgPhysPapSet::kTemplate, PhysicalPaperDialogProc, [&](HWND dialog) {
+    result = test::RunModalDialog(state_, CDlgPhysPapSet::kTemplate, PhysicalPaperDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         chooseA3(dialog);
         uidriver::ClickDialogButton(dialog, CDlgPhysPapSet::kOk);
     });

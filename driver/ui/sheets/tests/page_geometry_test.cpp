@@ -39,22 +39,6 @@ protected:
             modeldata::StoreU32(&File()[trims + 4 * k], static_cast<std::uint32_t>(entry0[k]));
         }
     }
-    std::int32_t AddUserPaper(const char16_t* name, std::uint32_t width, std::uint32_t height, std::int16_t unit) {
-        modeldata::UserPaperRequest paper;
-        paper.name = name;
-        paper.width = width;
-        paper.height = height;
-        paper.unit = unit;
-        EXPECT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
-        std::int32_t code = 0;
-        std::uint32_t n = 0;
-        data->GetUserPaperCount(&n);
-        for (std::uint16_t u = 0; u < n; ++u) {
-            std::int32_t c = 0;
-            if (data->GetUserPaperCode(u, &c) && c > code) code = c;
-        }
-        return code;
-    }
     void Select(int code) {
         D().wPaperCode = static_cast<std::uint16_t>(code);
         D().dmPaperSize = static_cast<std::int16_t>(code);
@@ -72,7 +56,7 @@ TEST_F(PageGeometryOnModel, UserPapersMeasureInBothUnits) {
         {u"Letter in inches", 850, 1100, 0, 3060, 3960},
     };
     for (const Case& c : cases) {
-        const std::int32_t code = AddUserPaper(c.name, c.width, c.height, c.unit);
+        const std::int32_t code = AddUserPaper(*data, c.name, c.width, c.height, c.unit);
         ASSERT_GE(code, 768);
         Select(code);
         const PageGeometry g = ComputePageGeometry(*data);

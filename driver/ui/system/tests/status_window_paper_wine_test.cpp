@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_windows.h"
 #include "driver/ui/system/tests/InstalledStatusWindow.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -24,39 +25,10 @@ namespace {
 using PrStartViewFn = int32_t(WINAPI*)(int32_t, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
                                        const wchar_t*, const wchar_t*, void*, int32_t);
 
-std::wstring Text(HWND dlg, int id) {
-    wchar_t text[300] = {};
-    GetDlgItemTextW(dlg, id, text, 300);
-    return text;
-}
-
-// Polls for what a person would wait to see: the window's own progress, at most 30 s.
-template <class Pred>
-bool WaitFor(Pred pred) {
-    for (int i = 0; i < 600; ++i) {
-        if (pred()) return true;
-        Sleep(50);
-    }
-    return false;
-}
-
-struct Found {
-    std::wstring prefix;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindByTitle(HWND hwnd, LPARAM lParam) {
-    auto* f = reinterpret_cast<Found*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t title[300] = {};
-    GetWindowTextW(hwnd, title, 300);
-    if (pid == GetCurrentProcessId() && std::wstring(title).rfind(f->prefix, 0) == 0) {
-        f->window = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
+using stmtest::Found;
+using stmtest::FindByTitle;
+using stmtest::Text;
+using stmtest::WaitFor;
 
 // The user's measurement system is metric (LOCALE_IMEASURE "0"), as the remaining length's unit.
 bool Metric() {
@@ -94,6 +66,7 @@ protected:
         std::thread person([&] {
             Found f;
             f.prefix = L"KV470 Status Monitor: " + std::wstring(queue_->Name());
+            f.process = GetCurrentProcessId();
             if (!WaitFor([&] {
                     f.window = nullptr;
                     EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
