@@ -23,7 +23,8 @@ namespace {
 using namespace kv::jobcontrol::testing;
 
 // Entries that keep, without allocating, how many images they got and the smallest source
-// height of one (a picture cut to the band has less than its whole height).
+// height of the tall picture, the one 1200 source pixels wide (cut to the band, it has less
+// than its whole height).
 struct CountedImages : JcAcceptingDrawing {
     long images = 0;
     std::int32_t smallestSourceHeight = INT32_MAX;
@@ -32,8 +33,9 @@ struct CountedImages : JcAcceptingDrawing {
     {
         if (block == nullptr || source == nullptr) return 0;
         const bool wide = r[0] == kRecImage32;
+        const std::int32_t w = wide ? ReadI32(source + 8) - ReadI32(source) : ReadI16(source + 4) - ReadI16(source);
         const std::int32_t h = wide ? ReadI32(source + 12) - ReadI32(source + 4) : ReadI16(source + 6) - ReadI16(source + 2);
-        smallestSourceHeight = std::min(smallestSourceHeight, h);
+        if (w == 1200) smallestSourceHeight = std::min(smallestSourceHeight, h);
         ++images;
         return 1;
     }
@@ -43,9 +45,10 @@ TEST(DrawAllocation, BandsDrawImagesWithoutAllocating)
 {
     Bytes grey;
     for (int i = 0; i < 256; ++i) grey.insert(grey.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0});
-    // A tall palette picture cut to each band, a 24-bit strip on every band, a 1-bit picture
-    // with 16-bit coordinates.
-    Bytes records = ImageRecord(true, Block(2, 1200, 1200, 1200, grey), {0, 0, 1200, 2400}, {0, 0, 1200, 1200});
+    // A tall palette picture cut to each band (a cut piece keeps at least 1000 source pixels each
+    // way, so the bands are 1200 lines), a 24-bit strip on every band, a 1-bit picture with 16-bit
+    // coordinates.
+    Bytes records = ImageRecord(true, Block(2, 1200, 2400, 1200, grey), {0, 0, 1200, 2400}, {0, 0, 1200, 2400});
     const Bytes strip = ImageRecord(true, Block(5, 40, -2400, 120, {}), {1300, 0, 1340, 2400}, {0, 0, 40, 2400});
     const Bytes mono = ImageRecord(false, Block(0, 64, 64, 8, {0, 0, 0, 0, 255, 255, 255, 0}), {1400, 500, 1464, 564},
                                    {0, 0, 64, 64});
@@ -65,7 +68,7 @@ TEST(DrawAllocation, BandsDrawImagesWithoutAllocating)
         ASSERT_EQ(read.back()->Prepare(), 1);
     }
     CountedImages out;
-    constexpr std::int32_t kBandLines = 200;
+    constexpr std::int32_t kBandLines = 1200;
     const std::uint64_t before = kv::kit::ThreadAllocations();
     for (std::int32_t top = 0; top < c.pageHeight; top += kBandLines) {
         const RecordRect band{0, top, c.pageWidth, top + kBandLines};
@@ -78,7 +81,7 @@ TEST(DrawAllocation, BandsDrawImagesWithoutAllocating)
     }
     const std::uint64_t allocations = kv::kit::ThreadAllocations() - before;
     EXPECT_EQ(out.images, 2 * (2400 / kBandLines) + 1);
-    EXPECT_LT(out.smallestSourceHeight, 1200) << "the tall picture was cut to the bands";
+    EXPECT_EQ(out.smallestSourceHeight, kBandLines) << "the tall picture was cut to the bands";
     EXPECT_EQ(allocations, 0u) << "allocations while the bands were drawn";
 }
 
