@@ -253,6 +253,9 @@ void SteppedClock::Leave(Slot& s)
     s.condition = nullptr;
     s.objects.clear();
     s.waitAll = false;
+    s.messages = false;
+    s.wakeMask = 0;
+    s.posted = false;
     s.leaving = false;
     if (s.detachOnWake) {
         // Back to its message loop, outside the clock: no advance waits for it any more.
@@ -402,6 +405,70 @@ BOOL SteppedClock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK srw, D
     return result;
 }
 
+DWORD SteppedClock::WaitMessages(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_free && !m_stepped && ms != INFINITE) {
+        lock.unlock();
+        const DWORD r = ::MsgWaitForMultipleObjectsEx(count, handles, 0, wakeMask, flags);
+        lock.lock();
+        if (r == WAIT_TIMEOUT) m_now += ms;
+        return r;
+    }
+    // Not stepped, no wait, all objects with the input (no wake event can join that), no room for
+    // the wake event, or an endless wait of a thread the clock does not know: the system's wait.
+    const DWORD self = GetCurrentThreadId();
+    if (!m_stepped || ms == 0 || (flags & MWMO_WAITALL) != 0 || count + 1 >= MAXIMUM_WAIT_OBJECTS ||
+        (ms == INFINITE && m_slots.find(self) == m_slots.end())) {
+        lock.unlock();
+        return ::MsgWaitForMultipleObjectsEx(count, handles, ms, wakeMask, flags);
+    }
+    lock.unlock();
+    const std::vector<WaitObject> objects = WaitObjects(count, handles);
+    lock.lock();
+    if (!m_stepped) {
+        lock.unlock();
+        return ::MsgWaitForMultipleObjectsEx(count, handles, ms, wakeMask, flags);
+    }
+    Slot& s = Enter(lock, ms == INFINITE ? kForever : m_now + ms, nullptr);
+    s.objects = objects;
+    s.messages = true;
+    s.wakeMask = wakeMask;
+    s.posted = false;
+    std::vector<HANDLE> all(handles, handles + count);
+    all.push_back(s.wake);
+    const DWORD input = WAIT_OBJECT_0 + count + 1;
+    DWORD result = WAIT_TIMEOUT;
+    for (;;) {
+        lock.unlock();
+        DWORD r = ::MsgWaitForMultipleObjectsEx(count + 1, all.data(), INFINITE, wakeMask, flags);
+        if (r != WAIT_OBJECT_0 + count) s.leaving = true;
+        lock.lock();
+        if (r == input) {
+            result = WAIT_OBJECT_0 + count;  // the caller's index of input
+            break;
+        }
+        if (r != WAIT_OBJECT_0 + count) {
+            result = r;  // an object, abandoned, or failed
+            break;
+        }
+        if (!m_stepped) {
+            // The clock went real: the rest of the wait is the system's (an endless one stays
+            // endless: a caller that waits for a thread to end must not see it time out).
+            lock.unlock();
+            result = ::MsgWaitForMultipleObjectsEx(count, handles, ms == INFINITE ? INFINITE : 0, wakeMask, flags);
+            lock.lock();
+            break;
+        }
+        if (s.due && m_now >= s.deadline) {
+            result = WAIT_TIMEOUT;
+            break;
+        }
+    }
+    Leave(s);
+    return result;
+}
+
 void SteppedClock::WallTime(FILETIME* utc)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -449,7 +516,7 @@ std::vector<WaitObject> WaitObjects(DWORD count, const HANDLE* handles)
 
 bool SteppedClock::Signalled(const Slot& s)
 {
-    if (s.leaving) return true;
+    if (s.leaving || s.posted) return true;
     if (s.objects.empty()) return false;
     static const QueryObject queryEvent = NtFunction("NtQueryEvent");
     static const QueryObject querySemaphore = NtFunction("NtQuerySemaphore");
@@ -564,6 +631,15 @@ int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
                 }
             }
             now = m_now;
+            // A thread waiting for its messages that a window timer due now posts to is woken by
+            // the post: it counts as at work from now on, before it has even seen the message,
+            // and has its turn before time moves on.
+            for (const DWORD thread : TimerThreadsDue(now)) {
+                const auto found = m_slots.find(thread);
+                if (found == m_slots.end()) continue;
+                Slot& s = found->second;
+                if (s.asleep && s.messages && (s.wakeMask & (QS_POSTMESSAGE | QS_TIMER)) != 0) s.posted = true;
+            }
         }
         // Window timers due now post their WM_TIMER (outside the lock: posting may wait).
         if (FireTimers(now)) woke = true;
@@ -596,7 +672,7 @@ int SteppedClock::WaitSleepers(DWORD count, DWORD realTimeoutMs)
     for (;;) {
         DWORD n = 0;
         for (auto& entry : m_slots) {
-            if (entry.second.asleep) ++n;
+            if (entry.second.asleep && !entry.second.messages) ++n;
         }
         if (n >= count) return 0;
         if (::GetTickCount64() >= end) return 1;
@@ -621,7 +697,7 @@ bool SteppedClock::Detach(DWORD threadId, bool onWake)
     // Asleep in the clock it is woken and waited for as before (on wake: until it has left the
     // clock); awake it is left out until it next sleeps in the clock (Enter takes the mark away).
     if (!found->second.asleep) found->second.ignored = true;
-    else if (onWake) found->second.detachOnWake = true;
+    else if (onWake || found->second.messages) found->second.detachOnWake = true;
     m_changed.notify_all();
     return true;
 }
@@ -631,7 +707,7 @@ DWORD SteppedClock::Sleepers()
     std::lock_guard<std::mutex> lock(m_lock);
     DWORD n = 0;
     for (auto& entry : m_slots) {
-        if (entry.second.asleep) ++n;
+        if (entry.second.asleep && !entry.second.messages) ++n;
     }
     return n;
 }
@@ -640,7 +716,7 @@ bool SteppedClock::Asleep(DWORD threadId)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto found = m_slots.find(threadId);
-    return found != m_slots.end() && found->second.asleep;
+    return found != m_slots.end() && found->second.asleep && !found->second.messages;
 }
 
 void SteppedClock::SetWallTime(const FILETIME& utc)

@@ -39,6 +39,11 @@ public:
     void Sleep(DWORD ms);
     DWORD Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms);
     BOOL SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD ms, ULONG flags);
+    // A window thread's wait for its messages (MsgWaitForMultipleObjectsEx). A thread the clock
+    // knows waits in the clock: it counts as waiting, not at work, until input or an object ends
+    // the wait (a window timer of the stepped clock posting to it counts as its wake). A thread
+    // the clock does not know stays unknown in an endless wait, as in any wait outside the clock.
+    DWORD WaitMessages(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags);
     void WallTime(FILETIME* utc);
     DWORD TimeZone(TIME_ZONE_INFORMATION* zone);
 
@@ -71,6 +76,12 @@ private:
         // counts as at work, not asleep, in the wait for idle threads.
         std::vector<WaitObject> objects;
         bool waitAll = false;
+        // A wait for messages (WaitMessages) and the input that ends it: no sleep the controls
+        // count (KvPeClockSleepers, KvPeClockThreadAsleep), since its thread takes what is sent
+        // or posted to it; `posted` once the clock posted it a window timer's message.
+        bool messages = false;
+        DWORD wakeMask = 0;
+        bool posted = false;
         // Set by the thread itself the moment its wait returned for an object, before it takes
         // the clock's lock to leave: an object its wait took (an auto-reset event, a semaphore)
         // reads unsignalled from then on.
