@@ -16,6 +16,11 @@ namespace {
 constexpr DWORD kConditionSliceMs = 20;
 // Real-time cap on the wait for a woken thread to sleep again.
 constexpr DWORD kIdleCapMs = 5000;
+// Real time a thread at work outside the clock holds the wait for idle threads before the clock
+// asks whether it waits in a message loop instead (a message sent to it is taken at once), and
+// how long it has to take that message.
+constexpr DWORD kLoopProbeMs = 100;
+constexpr DWORD kLoopAnswerMs = 20;
 // Real-time cap of a free-clock wait for an object that another thread or process hands back
 // at once: a mutex held for a moment, and the debug-log channel's buffer, which its reader frees
 // once it has taken the record in it. Such a wait ends once the object is given back, as a real
@@ -239,6 +244,7 @@ SteppedClock::Slot& SteppedClock::Enter(std::unique_lock<std::mutex>&, uint64_t 
 {
     Slot& s = SlotOf(GetCurrentThreadId());
     s.asleep = true;
+    ++s.sleeps;
     s.due = false;
     s.ignored = false;
     s.deadline = deadline;
@@ -581,8 +587,14 @@ int SteppedClock::WaitIdle(DWORD realTimeoutMs)
 {
     const DWORD self = GetCurrentThreadId();
     const uint64_t end = ::GetTickCount64() + realTimeoutMs;
+    uint64_t probe = ::GetTickCount64() + kLoopProbeMs;
     std::unique_lock<std::mutex> lock(m_lock);
     while (!IdleLocked(self)) {
+        if (::GetTickCount64() >= probe) {
+            LeaveOutThreadsInMessageLoops(lock, self);
+            probe = ::GetTickCount64() + kLoopProbeMs;
+            continue;
+        }
         if (::GetTickCount64() >= end) {
             for (auto& entry : m_slots) {
                 Slot& s = entry.second;
@@ -593,6 +605,47 @@ int SteppedClock::WaitIdle(DWORD realTimeoutMs)
         m_changed.wait_for(lock, std::chrono::milliseconds(5));
     }
     return 0;
+}
+
+namespace {
+BOOL CALLBACK FirstWindow(HWND window, LPARAM found)
+{
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Whether the thread takes a message sent to one of its windows within the answer time: it is
+// in a message loop with nothing else to do. A thread without windows never answers.
+bool TakesMessagesNow(DWORD threadId)
+{
+    HWND window = nullptr;
+    EnumThreadWindows(threadId, FirstWindow, reinterpret_cast<LPARAM>(&window));
+    DWORD_PTR ignored = 0;
+    return window != nullptr &&
+           SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kLoopAnswerMs, &ignored) != 0;
+}
+}  // namespace
+
+void SteppedClock::LeaveOutThreadsInMessageLoops(std::unique_lock<std::mutex>& lock, DWORD except)
+{
+    std::vector<std::pair<DWORD, uint64_t>> working;
+    for (const auto& entry : m_slots) {
+        const Slot& s = entry.second;
+        if (entry.first != except && !s.ignored && !s.asleep) working.emplace_back(entry.first, s.sleeps);
+    }
+    if (working.empty()) return;
+    // Asked without the lock: the thread may be on its way into the clock.
+    lock.unlock();
+    std::vector<std::pair<DWORD, uint64_t>> idle;
+    for (const auto& w : working)
+        if (TakesMessagesNow(w.first)) idle.push_back(w);
+    lock.lock();
+    for (const auto& w : idle) {
+        const auto found = m_slots.find(w.first);
+        // Still at work outside the clock since it was asked (no wait of the clock meanwhile).
+        if (found != m_slots.end() && !found->second.asleep && found->second.sleeps == w.second)
+            found->second.ignored = true;
+    }
 }
 
 int SteppedClock::Advance(uint64_t ms) { return Advance(ms, kIdleCapMs); }

@@ -70,6 +70,7 @@ private:
         bool ignored = false;     // did not return to the clock within a cap
         bool detachOnWake = false;  // ignored once it leaves the clock (KvPeClockDetachThreadOnWake)
         uint64_t deadline = 0;
+        uint64_t sleeps = 0;      // waits of the clock it entered so far
         PCONDITION_VARIABLE condition = nullptr;
         // The objects of the timed wait it sleeps in (none in a plain sleep), and whether it
         // waits for all of them: a wait whose objects are signalled ends at once, so its thread
@@ -94,6 +95,10 @@ private:
     Slot& Enter(std::unique_lock<std::mutex>& lock, uint64_t deadline, PCONDITION_VARIABLE condition);
     void Leave(Slot& slot);        // under m_lock
     bool IdleLocked(DWORD except);  // under m_lock
+    // Threads at work outside the clock that take a message sent to them at once: they wait for
+    // input in a message loop the clock does not see (a message box's), so they are left out
+    // until they next wait in the clock, as the cap would leave them out later.
+    void LeaveOutThreadsInMessageLoops(std::unique_lock<std::mutex>& lock, DWORD except);
     // Whether the wait the slot's thread sleeps in has what it waits for: it is leaving.
     static bool Signalled(const Slot& slot);
     uint64_t RealWallTicks();

@@ -587,6 +587,46 @@ TEST_F(SteppedClockTest, AWindowTimerHasItsHandlerRunBeforeTheAdvanceThatFiresIt
     EXPECT_LT(GetTickCount64() - real, 10000u) << "no real-time cap waited out";
 }
 
+// A window's thread in a message loop the clock does not see (a message box of the system, after a
+// lock taken through the clock): it takes a message sent to it at once, so the clock leaves it out
+// instead of waiting the real-time cap for it. A window's thread at work, which takes no message
+// meanwhile, is waited for until it sleeps in the clock.
+TEST_F(SteppedClockTest, AWindowThreadInALoopOutsideTheClockHoldsNoAdvanceButOneAtWorkDoes) {
+    std::atomic<DWORD> id{0};
+    std::atomic<bool> inLoop{false}, working{false}, slept{false};
+    std::thread window([&] {
+        id = GetCurrentThreadId();
+        const HWND hwnd = CreateWindowExW(0, L"STATIC", L"loop", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        const kv::platform::UniqueHandle known(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+        kv::platform::WaitForObject(known.get(), 10000);  // signalled: known to the clock, awake
+        inLoop = true;
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == WM_APP) {
+                kv::platform::WaitForObject(known.get(), 10000);  // a lock of the handler: known again
+                working = true;
+                ::Sleep(400);  // work in the handler, taking no message
+                slept = true;
+                kv::platform::SleepMs(1000);
+                continue;
+            }
+            DispatchMessageW(&msg);
+        }
+        DestroyWindow(hwnd);
+    });
+    while (!inLoop) ::Sleep(1);
+    const ULONGLONG real = GetTickCount64();
+    EXPECT_EQ(KvPeClockAdvance(1000), 0) << "the thread in its loop is no thread at work";
+    EXPECT_LT(GetTickCount64() - real, 4000u) << "no real-time cap waited out";
+    ASSERT_TRUE(PostThreadMessageW(id, WM_APP, 0, 0));
+    while (!working) ::Sleep(1);
+    EXPECT_EQ(KvPeClockWaitIdle(5000), 0);
+    EXPECT_TRUE(slept.load()) << "at work, it held the wait until it slept in the clock";
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    PostThreadMessageW(id, WM_QUIT, 0, 0);
+    window.join();
+}
+
 TEST(PlatformEmuTimers, TimersOfTheRealClockAreTheSystemsAndSteppedOnesBecomeSoWhenTheClockGoesReal) {
     TimerWindow w;
     ASSERT_EQ(kv::platform::SetWindowTimer(w.hwnd, 3, 20), 3u);
