@@ -55,6 +55,10 @@ public:
     {
         return m_forms.SleepConditionVariableSRW(condition, lock, timeoutMs, flags);
     }
+    DWORD WaitForMessages(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags) override
+    {
+        return m_forms.MsgWaitForMultipleObjectsEx(count, handles, timeoutMs, wakeMask, flags);
+    }
     void WallTime(FILETIME* utc) override { m_forms.GetSystemTimeAsFileTime(utc); }
     DWORD TimeZone(TIME_ZONE_INFORMATION* zone) override { return m_forms.GetTimeZoneInformation(zone); }
 
@@ -99,6 +103,20 @@ BOOL Clock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD t
     return SleepConditionVariableSRW(condition, lock, timeoutMs, flags);
 }
 
+DWORD Clock::WaitForMessages(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags)
+{
+    return MsgWaitForMultipleObjectsEx(count, handles, timeoutMs, wakeMask, flags);
+}
+
+BOOL GetMessageThroughClock(MSG* msg)
+{
+    Clock& clock = CurrentClock();
+    // Peek takes what was sent to the thread and the next posted message; the wait then wakes for
+    // any input that came after that look.
+    while (!PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE)) clock.WaitForMessages(0, nullptr, INFINITE, QS_ALLINPUT, 0);
+    return msg->message != WM_QUIT;
+}
+
 void Clock::WallTime(FILETIME* utc) { GetSystemTimeAsFileTime(utc); }
 
 DWORD Clock::TimeZone(TIME_ZONE_INFORMATION* zone) { return GetTimeZoneInformation(zone); }
@@ -138,6 +156,17 @@ BOOL ManualClock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, D
     m_slept += timeoutMs;
     SetLastError(ERROR_TIMEOUT);
     return FALSE;
+}
+
+DWORD ManualClock::WaitForMessages(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags)
+{
+    if (timeoutMs == INFINITE) return MsgWaitForMultipleObjectsEx(count, handles, INFINITE, wakeMask, flags);
+    const DWORD r = MsgWaitForMultipleObjectsEx(count, handles, 0, wakeMask, flags);
+    if (r == WAIT_TIMEOUT) {
+        m_now += timeoutMs;
+        m_slept += timeoutMs;
+    }
+    return r;
 }
 
 DWORD ManualClock::WaitForObject(HANDLE handle, DWORD timeoutMs) {

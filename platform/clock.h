@@ -25,6 +25,11 @@ public:
     // SleepConditionVariableSRW with the clock's idea of the time-out (FALSE with ERROR_TIMEOUT
     // when it passed; a TRUE return may be spurious, as with the system's).
     virtual BOOL SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD timeoutMs, ULONG flags);
+    // MsgWaitForMultipleObjectsEx with the clock's idea of the time-out: the wait of a window's
+    // thread for its messages (a message loop between two messages) or for objects while it takes
+    // what is sent to it. Through the clock, a thread the clock knows counts as waiting, not at
+    // work, while it waits there.
+    virtual DWORD WaitForMessages(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags);
     // Wall time (UTC) and the time zone that local times are taken in.
     virtual void WallTime(FILETIME* utc);
     virtual DWORD TimeZone(TIME_ZONE_INFORMATION* zone);
@@ -64,6 +69,7 @@ public:
     DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) override;
     DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) override;
     BOOL SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD timeoutMs, ULONG flags) override;
+    DWORD WaitForMessages(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags) override;
 #endif
     void Advance(uint64_t ms) { m_now += ms; }
     // Total time slept or waited out through this clock.
@@ -83,6 +89,14 @@ inline DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DW
 {
     return CurrentClock().WaitForObjects(count, handles, waitAll, timeoutMs);
 }
+inline DWORD WaitForMessages(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags)
+{
+    return CurrentClock().WaitForMessages(count, handles, timeoutMs, wakeMask, flags);
+}
+
+// GetMessageW whose wait between messages goes through the current clock: the next posted
+// message (what is sent to the thread meanwhile is handled on the way); FALSE for WM_QUIT.
+BOOL GetMessageThroughClock(MSG* msg);
 
 // Waits on a condition (the SRW lock held exclusively) until pred() holds or the time-out has
 // passed on the current clock; the result of pred() at the end.

@@ -333,6 +333,7 @@ KvPlatformForms MakeSystemForms()
     f.WritePrivateProfileStringW = ::WritePrivateProfileStringW;
     f.GetFileAttributesW = ::GetFileAttributesW;
     f.GetPrivateProfileStringW = ::GetPrivateProfileStringW;
+    f.MsgWaitForMultipleObjectsEx = ::MsgWaitForMultipleObjectsEx;
     return f;
 }
 
@@ -429,6 +430,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(WritePrivateProfileStringW);
     KV_MERGE(GetFileAttributesW);
     KV_MERGE(GetPrivateProfileStringW);
+    KV_MERGE(MsgWaitForMultipleObjectsEx);
 #undef KV_MERGE
 }
 

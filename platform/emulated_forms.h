@@ -193,6 +193,10 @@ struct KvPlatformForms {
     DWORD(WINAPI* GetFileAttributesW)(LPCWSTR path);
     DWORD(WINAPI* GetPrivateProfileStringW)(LPCWSTR section, LPCWSTR key, LPCWSTR fallback, LPWSTR out, DWORD size,
                                             LPCWSTR file);
+
+    // Clock: a window thread's wait for its messages (and objects), with the clock's time-out.
+    DWORD(WINAPI* MsgWaitForMultipleObjectsEx)(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
+                                               DWORD flags);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -16,6 +16,11 @@ namespace {
 constexpr DWORD kConditionSliceMs = 20;
 // Real-time cap on the wait for a woken thread to sleep again.
 constexpr DWORD kIdleCapMs = 5000;
+// Real time a thread at work outside the clock holds the wait for idle threads before the clock
+// asks whether it waits in a message loop instead (a message sent to it is taken at once), and
+// how long it has to take that message.
+constexpr DWORD kLoopProbeMs = 100;
+constexpr DWORD kLoopAnswerMs = 20;
 // Real-time cap of a free-clock wait for an object that another thread or process hands back
 // at once: a mutex held for a moment, and the debug-log channel's buffer, which its reader frees
 // once it has taken the record in it. Such a wait ends once the object is given back, as a real
@@ -239,6 +244,7 @@ SteppedClock::Slot& SteppedClock::Enter(std::unique_lock<std::mutex>&, uint64_t 
 {
     Slot& s = SlotOf(GetCurrentThreadId());
     s.asleep = true;
+    ++s.sleeps;
     s.due = false;
     s.ignored = false;
     s.deadline = deadline;
@@ -253,6 +259,9 @@ void SteppedClock::Leave(Slot& s)
     s.condition = nullptr;
     s.objects.clear();
     s.waitAll = false;
+    s.messages = false;
+    s.wakeMask = 0;
+    s.posted = false;
     s.leaving = false;
     if (s.detachOnWake) {
         // Back to its message loop, outside the clock: no advance waits for it any more.
@@ -402,6 +411,70 @@ BOOL SteppedClock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK srw, D
     return result;
 }
 
+DWORD SteppedClock::WaitMessages(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_free && !m_stepped && ms != INFINITE) {
+        lock.unlock();
+        const DWORD r = ::MsgWaitForMultipleObjectsEx(count, handles, 0, wakeMask, flags);
+        lock.lock();
+        if (r == WAIT_TIMEOUT) m_now += ms;
+        return r;
+    }
+    // Not stepped, no wait, all objects with the input (no wake event can join that), no room for
+    // the wake event, or an endless wait of a thread the clock does not know: the system's wait.
+    const DWORD self = GetCurrentThreadId();
+    if (!m_stepped || ms == 0 || (flags & MWMO_WAITALL) != 0 || count + 1 >= MAXIMUM_WAIT_OBJECTS ||
+        (ms == INFINITE && m_slots.find(self) == m_slots.end())) {
+        lock.unlock();
+        return ::MsgWaitForMultipleObjectsEx(count, handles, ms, wakeMask, flags);
+    }
+    lock.unlock();
+    const std::vector<WaitObject> objects = WaitObjects(count, handles);
+    lock.lock();
+    if (!m_stepped) {
+        lock.unlock();
+        return ::MsgWaitForMultipleObjectsEx(count, handles, ms, wakeMask, flags);
+    }
+    Slot& s = Enter(lock, ms == INFINITE ? kForever : m_now + ms, nullptr);
+    s.objects = objects;
+    s.messages = true;
+    s.wakeMask = wakeMask;
+    s.posted = false;
+    std::vector<HANDLE> all(handles, handles + count);
+    all.push_back(s.wake);
+    const DWORD input = WAIT_OBJECT_0 + count + 1;
+    DWORD result = WAIT_TIMEOUT;
+    for (;;) {
+        lock.unlock();
+        DWORD r = ::MsgWaitForMultipleObjectsEx(count + 1, all.data(), INFINITE, wakeMask, flags);
+        if (r != WAIT_OBJECT_0 + count) s.leaving = true;
+        lock.lock();
+        if (r == input) {
+            result = WAIT_OBJECT_0 + count;  // the caller's index of input
+            break;
+        }
+        if (r != WAIT_OBJECT_0 + count) {
+            result = r;  // an object, abandoned, or failed
+            break;
+        }
+        if (!m_stepped) {
+            // The clock went real: the rest of the wait is the system's (an endless one stays
+            // endless: a caller that waits for a thread to end must not see it time out).
+            lock.unlock();
+            result = ::MsgWaitForMultipleObjectsEx(count, handles, ms == INFINITE ? INFINITE : 0, wakeMask, flags);
+            lock.lock();
+            break;
+        }
+        if (s.due && m_now >= s.deadline) {
+            result = WAIT_TIMEOUT;
+            break;
+        }
+    }
+    Leave(s);
+    return result;
+}
+
 void SteppedClock::WallTime(FILETIME* utc)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -449,7 +522,7 @@ std::vector<WaitObject> WaitObjects(DWORD count, const HANDLE* handles)
 
 bool SteppedClock::Signalled(const Slot& s)
 {
-    if (s.leaving) return true;
+    if (s.leaving || s.posted) return true;
     if (s.objects.empty()) return false;
     static const QueryObject queryEvent = NtFunction("NtQueryEvent");
     static const QueryObject querySemaphore = NtFunction("NtQuerySemaphore");
@@ -514,8 +587,14 @@ int SteppedClock::WaitIdle(DWORD realTimeoutMs)
 {
     const DWORD self = GetCurrentThreadId();
     const uint64_t end = ::GetTickCount64() + realTimeoutMs;
+    uint64_t probe = ::GetTickCount64() + kLoopProbeMs;
     std::unique_lock<std::mutex> lock(m_lock);
     while (!IdleLocked(self)) {
+        if (::GetTickCount64() >= probe) {
+            LeaveOutThreadsInMessageLoops(lock, self);
+            probe = ::GetTickCount64() + kLoopProbeMs;
+            continue;
+        }
         if (::GetTickCount64() >= end) {
             for (auto& entry : m_slots) {
                 Slot& s = entry.second;
@@ -526,6 +605,47 @@ int SteppedClock::WaitIdle(DWORD realTimeoutMs)
         m_changed.wait_for(lock, std::chrono::milliseconds(5));
     }
     return 0;
+}
+
+namespace {
+BOOL CALLBACK FirstWindow(HWND window, LPARAM found)
+{
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Whether the thread takes a message sent to one of its windows within the answer time: it is
+// in a message loop with nothing else to do. A thread without windows never answers.
+bool TakesMessagesNow(DWORD threadId)
+{
+    HWND window = nullptr;
+    EnumThreadWindows(threadId, FirstWindow, reinterpret_cast<LPARAM>(&window));
+    DWORD_PTR ignored = 0;
+    return window != nullptr &&
+           SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kLoopAnswerMs, &ignored) != 0;
+}
+}  // namespace
+
+void SteppedClock::LeaveOutThreadsInMessageLoops(std::unique_lock<std::mutex>& lock, DWORD except)
+{
+    std::vector<std::pair<DWORD, uint64_t>> working;
+    for (const auto& entry : m_slots) {
+        const Slot& s = entry.second;
+        if (entry.first != except && !s.ignored && !s.asleep) working.emplace_back(entry.first, s.sleeps);
+    }
+    if (working.empty()) return;
+    // Asked without the lock: the thread may be on its way into the clock.
+    lock.unlock();
+    std::vector<std::pair<DWORD, uint64_t>> idle;
+    for (const auto& w : working)
+        if (TakesMessagesNow(w.first)) idle.push_back(w);
+    lock.lock();
+    for (const auto& w : idle) {
+        const auto found = m_slots.find(w.first);
+        // Still at work outside the clock since it was asked (no wait of the clock meanwhile).
+        if (found != m_slots.end() && !found->second.asleep && found->second.sleeps == w.second)
+            found->second.ignored = true;
+    }
 }
 
 int SteppedClock::Advance(uint64_t ms) { return Advance(ms, kIdleCapMs); }
@@ -564,6 +684,15 @@ int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
                 }
             }
             now = m_now;
+            // A thread waiting for its messages that a window timer due now posts to is woken by
+            // the post: it counts as at work from now on, before it has even seen the message,
+            // and has its turn before time moves on.
+            for (const DWORD thread : TimerThreadsDue(now)) {
+                const auto found = m_slots.find(thread);
+                if (found == m_slots.end()) continue;
+                Slot& s = found->second;
+                if (s.asleep && s.messages && (s.wakeMask & (QS_POSTMESSAGE | QS_TIMER)) != 0) s.posted = true;
+            }
         }
         // Window timers due now post their WM_TIMER (outside the lock: posting may wait).
         if (FireTimers(now)) woke = true;
@@ -596,7 +725,7 @@ int SteppedClock::WaitSleepers(DWORD count, DWORD realTimeoutMs)
     for (;;) {
         DWORD n = 0;
         for (auto& entry : m_slots) {
-            if (entry.second.asleep) ++n;
+            if (entry.second.asleep && !entry.second.messages) ++n;
         }
         if (n >= count) return 0;
         if (::GetTickCount64() >= end) return 1;
@@ -621,7 +750,7 @@ bool SteppedClock::Detach(DWORD threadId, bool onWake)
     // Asleep in the clock it is woken and waited for as before (on wake: until it has left the
     // clock); awake it is left out until it next sleeps in the clock (Enter takes the mark away).
     if (!found->second.asleep) found->second.ignored = true;
-    else if (onWake) found->second.detachOnWake = true;
+    else if (onWake || found->second.messages) found->second.detachOnWake = true;
     m_changed.notify_all();
     return true;
 }
@@ -631,7 +760,7 @@ DWORD SteppedClock::Sleepers()
     std::lock_guard<std::mutex> lock(m_lock);
     DWORD n = 0;
     for (auto& entry : m_slots) {
-        if (entry.second.asleep) ++n;
+        if (entry.second.asleep && !entry.second.messages) ++n;
     }
     return n;
 }
@@ -640,7 +769,7 @@ bool SteppedClock::Asleep(DWORD threadId)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     const auto found = m_slots.find(threadId);
-    return found != m_slots.end() && found->second.asleep;
+    return found != m_slots.end() && found->second.asleep && !found->second.messages;
 }
 
 void SteppedClock::SetWallTime(const FILETIME& utc)

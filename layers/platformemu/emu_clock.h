@@ -39,6 +39,11 @@ public:
     void Sleep(DWORD ms);
     DWORD Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms);
     BOOL SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD ms, ULONG flags);
+    // A window thread's wait for its messages (MsgWaitForMultipleObjectsEx). A thread the clock
+    // knows waits in the clock: it counts as waiting, not at work, until input or an object ends
+    // the wait (a window timer of the stepped clock posting to it counts as its wake). A thread
+    // the clock does not know stays unknown in an endless wait, as in any wait outside the clock.
+    DWORD WaitMessages(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags);
     void WallTime(FILETIME* utc);
     DWORD TimeZone(TIME_ZONE_INFORMATION* zone);
 
@@ -65,12 +70,19 @@ private:
         bool ignored = false;     // did not return to the clock within a cap
         bool detachOnWake = false;  // ignored once it leaves the clock (KvPeClockDetachThreadOnWake)
         uint64_t deadline = 0;
+        uint64_t sleeps = 0;      // waits of the clock it entered so far
         PCONDITION_VARIABLE condition = nullptr;
         // The objects of the timed wait it sleeps in (none in a plain sleep), and whether it
         // waits for all of them: a wait whose objects are signalled ends at once, so its thread
         // counts as at work, not asleep, in the wait for idle threads.
         std::vector<WaitObject> objects;
         bool waitAll = false;
+        // A wait for messages (WaitMessages) and the input that ends it: no sleep the controls
+        // count (KvPeClockSleepers, KvPeClockThreadAsleep), since its thread takes what is sent
+        // or posted to it; `posted` once the clock posted it a window timer's message.
+        bool messages = false;
+        DWORD wakeMask = 0;
+        bool posted = false;
         // Set by the thread itself the moment its wait returned for an object, before it takes
         // the clock's lock to leave: an object its wait took (an auto-reset event, a semaphore)
         // reads unsignalled from then on.
@@ -83,6 +95,10 @@ private:
     Slot& Enter(std::unique_lock<std::mutex>& lock, uint64_t deadline, PCONDITION_VARIABLE condition);
     void Leave(Slot& slot);        // under m_lock
     bool IdleLocked(DWORD except);  // under m_lock
+    // Threads at work outside the clock that take a message sent to them at once: they wait for
+    // input in a message loop the clock does not see (a message box's), so they are left out
+    // until they next wait in the clock, as the cap would leave them out later.
+    void LeaveOutThreadsInMessageLoops(std::unique_lock<std::mutex>& lock, DWORD except);
     // Whether the wait the slot's thread sleeps in has what it waits for: it is leaving.
     static bool Signalled(const Slot& slot);
     uint64_t RealWallTicks();

@@ -26,6 +26,10 @@ BOOL WINAPI EmuSleepConditionVariableSRW(PCONDITION_VARIABLE condition, PSRWLOCK
 {
     return SteppedClock::Instance().SleepCondition(condition, lock, ms, flags);
 }
+DWORD WINAPI EmuMsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags)
+{
+    return SteppedClock::Instance().WaitMessages(count, handles, ms, wakeMask, flags);
+}
 void WINAPI EmuGetSystemTimeAsFileTime(LPFILETIME utc) { SteppedClock::Instance().WallTime(utc); }
 DWORD WINAPI EmuGetTimeZoneInformation(LPTIME_ZONE_INFORMATION zone) { return SteppedClock::Instance().TimeZone(zone); }
 
@@ -118,6 +122,7 @@ KvPlatformForms MakeForms()
     f.WritePrivateProfileStringW = EmuWritePrivateProfileStringW;
     f.GetFileAttributesW = EmuGetFileAttributesW;
     f.GetPrivateProfileStringW = EmuGetPrivateProfileStringW;
+    f.MsgWaitForMultipleObjectsEx = EmuMsgWaitForMultipleObjectsEx;
     return f;
 }
 

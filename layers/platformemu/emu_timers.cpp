@@ -43,6 +43,18 @@ uint64_t NextTimerDue()
     return next;
 }
 
+std::vector<DWORD> TimerThreadsDue(uint64_t now)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    std::vector<DWORD> threads;
+    for (const Timer& t : Timers()) {
+        if (!t.stepped || t.due > now) continue;
+        const DWORD thread = GetWindowThreadProcessId(t.window, nullptr);
+        if (thread != 0 && std::find(threads.begin(), threads.end(), thread) == threads.end()) threads.push_back(thread);
+    }
+    return threads;
+}
+
 bool FireTimers(uint64_t now)
 {
     std::lock_guard<std::mutex> lock(g_lock);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace kvpe {
 
@@ -16,6 +17,9 @@ BOOL WINAPI EmuKillTimer(HWND window, UINT_PTR id);
 // under the clock's lock; posting WM_TIMER for every stepped timer due at `now` (true when one
 // was), called outside it; and handing the stepped timers to the system when the clock goes real.
 uint64_t NextTimerDue();
+// The threads of the windows whose stepped timers are due at `now`, called under the clock's lock
+// before FireTimers posts their messages.
+std::vector<DWORD> TimerThreadsDue(uint64_t now);
 bool FireTimers(uint64_t now);
 void TimersToSystem();
 // The clock was set from `from` to `to` without time passing: each stepped timer keeps the time

@@ -3,6 +3,8 @@
 #include "station/afx/AfxSeams.h"
 #include "station/afx/AfxTemporary.h"
 
+#include "platform/clock.h"
+
 #include <process.h>
 
 #include <atomic>
@@ -63,7 +65,8 @@ BOOL CWinThread::PreTranslateMessage(MSG* msg) { return CWnd::WalkPreTranslateTr
 
 BOOL CWinThread::PumpMessage() {
     MSG msg;
-    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    // Between messages the thread waits through the clock seam.
+    BOOL got = kv::platform::GetMessageThroughClock(&msg);
     if (got <= 0) {
         m_quitCode = msg.wParam;
         return FALSE;

@@ -504,6 +504,129 @@ bool RealTimerArrives(HWND window, UINT_PTR id, ULONGLONG waitMs = 10000) {
     return false;
 }
 
+// A window's thread as the framework runs it: a wait of the clock makes it known (a lock taken
+// in a handler), then its message loop waits for the next message through the clock. There it
+// counts as waiting, not at work: no advance waits for it (it used to hold each one until the
+// real-time cap), yet a message's handler that sleeps in the clock is woken and waited for, and a
+// window timer of the stepped clock has its handler run before the advance that fires it ends.
+class WindowThread {
+public:
+    // onTimer runs on the window's thread for each WM_TIMER; onApp for each WM_APP posted to it.
+    WindowThread(std::function<void(HWND)> start, std::function<void()> onTimer, std::function<void()> onApp)
+        : m_thread([this, start, onTimer, onApp] {
+              m_id = GetCurrentThreadId();
+              m_window = CreateWindowExW(0, L"STATIC", L"loop", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+              const kv::platform::UniqueHandle known(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+              kv::platform::WaitForObject(known.get(), 10000);  // signalled: known to the clock, awake
+              if (start) start(m_window);
+              m_up = true;
+              MSG msg;
+              while (kv::platform::GetMessageThroughClock(&msg)) {
+                  if (msg.message == WM_TIMER && onTimer) onTimer();
+                  else if (msg.message == WM_APP && onApp) onApp();
+                  else DispatchMessageW(&msg);
+              }
+              DestroyWindow(m_window);
+          })
+    {
+        while (!m_up) ::Sleep(1);
+    }
+    ~WindowThread()
+    {
+        PostThreadMessageW(m_id, WM_QUIT, 0, 0);
+        m_thread.join();
+    }
+    DWORD Id() const { return m_id; }
+    HWND Window() const { return m_window; }
+
+private:
+    std::atomic<DWORD> m_id{0};
+    std::atomic<HWND> m_window{nullptr};
+    std::atomic<bool> m_up{false};
+    std::thread m_thread;
+};
+
+TEST_F(SteppedClockTest, AThreadWaitingForItsMessagesThroughTheClockHoldsNoAdvance) {
+    std::atomic<int> handled{0};
+    WindowThread window(nullptr, nullptr, [&] {
+        kv::platform::SleepMs(500);  // the handler's wait
+        ++handled;
+    });
+    const ULONGLONG real = GetTickCount64();
+    EXPECT_EQ(KvPeClockWaitIdle(5000), 0) << "waiting for its messages, the thread is not at work";
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    EXPECT_LT(GetTickCount64() - real, 4000u) << "no real-time cap waited out";
+    EXPECT_EQ(KvPeClockThreadAsleep(window.Id()), 0) << "it takes what is posted to it";
+    EXPECT_EQ(KvPeClockSleepers(), 0u) << "no sleep the controls count";
+    // A posted message whose handler sleeps in the clock: the advance wakes it and waits until the
+    // thread waits for its messages again.
+    ASSERT_TRUE(PostThreadMessageW(window.Id(), WM_APP, 0, 0));
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(KvPeClockThreadAsleep(window.Id()), 1) << "its handler sleeps in the clock";
+    const ULONGLONG again = GetTickCount64();
+    EXPECT_EQ(KvPeClockAdvance(500), 0);
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    EXPECT_LT(GetTickCount64() - again, 4000u) << "back in its loop it holds no advance";
+}
+
+TEST_F(SteppedClockTest, AWindowTimerHasItsHandlerRunBeforeTheAdvanceThatFiresItEnds) {
+    std::atomic<int> ticks{0};
+    WindowThread window([](HWND hwnd) { kv::platform::SetWindowTimer(hwnd, 7, 1000); },
+                        [&] {
+                            ::Sleep(10);  // the handler's work, in real time
+                            ++ticks;
+                        },
+                        nullptr);
+    ASSERT_EQ(KvPeClockWaitIdle(5000), 0);
+    const ULONGLONG real = GetTickCount64();
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(KvPeClockAdvance(1000), 0);
+        EXPECT_EQ(ticks.load(), i) << "the timer's " << i << "th message was handled before the advance ended";
+    }
+    EXPECT_LT(GetTickCount64() - real, 10000u) << "no real-time cap waited out";
+}
+
+// A window's thread in a message loop the clock does not see (a message box of the system, after a
+// lock taken through the clock): it takes a message sent to it at once, so the clock leaves it out
+// instead of waiting the real-time cap for it. A window's thread at work, which takes no message
+// meanwhile, is waited for until it sleeps in the clock.
+TEST_F(SteppedClockTest, AWindowThreadInALoopOutsideTheClockHoldsNoAdvanceButOneAtWorkDoes) {
+    std::atomic<DWORD> id{0};
+    std::atomic<bool> inLoop{false}, working{false}, slept{false};
+    std::thread window([&] {
+        id = GetCurrentThreadId();
+        const HWND hwnd = CreateWindowExW(0, L"STATIC", L"loop", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        const kv::platform::UniqueHandle known(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+        kv::platform::WaitForObject(known.get(), 10000);  // signalled: known to the clock, awake
+        inLoop = true;
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == WM_APP) {
+                kv::platform::WaitForObject(known.get(), 10000);  // a lock of the handler: known again
+                working = true;
+                ::Sleep(400);  // work in the handler, taking no message
+                slept = true;
+                kv::platform::SleepMs(1000);
+                continue;
+            }
+            DispatchMessageW(&msg);
+        }
+        DestroyWindow(hwnd);
+    });
+    while (!inLoop) ::Sleep(1);
+    const ULONGLONG real = GetTickCount64();
+    EXPECT_EQ(KvPeClockAdvance(1000), 0) << "the thread in its loop is no thread at work";
+    EXPECT_LT(GetTickCount64() - real, 4000u) << "no real-time cap waited out";
+    ASSERT_TRUE(PostThreadMessageW(id, WM_APP, 0, 0));
+    while (!working) ::Sleep(1);
+    EXPECT_EQ(KvPeClockWaitIdle(5000), 0);
+    EXPECT_TRUE(slept.load()) << "at work, it held the wait until it slept in the clock";
+    EXPECT_EQ(KvPeClockAdvance(1000), 0);
+    PostThreadMessageW(id, WM_QUIT, 0, 0);
+    window.join();
+}
+
 TEST(PlatformEmuTimers, TimersOfTheRealClockAreTheSystemsAndSteppedOnesBecomeSoWhenTheClockGoesReal) {
     TimerWindow w;
     ASSERT_EQ(kv::platform::SetWindowTimer(w.hwnd, 3, 20), 3u);

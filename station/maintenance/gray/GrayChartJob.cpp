@@ -185,7 +185,7 @@ void CGrayAdjustBaseDlg::JoinWorker()
     // posted messages wait until the worker has gone, so that no click runs while the dialog hands
     // over its job or ends.
     const HANDLE worker = m_pWorker->m_hThread;
-    while (::MsgWaitForMultipleObjectsEx(1, &worker, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+    while (kv::platform::WaitForMessages(1, &worker, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
         MSG sent;
         ::PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
