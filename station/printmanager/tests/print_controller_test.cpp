@@ -516,6 +516,11 @@ TEST_F(PrintController, TheEndWaitsForACompletionRunningInTheCallbackWhichDelete
     m_sdk.SetInformationHook(nullptr);
 }
 
+LRESULT CALLBACK AnswerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_APP ? 47 : ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 // A completion that needs the window's thread while that thread ends the controller: what it
 // sends to a window of that thread is answered, and the end returns once the completion is done.
 TEST_F(PrintController, ACompletionSendingToTheEndingWindowsThreadIsAnswered)
@@ -531,9 +536,7 @@ TEST_F(PrintController, ACompletionSendingToTheEndingWindowsThreadIsAnswered)
     bool folderAtEnd = true;
     std::thread window([&] {
         WNDCLASSW cls{};
-        cls.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-            return message == WM_APP ? 47 : ::DefWindowProcW(hwnd, message, wParam, lParam);
-        };
+        cls.lpfnWndProc = AnswerWindowProc;
         cls.hInstance = ::GetModuleHandleW(nullptr);
         cls.lpszClassName = L"KvPrintControllerTestWindow";
         ::RegisterClassW(&cls);
