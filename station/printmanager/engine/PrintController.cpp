@@ -23,7 +23,93 @@ constexpr wchar_t kBrokenRegistration[] =
     L"Cannot print because the information registered for %ls is not correct. Start the [Maintenance Tool], and then "
     L"click [Printer Management] - [Register/Delete Printer] - [Execute].";
 
-std::atomic<CPrintController*> g_pController{nullptr};
+// The controller the SDK's callbacks reach, and the callbacks running in each controller. A
+// callback enters while a controller serves and leaves once its work is done, so a controller
+// that stops serving can wait until none of its callbacks still runs: a completion deletes its
+// job folder (with retries) through the controller, which must outlive it.
+class CallbackRouting {
+public:
+    CallbackRouting() : m_hLeft(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+    void Serve(CPrintController* controller)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_current = controller;
+    }
+    // The controller that serves, its callback counted as running; null when none serves.
+    CPrintController* Enter()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_current) ++m_running[m_current];
+        return m_current;
+    }
+    void Leave(CPrintController* controller)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_running.find(controller);
+        if (found != m_running.end() && --found->second == 0) m_running.erase(found);
+        ::SetEvent(m_hLeft.get());
+    }
+    // No callback enters the controller from now on; returns once those running have left.
+    // Messages sent to the calling thread meanwhile are handled: the caller is the window's
+    // thread, and a callback may be sending to one of its windows.
+    void Withdraw(CPrintController* controller)
+    {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                if (m_current == controller) m_current = nullptr;
+                ::ResetEvent(m_hLeft.get());
+                if (m_running.find(controller) == m_running.end()) return;
+            }
+            const HANDLE left = m_hLeft.get();
+            if (::MsgWaitForMultipleObjects(1, &left, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+                MSG message;
+                ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            }
+        }
+    }
+    int Running()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        int running = 0;
+        for (const auto& entry : m_running) running += entry.second;
+        return running;
+    }
+    bool Serving()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_current != nullptr;
+    }
+
+private:
+    std::mutex m_lock;
+    CPrintController* m_current = nullptr;
+    std::map<CPrintController*, int> m_running;
+    kv::platform::UniqueHandle m_hLeft;  // manual reset: set whenever a callback leaves
+};
+
+CallbackRouting& Routing()
+{
+    static CallbackRouting routing;
+    return routing;
+}
+
+// One callback's stay in the controller that serves.
+class CallbackScope {
+public:
+    CallbackScope() : m_controller(Routing().Enter()) {}
+    ~CallbackScope()
+    {
+        if (m_controller) Routing().Leave(m_controller);
+    }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+    CPrintController* Controller() const { return m_controller; }
+
+private:
+    CPrintController* m_controller;
+};
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -117,7 +203,7 @@ int CPrintController::Initialize(HWND mainWnd, std::vector<PRINTER_LIST_INFO>& p
     m_strSpoolFolder = spoolFolder;
     m_nLanguageId = languageId;
     m_display = display;
-    g_pController = this;
+    Routing().Serve(this);
     count = 0;
     {
         std::lock_guard<std::mutex> lock(m_controllerLock);
@@ -444,12 +530,15 @@ bool CPrintController::DeleteJobFolder(const std::wstring& folder)
 
 void CPrintController::Finalize()
 {
-    if (g_pController == this) g_pController = nullptr;
     StopMonitor();
-    // The SDK printers close first, so no callback comes for a job being destroyed; a callback
-    // already running holds its own reference to its job.
+    // Once the SDK printers are closed no callback is queued for them. Callbacks still come in
+    // until then: a job that completed meanwhile has its folder deleted, not printed again at
+    // the next start.
     for (void* handle : m_vecSdkPrinter) m_sdk.ClosePrinter(handle);
     m_vecSdkPrinter.clear();
+    // A callback already running (a completion deleting its job folder) ends first; none
+    // begins from now on.
+    Routing().Withdraw(this);
     std::vector<std::shared_ptr<CPrinterJob>> jobs;
     {
         std::lock_guard<std::mutex> lock(m_controllerLock);
@@ -579,24 +668,32 @@ void CPrintController::DispStatusWindow(const std::wstring& linkId)
     }
 }
 
+int CPrintController::CallbacksRunning() { return Routing().Running(); }
+
+bool CPrintController::ServingCallbacks() { return Routing().Serving(); }
+
 void CALLBACK CPrintController::EventCallback(QRMEventCallbackData* data)
 {
-    CPrintController* controller = g_pController.load();
-    if (!controller || !data) return;
-    if (const auto job = controller->FindJobByHandle(data->Handle)) job->Status().NotifyEvent(*data);
+    if (!data) return;
+    const CallbackScope scope;
+    if (!scope.Controller()) return;
+    if (const auto job = scope.Controller()->FindJobByHandle(data->Handle)) job->Status().NotifyEvent(*data);
 }
 
 void CALLBACK CPrintController::InitializeCallback(QRMFinishInitializeCallbackData* data)
 {
-    CPrintController* controller = g_pController.load();
-    if (!controller || !data) return;
-    if (const auto job = controller->FindJobByHandle(data->Handle)) job->NotifyInitializeCompletion(*data);
+    if (!data) return;
+    const CallbackScope scope;
+    if (!scope.Controller()) return;
+    if (const auto job = scope.Controller()->FindJobByHandle(data->Handle)) job->NotifyInitializeCompletion(*data);
 }
 
 void __cdecl CPrintController::PrintCallback(QRMPrintCompletionData* data)
 {
-    CPrintController* controller = g_pController.load();
-    if (!controller || !data) return;
+    if (!data) return;
+    const CallbackScope scope;
+    CPrintController* controller = scope.Controller();
+    if (!controller) return;
     const auto job = controller->FindJobByHandle(data->Handle);
     if (!job) return;
     std::wstring folder;

@@ -72,10 +72,14 @@ public:
     // "..." when longer).
     static std::wstring BrokenRegistrationText(const std::wstring& queueName);
 
-    // The SDK's callbacks.
+    // The SDK's callbacks. Each runs in the controller that serves (Initialize to Finalize) and
+    // does nothing while none does; Finalize returns only once none still runs in it.
     static void CALLBACK EventCallback(QRMEventCallbackData* data);
     static void CALLBACK InitializeCallback(QRMFinishInitializeCallbackData* data);
     static void __cdecl PrintCallback(QRMPrintCompletionData* data);
+    // SDK callbacks running now (in any controller), and whether a controller serves them.
+    static int CallbacksRunning();
+    static bool ServingCallbacks();
 
 private:
     int StartMonitor();

@@ -21,10 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -187,6 +190,52 @@ protected:
             if (progress() == before) return false;
         }
     }
+    // Prints one job up to its end at the SDK, then delivers the job's completion as the SDK's
+    // callback thread does: `inside` runs within the callback, where it switches the status
+    // monitor back on (the queue has run empty), before the job's folder is deleted. Returns the
+    // folder once the callback is there (empty on a failure, reported).
+    fs::path DeliverCompletionInto(std::function<void()> inside)
+    {
+        m_sdk.SetAutoComplete(-1);
+        if (Start() != 1) {
+            ADD_FAILURE() << "not started";
+            return {};
+        }
+        JobFolderWriter& w = Writer();
+        if (!w.WriteAll(1) || !Until([&] { return m_sdk.Count(L"EndJob 77") == 1; })) {
+            ADD_FAILURE() << "the job did not reach its end at the SDK";
+            return {};
+        }
+        {
+            // From now on no print pass makes requests (the printer reports an error), so the
+            // completion is handled in the callback, not stored for a pass; the pass that ended
+            // the job is over once one more has run.
+            const auto job = m_controller->FindJob(Link());
+            m_sdk.SetStatus(CPrinterStatus::kStatusError);
+            job->Status().Poll(m_sdk, job->SdkPrinter());
+            const int passes = job->Passes();
+            job->Wake();
+            if (!m_sdk.WaitFor([&] { return job->Passes() > passes; })) {
+                ADD_FAILURE() << "no print pass ran";
+                return {};
+            }
+        }
+        m_sdk.SetInformationHook([this, inside](int32_t id, int) {
+            if (id != QRM_INFO_ID_STM || m_sdk.Count(L"SetPrinterInformation 106 0") != 1 || m_entered.exchange(true)) return;
+            inside();
+        });
+        QRMPrintCompletionData data{};
+        data.Handle = m_sdk.OpenPrinters().front();
+        data.nNJobID = 77;
+        data.eCompleteObject = 0;
+        data.eCompleteResult = QRM_PRINT_COMPLETE_RESULT_SUCCESS;
+        m_sdk.DeliverPrint(data);
+        if (!m_sdk.WaitFor([&] { return m_entered.load(); })) {
+            ADD_FAILURE() << "the completion did not reach the status monitor's switch";
+            return {};
+        }
+        return w.JobFolder();
+    }
     std::vector<JOB_FOLDER_INFO> Listed() { return m_controller->JobFolders(Link()); }
     bool Listed(const JobFolderWriter& w, int pages, int end)
     {
@@ -209,6 +258,30 @@ protected:
     std::vector<std::unique_ptr<JobFolderWriter>> m_writers;
     std::mutex m_lock;
     std::vector<std::wstring> m_messages;
+    std::atomic<bool> m_entered{false};
+};
+
+// Holds whoever waits on it until it is opened.
+class Gate {
+public:
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return m_open; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
 };
 
 TEST_F(PrintController, OpensTheLinkedQueueAndReportsABrokenRegistrationWithItsNameCut)
@@ -412,6 +485,72 @@ TEST_F(PrintController, CallbacksOfUnknownHandlesAndAfterTheEndDoNothing)
     data.Handle = handle;
     CPrintController::PrintCallback(&data);  // nothing is served any more
     EXPECT_EQ(job.use_count(), 1) << "only this test still holds the job";
+}
+
+// The window's thread ends the controller (the window goes, the program quits) while a job's
+// completion runs in the SDK's callback: the end waits for it, and the completion deletes the
+// job's folder through a controller that is still there.
+TEST_F(PrintController, TheEndWaitsForACompletionRunningInTheCallbackWhichDeletesItsFolder)
+{
+    Gate gate;
+    const fs::path folder = DeliverCompletionInto([&] { gate.Wait(); });
+    ASSERT_FALSE(folder.empty());
+    std::atomic<bool> ended{false};
+    bool folderAtEnd = true;
+    std::thread window([&] {
+        m_controller.reset();  // its destructor ends it
+        folderAtEnd = fs::exists(folder);
+        ended = true;
+    });
+    // Until the end has returned, or serves no callback any more and waits with the completion
+    // still held.
+    m_sdk.WaitFor([&] {
+        return ended || (!CPrintController::ServingCallbacks() && CPrintController::CallbacksRunning() == 1);
+    });
+    EXPECT_FALSE(ended) << "the controller ended under a completion still running in it";
+    gate.Open();
+    window.join();
+    EXPECT_FALSE(folderAtEnd) << "the completion's folder is deleted before the end returns";
+    EXPECT_EQ(CPrintController::CallbacksRunning(), 0);
+    EXPECT_FALSE(CPrintController::ServingCallbacks());
+    m_sdk.SetInformationHook(nullptr);
+}
+
+LRESULT CALLBACK AnswerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_APP ? 47 : ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A completion that needs the window's thread while that thread ends the controller: what it
+// sends to a window of that thread is answered, and the end returns once the completion is done.
+TEST_F(PrintController, ACompletionSendingToTheEndingWindowsThreadIsAnswered)
+{
+    std::atomic<HWND> target{nullptr};
+    std::atomic<bool> answered{false};
+    const fs::path folder = DeliverCompletionInto([&] {
+        m_sdk.WaitFor([&] { return target.load() && !CPrintController::ServingCallbacks(); });
+        DWORD_PTR result = 0;
+        answered = ::SendMessageTimeoutW(target.load(), WM_APP, 0, 0, SMTO_NORMAL, 120000, &result) && result == 47;
+    });
+    ASSERT_FALSE(folder.empty());
+    bool folderAtEnd = true;
+    std::thread window([&] {
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = AnswerWindowProc;
+        cls.hInstance = ::GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"KvPrintControllerTestWindow";
+        ::RegisterClassW(&cls);
+        const HWND hwnd = ::CreateWindowW(cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+        target = hwnd;
+        if (hwnd) m_controller->Finalize();
+        folderAtEnd = fs::exists(folder);
+        ::DestroyWindow(hwnd);
+    });
+    window.join();
+    EXPECT_TRUE(answered) << "the window's thread did not answer while it ended the controller";
+    EXPECT_FALSE(folderAtEnd) << "the completion's folder is deleted before the end returns";
+    EXPECT_EQ(CPrintController::CallbacksRunning(), 0);
+    m_sdk.SetInformationHook(nullptr);
 }
 
 TEST(JobFolderList, OldestFirstAndASameTimeRecordGoesBeforeItsEquals)

@@ -166,10 +166,17 @@ void ScriptedPrintSdk::SetCancelCompletes(bool on)
 
 int ScriptedPrintSdk::SetPrinterInformation(void*, int32_t id, void* record)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    Record(L"SetPrinterInformation " + std::to_wstring(id) + L" " +
-           std::to_wstring(static_cast<QRMSTMInfo*>(record)->eSTM));
-    return Take("SetPrinterInformation");
+    std::function<void(int32_t, int)> hook;
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        Record(L"SetPrinterInformation " + std::to_wstring(id) + L" " +
+               std::to_wstring(static_cast<QRMSTMInfo*>(record)->eSTM));
+        result = Take("SetPrinterInformation");
+        hook = m_informationHook;
+    }
+    if (hook) hook(id, -1);
+    return result;
 }
 
 int ScriptedPrintSdk::GetPrinterInformation(void*, int32_t id, void* record)

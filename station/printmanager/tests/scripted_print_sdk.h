@@ -50,7 +50,8 @@ public:
     // id alone (0 again: it succeeds).
     void SetInformation(int32_t id, std::vector<uint8_t> bytes, int slot = -1);
     void FailInformation(int32_t id, int result);
-    // Runs inside each information call (id, slot or -1) on the caller's thread, before it returns.
+    // Runs inside each information call, read or set (id, slot or -1), on the caller's thread,
+    // before it returns.
     void SetInformationHook(std::function<void(int32_t, int)> hook);
     // After a successful QRM_InitializePrinter the initialisation completion follows with this
     // result (1 success, 0 failure); -1: none follows.
