@@ -3,8 +3,6 @@
 #include "station/afx/AfxSeams.h"
 #include "station/afx/AfxTemporary.h"
 
-#include "platform/clock.h"
-
 #include <process.h>
 
 #include <atomic>
@@ -65,8 +63,7 @@ BOOL CWinThread::PreTranslateMessage(MSG* msg) { return CWnd::WalkPreTranslateTr
 
 BOOL CWinThread::PumpMessage() {
     MSG msg;
-    // Between messages the thread waits through the clock seam.
-    BOOL got = kv::platform::GetMessageThroughClock(&msg);
+    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {
         m_quitCode = msg.wParam;
         return FALSE;

@@ -3,8 +3,6 @@
 #include "station/afx/AfxApp.h"
 #include "station/afx/AfxSeams.h"
 
-#include "platform/clock.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -264,8 +262,7 @@ INT_PTR CDialog::DoModal() {
         }
         MSG msg;
         while (!m_endModal && ::IsWindow(hwnd)) {
-            // Between messages the thread waits through the clock seam.
-            BOOL got = kv::platform::GetMessageThroughClock(&msg);
+            BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
             if (got <= 0) {
                 // WM_QUIT: leave the loop and hand the quit on to the outer loop.
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
