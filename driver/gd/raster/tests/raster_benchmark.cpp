@@ -32,8 +32,8 @@ Bytes MakeLine(size_t n, uint32_t seed) {
     return b;
 }
 
-void BM_PackBits(benchmark::State& state) {
-    const Bytes line = MakeLine(2880, 1);
+// Codes one line over and over, the run parameter's sign from the benchmark's argument.
+void CodeLine(benchmark::State& state, const Bytes& line) {
     Bytes out(2 * line.size() + 2);
     const bool negative = state.range(0) != 0;
     for (auto _ : state) {
@@ -42,6 +42,8 @@ void BM_PackBits(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
+
+void BM_PackBits(benchmark::State& state) { CodeLine(state, MakeLine(2880, 1)); }
 BENCHMARK(BM_PackBits)->Arg(0)->Arg(1);
 
 // A light ink of a photograph: zeros with a dot byte now and then (one byte in twelve).
@@ -53,16 +55,7 @@ Bytes MakeDotsLine(size_t n, uint32_t seed) {
     return b;
 }
 
-void BM_PackBitsDots(benchmark::State& state) {
-    const Bytes line = MakeDotsLine(2880, 3);
-    Bytes out(2 * line.size() + 2);
-    const bool negative = state.range(0) != 0;
-    for (auto _ : state) {
-        const int n = PackBitsCode(line.data(), static_cast<int>(line.size()), 3, negative, out.data());
-        benchmark::DoNotOptimize(n);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
-}
+void BM_PackBitsDots(benchmark::State& state) { CodeLine(state, MakeDotsLine(2880, 3)); }
 BENCHMARK(BM_PackBitsDots)->Arg(0)->Arg(1);
 
 void BM_PackedSize(benchmark::State& state) {
