@@ -534,12 +534,18 @@ int CQRMPrinter::ResetEvent(int32_t eventCode, int32_t button)
 int CQRMPrinter::AutoResetEvent(int32_t eventCode, int32_t button)
 {
     ZUL_LOG_W(3, L"EventCode=%d, Button=%d [%ls]", eventCode, button, m_strPrinterName.c_str());
+    ++m_nEventResetsRunning;
     try {
-        StartWorker([this, eventCode, button] { ResetEvent(eventCode, button); });
+        StartWorker([this, eventCode, button] {
+            ResetEvent(eventCode, button);
+            --m_nEventResetsRunning;
+        });
     } catch (const std::bad_alloc&) {
+        --m_nEventResetsRunning;
         ZUL_LOG(1, "Error : %d", QRMERROR_DETAIL_OUT_OF_MEMORY);
         return QRMERROR_DETAIL_OUT_OF_MEMORY;
     } catch (const std::system_error&) {
+        --m_nEventResetsRunning;
         ZUL_LOG(1, "Error : %d", QRMERROR_DETAIL_THREAD);
         return QRMERROR_DETAIL_THREAD;
     }

@@ -124,7 +124,11 @@ public:
 
     // Events.
     int ResetEvent(int32_t eventCode, int32_t button);
+    // Answers the event on a reset thread of the object (the caller is the polling thread).
     int AutoResetEvent(int32_t eventCode, int32_t button);
+    // Reset threads of AutoResetEvent not yet ended (tests wait on it: the threads run outside
+    // the clock).
+    uint32_t EventResetsRunning() const { return m_nEventResetsRunning.load(); }
     void NotifyEventEx(const QRMEventCallbackData& record);
     void MaintenanceComplete(uint32_t handle, int32_t id, bool error, void* resultTarget);
 
@@ -218,6 +222,7 @@ private:
     std::atomic<int32_t> m_nMaintenanceId{-1};
     std::atomic<bool> m_bOfflineAtOpen{false};  // suppress-communication-error
     std::atomic<bool> m_bClosing{false};
+    std::atomic<uint32_t> m_nEventResetsRunning{0};
 
     // Maintenance and initialisation.
     std::mutex m_maintenanceLock;  // the event below, the finish notice

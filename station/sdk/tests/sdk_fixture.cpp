@@ -196,6 +196,9 @@ void SdkPrinter::Advance(uint64_t ms)
     EXPECT_EQ(KvPeClockAdvance(ms), 0);
     for (int round = 0; round < 3; ++round) {
         KvPeClockWaitIdle(5000);
+        // An event the poll answered itself is reset on a thread of its own, which the clock
+        // does not know: its callbacks (the answered event, a held request's end) follow it.
+        for (int i = 0; i < 5000 && m_printer && m_printer->EventResetsRunning() != 0; ++i) Sleep(1);
         for (int i = 0; i < 5000 && (m_mgr.Running() || m_mgr.QueuedCount() != 0); ++i) Sleep(1);
     }
 }

@@ -86,8 +86,9 @@ public:  // the rows of table tests set the printer up through these
     // time moved on took its first look at the printer only after later polls had changed it again
     // (a pattern's "printing" gone by, the pattern reported failed).
     int StartMaintenance(uint32_t handle, int32_t id, const void* parameter = nullptr, void* resultTarget = nullptr);
-    // Moves the clock by ms (polls every 1500), lets every thread settle, and waits until the
-    // queued callbacks have been delivered.
+    // Moves the clock by ms (polls every 1500), lets every thread settle (the object's event-reset
+    // threads, which run outside the clock, until they ended), and waits until the queued
+    // callbacks have been delivered and their post-processes have run.
     void Advance(uint64_t ms);
     void Poll() { Advance(1500); }
     // Polls until a callback of the type arrived (`polls` polls, more on a slow machine); the
