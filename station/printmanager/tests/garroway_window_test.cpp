@@ -15,6 +15,8 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <mutex>
 #include <set>
 #include <cstdio>
@@ -23,6 +25,71 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The records a test hands to the window, watched as they are freed: this program's operator
+// delete notes each watched address it frees (operator new and delete are the standard library's
+// malloc and free, replaced here only to be seen).
+namespace {
+class FreedRecords {
+public:
+    static constexpr int kSlots = 16;
+    // Watches the address from now on (false when every slot is taken).
+    bool Watch(const void* record)
+    {
+        for (int i = 0; i < kSlots; ++i) {
+            const void* none = nullptr;
+            if (m_watched[i].compare_exchange_strong(none, record)) {
+                m_freed[i] = false;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether the watched address was freed since Watch; the slot is let go.
+    bool Freed(const void* record)
+    {
+        for (int i = 0; i < kSlots; ++i) {
+            if (m_watched[i].load() != record) continue;
+            const bool freed = m_freed[i].load();
+            m_watched[i] = nullptr;
+            return freed;
+        }
+        return false;
+    }
+    void Note(const void* freed) noexcept
+    {
+        if (freed == nullptr) return;
+        for (int i = 0; i < kSlots; ++i) {
+            if (m_watched[i].load() == freed) m_freed[i] = true;
+        }
+    }
+
+private:
+    std::atomic<const void*> m_watched[kSlots] = {};
+    std::atomic<bool> m_freed[kSlots] = {};
+};
+FreedRecords g_freedRecords;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    for (;;) {
+        if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+    }
+}
+void operator delete(void* p) noexcept
+{
+    g_freedRecords.Note(p);
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    g_freedRecords.Note(p);
+    std::free(p);
+}
 
 namespace {
 
@@ -311,6 +378,39 @@ TEST_F(GarrowayWindow, TheCloseBoxWithShiftCtrlWQEndsItAndTheSessionEndWritesIts
 // Dragging the window larger: the tab widens, the list widens and grows, Cancel and "Display
 // Printer Status" go down with the bottom edge, Close with the bottom right corner; it cannot be
 // made smaller than it started.
+// Records posted to the window that it had not taken when it closed (a print pass's result, a
+// message text from another thread) are deleted with it: posted on the window's own thread behind
+// the close (the IDCANCEL its WM_CLOSE posts), each is still queued when the window ends.
+TEST_F(GarrowayWindow, RecordsStillQueuedWhenItClosesGoWithIt)
+{
+    const HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    void* printer = m_sdk.OpenPrinters().front();
+    std::vector<const void*> posted;
+    m_driver.Ui().Call([&] {
+        ::PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        for (int32_t result : {0, -200, kPrintResultJobFailed}) {
+            auto record = std::make_unique<PRINT_RESULT_INFO>();
+            record->nResult = result;
+            lstrcpynW(record->strDocumentName, L"Doc Q", 260);
+            if (!g_freedRecords.Watch(record.get())) return;
+            posted.push_back(record.get());
+            if (::PostMessageW(hwnd, WM_GARROWAY_PRINT_RESULT, reinterpret_cast<WPARAM>(printer),
+                               reinterpret_cast<LPARAM>(record.get())))
+                record.release();  // the window's now
+        }
+        auto text = std::make_unique<std::wstring>(L"a message from another thread");
+        if (!g_freedRecords.Watch(text.get())) return;
+        posted.push_back(text.get());
+        if (::PostMessageW(hwnd, WM_GARROWAY_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(text.get()))) text.release();
+    });
+    ASSERT_EQ(posted.size(), 4u) << "every record watched";
+    ASSERT_TRUE(m_driver.WaitForExit()) << "the close ended the window";
+    m_hwnd = nullptr;
+    for (size_t i = 0; i < posted.size(); ++i) EXPECT_TRUE(g_freedRecords.Freed(posted[i])) << "record " << i << " freed";
+    EXPECT_TRUE(MessageWindows().empty()) << "a result of a closed window is not shown";
+}
+
 TEST_F(GarrowayWindow, ControlsFollowTheWindowsSizeAndItKeepsItsFirstSizeAsTheLeast)
 {
     const HWND hwnd = Run();

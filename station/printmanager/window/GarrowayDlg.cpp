@@ -642,6 +642,21 @@ void CGarrowayDlg::FinalizeController()
     DestroyStatusDialogs();
     m_controller.Finalize();
     m_finalized = true;
+    // The printer jobs and the controller's threads have ended: nothing posts to the window now.
+    DeleteQueuedRecords();
+}
+
+void CGarrowayDlg::DeleteQueuedRecords()
+{
+    const HWND hwnd = GetSafeHwnd();
+    if (!hwnd) return;
+    MSG msg;
+    while (::PeekMessageW(&msg, hwnd, WM_GARROWAY_PRINT_RESULT, WM_GARROWAY_PRINT_RESULT, PM_REMOVE)) {
+        const std::unique_ptr<PRINT_RESULT_INFO> record(reinterpret_cast<PRINT_RESULT_INFO*>(msg.lParam));
+    }
+    while (::PeekMessageW(&msg, hwnd, WM_GARROWAY_SHOW_MESSAGE, WM_GARROWAY_SHOW_MESSAGE, PM_REMOVE)) {
+        const std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(msg.lParam));
+    }
 }
 
 CStatusDlg* CGarrowayDlg::StatusDialog(const std::wstring& linkId) const
@@ -675,6 +690,7 @@ void CGarrowayDlg::OnEndSession(BOOL)
 void CGarrowayDlg::OnDestroy()
 {
     Default();
+    DeleteQueuedRecords();
     for (UINT_PTR id : m_timers) KillTimer(id);
     m_timers.clear();
     if (m_trayAdded) afx::ShellNotifyIcon(NIM_DELETE, &m_tray);

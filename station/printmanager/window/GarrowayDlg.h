@@ -119,6 +119,10 @@ private:
     void CreateStatusDialogs();
     void DestroyStatusDialogs();
     void FinalizeController();
+    // Takes the posted messages whose lParam is a record the window deletes (0x402's result,
+    // a message text) out of the window's queue and deletes their records: the window calls it as
+    // it closes, once nothing posts to it any more, and as it is destroyed. 0x403 carries none.
+    void DeleteQueuedRecords();
     void ShowMessage(const std::wstring& text);
     void ShowWindowNormal();
     std::wstring Caption() const;
