@@ -531,9 +531,18 @@ bool CPrintController::DeleteJobFolder(const std::wstring& folder)
 void CPrintController::Finalize()
 {
     StopMonitor();
-    // Once the SDK printers are closed no callback is queued for them. Callbacks still come in
-    // until then: a job that completed meanwhile has its folder deleted, not printed again at
-    // the next start.
+    // The printer jobs stop first: no job uses its SDK printer once that is closed. They stay
+    // until the callbacks are done: once the SDK printers are closed no callback is queued for
+    // them, and until then a job that completed meanwhile still reaches its printer job and has
+    // its folder deleted, not printed again at the next start.
+    {
+        std::vector<std::shared_ptr<CPrinterJob>> stopping;
+        {
+            std::lock_guard<std::mutex> lock(m_controllerLock);
+            stopping = m_vecPrinterJob;
+        }
+        for (const auto& job : stopping) job->Stop();
+    }
     for (void* handle : m_vecSdkPrinter) m_sdk.ClosePrinter(handle);
     m_vecSdkPrinter.clear();
     // A callback already running (a completion deleting its job folder) ends first; none
@@ -546,7 +555,7 @@ void CPrintController::Finalize()
         m_mapJobByLinkId.clear();
         jobs.swap(m_vecPrinterJob);
     }
-    jobs.clear();  // each cancels its remaining jobs; their folders stay
+    jobs.clear();  // each deletes its remaining jobs' edition-B spooler jobs; their folders stay
     {
         std::lock_guard<std::mutex> lock(m_jobInfoLock);
         m_mapJobFolders.clear();

@@ -99,11 +99,19 @@ bool CPrinterJob::Start(std::unique_ptr<CPMYotAccessor> accessor)
     return true;
 }
 
-CPrinterJob::~CPrinterJob()
+void CPrinterJob::Stop()
 {
     ::InterlockedExchange(&m_bStop, 1);
     if (m_hStopEvent) ::SetEvent(m_hStopEvent.get());
     if (m_thread.joinable()) m_thread.join();
+    m_bStopped = true;
+}
+
+CPrinterJob::~CPrinterJob()
+{
+    // Stopped, the SDK printer is closed by now and its jobs went with it.
+    void* const sdkPrinter = m_bStopped ? nullptr : m_hSdkPrinter;
+    Stop();
     {
         std::lock_guard<std::mutex> lock(m_pendingLock);
         m_pending.clear();
@@ -113,9 +121,9 @@ CPrinterJob::~CPrinterJob()
         if (!m_spoolJobs.empty()) {
             for (const auto& job : m_spoolJobs) {
                 int begun = 0;
-                job->CancelJob(m_hSdkPrinter, m_hOSPrinter.get(), begun);
+                job->CancelJob(sdkPrinter, m_hOSPrinter.get(), begun);
             }
-            kv::platform::SleepMs(kCloseCancelWaitMs);
+            if (sdkPrinter) kv::platform::SleepMs(kCloseCancelWaitMs);
         }
         m_spoolJobs.clear();  // their job folders stay on disk
     }

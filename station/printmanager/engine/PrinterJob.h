@@ -50,10 +50,17 @@ public:
     static std::unique_ptr<CPrinterJob> Create(const PrinterJobParams& params, IPrintManagerSdk& sdk,
                                                QRMPrintCompletionCallback completion, DeleteFolderFn deleteFolder,
                                                std::unique_ptr<CPMYotAccessor> accessor = nullptr);
+    // Ends the thread (when Stop has not) and lets the jobs still listed go, their folders kept:
+    // each is cancelled at the SDK printer while that is open (a job destroyed without Stop),
+    // and its document's job of the edition-B queue is deleted.
     ~CPrinterJob();
     CPrinterJob(const CPrinterJob&) = delete;
     CPrinterJob& operator=(const CPrinterJob&) = delete;
 
+    // Ends the thread before the SDK printer is closed: no print pass runs and no call is made
+    // with the SDK printer from now on (the destructor makes none either), while completions
+    // still reach the job.
+    void Stop();
     // Takes the list (null: none) and wakes the thread.
     void AddNewJobInfo(std::unique_ptr<std::vector<JOB_FOLDER_INFO>> list);
     // Wakes the thread for a pass (the main window's one-second timer, through the controller).
@@ -98,6 +105,7 @@ private:
     std::wstring m_strPrinterName;
     std::wstring m_strExPrinterName;
     void* m_hSdkPrinter;
+    bool m_bStopped = false;  // Stop ran: the SDK printer is not used any more
     kv::platform::SpoolerPrinter m_hOSPrinter;
     IPrintManagerSdk& m_sdk;
     QRMPrintCompletionCallback m_completion;

@@ -87,7 +87,7 @@ int CSpoolJob::CancelJob(void* printer, HANDLE exQueue, int& begun)
     begun = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_vecSection.empty()) result = m_vecSection.front()->CancelJob(printer, begun);
+        if (printer && !m_vecSection.empty()) result = m_vecSection.front()->CancelJob(printer, begun);
     }
     // The document's job of the edition-B queue goes, begun at the SDK or not.
     if (kv::platform::CurrentSpooler().SetJob(exQueue, m_dwJobID, 0, nullptr, JOB_CONTROL_DELETE)) {

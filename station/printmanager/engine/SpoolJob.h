@@ -24,7 +24,8 @@ public:
     void UpdateJob(const JOB_FOLDER_INFO& info);
     int PrintRequest(void* printer, CPMYotAccessor& accessor, int& stmOff, int& printing);
     // Cancels the SDK job through the section and deletes the spooler job of the edition-B
-    // queue (a failure there is logged only); the section's result.
+    // queue (a failure there is logged only); the section's result. A null printer (the SDK
+    // printer is closed, its jobs gone with it) cancels nothing at the SDK.
     int CancelJob(void* printer, HANDLE exQueue, int& begun);
     void NotifyPrintCompletion(const QRMPrintCompletionData& completion, std::wstring& folder);
 

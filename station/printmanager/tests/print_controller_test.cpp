@@ -487,6 +487,33 @@ TEST_F(PrintController, CallbacksOfUnknownHandlesAndAfterTheEndDoNothing)
     EXPECT_EQ(job.use_count(), 1) << "only this test still holds the job";
 }
 
+// The end with a job in flight at the SDK (ended there, not yet completed): the printer job stops
+// before its SDK printer is closed and makes no call with it afterwards, and the job's folder
+// stays for the next start.
+TEST_F(PrintController, TheEndWithAJobInFlightMakesNoCallOnTheClosedPrinter)
+{
+    m_sdk.SetAutoComplete(-1);  // the job stays in flight
+    ASSERT_EQ(Start(), 1);
+    JobFolderWriter& w = Writer();
+    ASSERT_TRUE(w.WriteAll(1));
+    ASSERT_TRUE(Until([&] { return m_sdk.Count(L"EndJob 77") == 1; })) << "the job reached its end at the SDK";
+    std::wstring close;
+    {
+        const auto job = m_controller->FindJob(Link());  // not held over the end
+        ASSERT_TRUE(job);
+        close = L"ClosePrinter " + std::to_wstring(reinterpret_cast<intptr_t>(job->SdkPrinter()));
+    }
+    m_sdk.TakeCalls();
+    m_controller->Finalize();
+    const std::vector<std::wstring> calls = m_sdk.TakeCalls();
+    const auto closed = std::find(calls.begin(), calls.end(), close);
+    ASSERT_NE(closed, calls.end()) << "the SDK printer was closed";
+    std::wstring after;
+    for (auto it = closed + 1; it != calls.end(); ++it) after += *it + L"; ";
+    EXPECT_TRUE(after.empty()) << "calls after the close: " << Narrow(after);
+    EXPECT_TRUE(fs::exists(w.JobFolder())) << "the job in flight keeps its folder";
+}
+
 // The window's thread ends the controller (the window goes, the program quits) while a job's
 // completion runs in the SDK's callback: the end waits for it, and the completion deletes the
 // job's folder through a controller that is still there.
