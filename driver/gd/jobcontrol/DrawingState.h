@@ -7,8 +7,11 @@
 // entries (JcRenderModule); the output context owns one per document.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "driver/gd/jobcontrol/ImageBits.h"
 
 namespace kv::jobcontrol {
 
@@ -84,7 +87,8 @@ private:
     bool PatternBrush(std::uint32_t mode);
     bool Rop(std::uint16_t rop);
     bool SolidBrush();
-    bool Lines(const std::vector<std::int32_t>& points);
+    // Lines to the points of `values` coordinates (x, y pairs); nothing for fewer than one point.
+    bool Lines(const std::int32_t* points, std::size_t values);
     std::int32_t Primitive(std::uint32_t flags, std::uint16_t type, std::uint32_t count,
                            const std::vector<std::int32_t>& pts, const std::uint8_t* data, std::size_t dataSize);
     void ResetPenBrushMix();
@@ -116,6 +120,15 @@ private:
     std::int32_t m_nPathDepth = 0, m_nSegments = 0;
     std::int32_t m_nLastX = -1, m_nLastY = -1;
     bool m_bShrinkUnframed = false;
+    // Working memory of the drawing entries, kept from record to record and band to band for its
+    // capacity (it grows for a larger record or picture only): a primitive's points, a polygon's,
+    // a span row's walls, the dash list sent, a hatch pattern's bits, an image's pixels in the
+    // module's form and a pattern brush's picture and cells. The module takes its own copy of
+    // what it is given during the call.
+    std::vector<std::int32_t> m_points, m_polygon, m_spanWalls;
+    std::vector<std::uint32_t> m_dashList;
+    std::vector<std::uint8_t> m_hatchBits;
+    JcImageBuffer m_image, m_patternImage, m_patternCells;
 };
 
 }  // namespace kv::jobcontrol
