@@ -331,7 +331,7 @@ std::int32_t CImageRecord::Draw(JcDrawEntries& out)
         JcCutToBand(&p, minimum, b, &m_window);
     }
     // A piece of a correction group is drawn from the group's corrected copy, when one is made.
-    std::optional<std::vector<std::uint8_t>> correctedCopy;
+    JcCorrectedCopy correctedCopy;   // the group's buffer, drawn from at once
     if (corrected) {
         Geometry g = m_geo;
         g.sx = p.sx, g.sy = p.sy, g.sw = p.sw, g.sh = p.sh;
