@@ -1,5 +1,7 @@
 #include "driver/gd/jobcontrol/Correction.h"
 
+#include "driver/gd/jobcontrol/ImageBits.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -879,7 +881,8 @@ bool FitsCorrectedPicture(std::int32_t width, std::int32_t height, std::int32_t 
     return std::min(width, height) <= kMaxCorrectedAcross && std::max(width, height) <= kMaxCorrectedAlong;
 }
 
-JcCorrectedCopy CCorrectionGroup::ApplyCorrectionRows(JcCorrectionImage* image, const JcCorrectionImage::Geometry& g)
+JcCorrectedCopy CCorrectionGroup::ApplyCorrectionRows(JcCorrectionImage* image, const JcCorrectionImage::Geometry& g,
+                                                      const RecordRect* band)
 {
     const JcCorrectedCopy none;
     if (m_pContext == nullptr) return none;
@@ -890,9 +893,18 @@ JcCorrectedCopy CCorrectionGroup::ApplyCorrectionRows(JcCorrectionImage* image, 
     AcImage D{};
     D.bitsPerPixel = m_nBitsPerPixel;
     D.format = Format();
-    // The copy's block in the group's buffer (zeroed, its capacity kept).
-    auto makeBlock = [&](std::int32_t width, std::int32_t height, std::int32_t stride) -> std::vector<std::uint8_t>& {
+    // The copy's block in the group's buffer (zeroed, its capacity kept), with room for a whole
+    // band of a piece the band cut, up to `maxHeight` rows.
+    auto makeBlock = [&](std::int32_t width, std::int32_t height, std::int32_t stride,
+                         std::int32_t maxHeight) -> std::vector<std::uint8_t>& {
         std::vector<std::uint8_t>& block = m_copy;
+        if (band != nullptr) {
+            const std::uint64_t rows = std::min<std::uint64_t>(
+                JcBandRoom(static_cast<std::uint64_t>(height), g.dest.top, g.dest.bottom, band->top, band->bottom),
+                static_cast<std::uint64_t>(std::max(height, maxHeight)));
+            const std::uint64_t room = kHeader + static_cast<std::uint64_t>(stride) * rows;
+            if (room > block.capacity()) block.reserve(static_cast<std::size_t>(room));
+        }
         block.assign(kHeader + std::size_t(stride) * std::size_t(height), 0);
         std::memcpy(block.data(), px.header, kHeader);
         const std::uint32_t values[4] = {std::uint32_t(width), std::uint32_t(height), std::uint32_t(stride),
@@ -913,7 +925,10 @@ JcCorrectedCopy CCorrectionGroup::ApplyCorrectionRows(JcCorrectionImage* image, 
             D.width = g.sw;
             D.height = g.sh;
             D.stride = px.stride;
-            std::vector<std::uint8_t>& block = makeBlock(g.sw, g.sh, px.stride);
+            const std::int32_t pictureRows = px.stride > 0 ? static_cast<std::int32_t>(std::min<std::size_t>(
+                                                                 px.rowBytes / static_cast<std::size_t>(px.stride), INT32_MAX))
+                                                           : g.sh;
+            std::vector<std::uint8_t>& block = makeBlock(g.sw, g.sh, px.stride, pictureRows);
             // A group with a piece drawn by another raster operation than a plain copy converts
             // with the dither noise started anew.
             if ((m_dwFlags & kGroupNotPlainCopy) && m_calls->ResetDitherNoise != nullptr)
@@ -961,7 +976,7 @@ JcCorrectedCopy CCorrectionGroup::ApplyCorrectionRows(JcCorrectionImage* image, 
         }
         JcCorrectedCopy out;
         {
-            std::vector<std::uint8_t>& block = makeBlock(D.width, D.height, D.stride);
+            std::vector<std::uint8_t>& block = makeBlock(D.width, D.height, D.stride, limitH);
             // The produced rows have 24 bits per pixel: a 16- or 32-bit source's copy says so.
             if (m_nBitsPerPixel != 24) block[0] = 5, block[1] = 0;
             if (m_calls->ProduceRows(m_pContext, &D, block.data() + kHeader, x, y) == 0) {

@@ -159,9 +159,11 @@ public:
     // block (28-byte header, then 24-bit rows) and the piece's replacement source rectangle; nothing
     // when there is no context, the engine refuses, or the copy would not fit the group's corrected
     // picture or be larger than the printer prints (FitsCorrectedPicture): the piece is then drawn
-    // uncorrected. The copy is made in the group's buffer, which keeps its capacity: a band's
-    // piece after the first is copied without allocating unless it is larger.
-    JcCorrectedCopy ApplyCorrectionRows(JcCorrectionImage* image, const JcCorrectionImage::Geometry& drawn);
+    // uncorrected. The copy is made in the group's buffer, which keeps its capacity; with the
+    // `band` it is drawn in (the page's coordinates), a piece the band cut leaves room for a whole
+    // band of it, so that the next band's piece is copied without allocating.
+    JcCorrectedCopy ApplyCorrectionRows(JcCorrectionImage* image, const JcCorrectionImage::Geometry& drawn,
+                                        const RecordRect* band = nullptr);
     // Places the members in the pixel space of the whole picture (two values per object of the
     // chain, by chain index) and the extent that overlapping pieces give; 1 or 0.
     std::int32_t PlacePieces(std::vector<std::int32_t>& positions, JcPoint* extent);

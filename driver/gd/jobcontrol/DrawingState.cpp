@@ -125,6 +125,18 @@ std::uint32_t DsplMakeStylePattern(const DsplStyleRequest& r)
     return 0;
 }
 
+CDsplDrawing::CDsplDrawing(JcRenderModule& render, void*& job) : m_render(render), m_job(job)
+{
+    // Room for what most records need, so that a later band's first path, span row, dash list,
+    // hatch or palette needs no new buffer.
+    m_points.reserve(4096);
+    m_polygon.reserve(1024);
+    m_spanWalls.reserve(1024);
+    m_dashList.reserve(64);
+    m_hatchBits.reserve(2048);   // a 128 x 128 pattern
+    m_image.palette.reserve(4 * 256);
+}
+
 void CDsplDrawing::ResetPenBrushMix()
 {
     m_wMix = 0x0D0D;
@@ -835,6 +847,17 @@ std::int32_t CDsplDrawing::DrawImageCore(const std::uint8_t* r, const std::uint8
     // The pixels in the buffer the drawing keeps (the module takes its copy during the call).
     JcImageBuffer* image = &m_image;
     if (!JcImageSource(block, blockSize, source, image)) return 0;
+    if (!m_band.Empty()) {
+        // A piece the band cut: room for a whole band of it, along the feed (the band's short side).
+        const bool rows = m_band.bottom - m_band.top <= m_band.right - m_band.left;
+        const std::uint64_t need = image->pixels.size();
+        const std::uint64_t room = rows ? JcBandRoom(need, top, bottom, m_band.top, m_band.bottom)
+                                        : JcBandRoom(need, left, right, m_band.left, m_band.right);
+        const std::uint64_t cells = 4ull * static_cast<std::uint64_t>(m_band.right - m_band.left) *
+                                    static_cast<std::uint64_t>(m_band.bottom - m_band.top);
+        const std::uint64_t keep = std::min(room, std::max(need, cells));
+        if (keep > image->pixels.capacity()) image->pixels.reserve(static_cast<std::size_t>(keep));
+    }
     if (!image->palette.empty() &&
         m_render.Palette(m_job, image->palette.data(), static_cast<std::uint32_t>(image->palette.size() / 4)) != 0)
         return 0;

@@ -34,7 +34,12 @@ std::uint16_t DsplTernaryRop(std::uint32_t code);
 
 class CDsplDrawing {
 public:
-    CDsplDrawing(JcRenderModule& render, void*& job) : m_render(render), m_job(job) {}
+    CDsplDrawing(JcRenderModule& render, void*& job);
+
+    // The band being drawn, in the coordinates of the page object being drawn (empty: none): a
+    // picture's piece the band cut gets room in the image buffer for a whole band of it (at most
+    // the band's own 32-bit cells), so that the next band's larger piece needs no new buffer.
+    void SetBand(const RecordRect& band) { m_band = band; }
 
     void SetResolution(std::uint16_t xdpi, std::uint16_t ydpi) { m_xdpi = xdpi, m_ydpi = ydpi; }
     // The resets of the page start, the band start and a page object (DsplSetOrigin's step 4).
@@ -129,6 +134,7 @@ private:
     std::vector<std::uint32_t> m_dashList;
     std::vector<std::uint8_t> m_hatchBits;
     JcImageBuffer m_image, m_patternImage, m_patternCells;
+    RecordRect m_band;
 };
 
 }  // namespace kv::jobcontrol

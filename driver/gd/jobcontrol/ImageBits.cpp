@@ -14,6 +14,17 @@ constexpr std::uint64_t kMaxBuffer = 1ull << 30;
 
 }  // namespace
 
+std::uint64_t JcBandRoom(std::uint64_t units, std::int64_t destFrom, std::int64_t destTo, std::int64_t bandFrom,
+                         std::int64_t bandTo)
+{
+    const std::int64_t d = destTo - destFrom, b = bandTo - bandFrom;
+    if (d <= 0 || d >= b || destFrom < bandFrom || destTo > bandTo || (destFrom != bandFrom && destTo != bandTo))
+        return units;
+    if (units > kMaxBuffer) return units;
+    return (units * static_cast<std::uint64_t>(b) + static_cast<std::uint64_t>(d) - 1) / static_cast<std::uint64_t>(d) +
+           units / static_cast<std::uint64_t>(d) + 1;
+}
+
 void DsplCopyBits(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count, std::uint32_t first, std::uint32_t bits)
 {
     if (bits == 1) {

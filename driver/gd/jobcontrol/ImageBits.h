@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "driver/gd/jobcontrol/RecordFormat.h"
+
 namespace kv::jobcontrol {
 
 // Copies `count` pixels of `bits` (1 or 4) bits starting at pixel `first` of `source` to the
@@ -33,6 +35,13 @@ std::vector<std::uint8_t> JcExpandRle(const std::uint8_t* codes, std::size_t siz
 void JcExpandRleInto(std::vector<std::uint8_t>* out, const std::uint8_t* codes, std::size_t size, std::uint32_t bits,
                      std::uint32_t width, std::uint32_t height, std::uint32_t stride, std::uint32_t firstRow = 0,
                      std::uint32_t rows = 0xFFFFFFFFu, std::uint32_t firstColumn = 0);
+
+// The room to keep for a picture's piece of `units` (rows, or bytes of rows) drawn over
+// [destFrom, destTo) along the feed in the band [bandFrom, bandTo): when the piece lies within the
+// band and reaches one of its edges (a piece the band cut, of which the next band may hold more),
+// the units of a whole band of it; otherwise `units`.
+std::uint64_t JcBandRoom(std::uint64_t units, std::int64_t destFrom, std::int64_t destTo, std::int64_t bandFrom,
+                         std::int64_t bandTo);
 
 struct JcImageBuffer {
     std::vector<std::uint8_t> pixels;

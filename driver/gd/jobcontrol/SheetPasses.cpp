@@ -54,6 +54,9 @@ JcPassRecords::JcPassRecords(JcPassMemory& memory)
     if (memory.m_inUse < JcPassMemory::kDepth) {
         m_memory = &memory;
         m_bytes = &memory.m_buffers[memory.m_inUse++];
+        // Room for the largest pass (the overlap marks), so that a band whose passes
+        // differ from the first band's builds them in place too.
+        if (m_bytes->capacity() < JcPassMemory::kPassRoom) m_bytes->reserve(JcPassMemory::kPassRoom);
     }
     m_bytes->assign(kPageHeaderSize, 0);
 }

@@ -21,6 +21,7 @@ namespace kv::jobcontrol {
 class JcPassMemory {
 public:
     static constexpr std::size_t kDepth = 4;
+    static constexpr std::size_t kPassRoom = 4096;   // bytes each buffer holds from its first use
     JcPassMemory() = default;
     JcPassMemory(const JcPassMemory&) = delete;
     JcPassMemory& operator=(const JcPassMemory&) = delete;
