@@ -33,6 +33,17 @@ std::uint32_t TileSide(std::uint32_t tiles)
     return k;
 }
 
+// A picture the passes draw (the stamp, the date stamp) is drawn as it is: while its image object
+// is made, prepared and drawn the page's correction set is out of the record context, so the
+// object, which lives for this one draw, never joins the set (which ran before the first band;
+// chained into it, the object would be gone when the next band's picture joins).
+struct OutsideCorrection {
+    JcRecordContext& context;
+    CCorrectionSet* set = context.correction;
+    explicit OutsideCorrection(JcRecordContext& c) : context(c) { context.correction = nullptr; }
+    ~OutsideCorrection() { context.correction = set; }
+};
+
 // Restores a page's target rectangle (and sheet offset) when the scope ends.
 struct TargetKeeper {
     CJobPage& page;
@@ -208,6 +219,7 @@ std::int32_t CJobPage::DrawStamp(JcDrawEntries& out)
         CRecordStore* slot = &store;
         const std::uint32_t saved = job.m_words.m_dwRunFlags;
         job.m_words.m_dwRunFlags &= ~kRunBanded;
+        OutsideCorrection outside(job.m_recordState);
         if (std::unique_ptr<CRecord> image = CreateRecord(&job.m_recordState, &slot, 0)) {
             if (image->Prepare() == 0 || image->Draw(out) == 0) result = 0;
         } else {
@@ -300,6 +312,7 @@ std::int32_t CJobPage::DrawDateStamp(JcDrawEntries& out)
     CRecordStore* slot = &store;
     const std::uint32_t saved = job.m_words.m_dwRunFlags;
     job.m_words.m_dwRunFlags &= ~kRunBanded;
+    OutsideCorrection outside(job.m_recordState);
     if (std::unique_ptr<CRecord> image = CreateRecord(&job.m_recordState, &slot, 0)) {
         image->Prepare();
         image->Draw(out);
