@@ -1,5 +1,7 @@
 #include "driver/gd/jobcontrol/Correction.h"
 
+#include "driver/gd/jobcontrol/ImageBits.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -879,19 +881,31 @@ bool FitsCorrectedPicture(std::int32_t width, std::int32_t height, std::int32_t 
     return std::min(width, height) <= kMaxCorrectedAcross && std::max(width, height) <= kMaxCorrectedAlong;
 }
 
-std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(JcCorrectionImage* image,
-                                                                                const JcCorrectionImage::Geometry& g)
+JcCorrectedCopy CCorrectionGroup::ApplyCorrectionRows(JcCorrectionImage* image, const JcCorrectionImage::Geometry& g,
+                                                      const RecordRect* band)
 {
-    if (m_pContext == nullptr) return std::nullopt;
+    const JcCorrectedCopy none;
+    if (m_pContext == nullptr) return none;
     JcCorrectionImage::Pixels px;
-    if (!image->PiecePixels(&px) || px.header == nullptr) return std::nullopt;
+    if (!image->PiecePixels(&px) || px.header == nullptr) return none;
     std::uint8_t* first = JcCorrectionImage::FirstPixel(px, g, m_nBitsPerPixel);
-    if (first == nullptr || g.sw <= 0 || g.sh <= 0) return std::nullopt;
+    if (first == nullptr || g.sw <= 0 || g.sh <= 0) return none;
     AcImage D{};
     D.bitsPerPixel = m_nBitsPerPixel;
     D.format = Format();
-    auto makeBlock = [&](std::int32_t width, std::int32_t height, std::int32_t stride) {
-        std::vector<std::uint8_t> block(kHeader + std::size_t(stride) * std::size_t(height), 0);
+    // The copy's block in the group's buffer (zeroed, its capacity kept), with room for a whole
+    // band of a piece the band cut, up to `maxHeight` rows.
+    auto makeBlock = [&](std::int32_t width, std::int32_t height, std::int32_t stride,
+                         std::int32_t maxHeight) -> std::vector<std::uint8_t>& {
+        std::vector<std::uint8_t>& block = m_copy;
+        if (band != nullptr) {
+            const std::uint64_t rows = std::min<std::uint64_t>(
+                JcBandRoom(static_cast<std::uint64_t>(height), g.dest.top, g.dest.bottom, band->top, band->bottom),
+                static_cast<std::uint64_t>(std::max(height, maxHeight)));
+            const std::uint64_t room = kHeader + static_cast<std::uint64_t>(stride) * rows;
+            if (room > block.capacity()) block.reserve(static_cast<std::size_t>(room));
+        }
+        block.assign(kHeader + std::size_t(stride) * std::size_t(height), 0);
         std::memcpy(block.data(), px.header, kHeader);
         const std::uint32_t values[4] = {std::uint32_t(width), std::uint32_t(height), std::uint32_t(stride),
                                          std::uint32_t(stride) * std::uint32_t(height)};
@@ -905,21 +919,24 @@ std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(J
     };
     const std::int32_t pageW = m_szPage.x, pageH = m_szPage.y;
     // Positions and sizes scale by the group's place on the page: a group without one has none.
-    if (!(m_dwFlags & kGroupDirect) && (pageW <= 0 || pageH <= 0)) return std::nullopt;
+    if (!(m_dwFlags & kGroupDirect) && (pageW <= 0 || pageH <= 0)) return none;
     try {
         if (m_dwFlags & kGroupDirect) {
             D.width = g.sw;
             D.height = g.sh;
             D.stride = px.stride;
-            std::vector<std::uint8_t> block = makeBlock(g.sw, g.sh, px.stride);
+            const std::int32_t pictureRows = px.stride > 0 ? static_cast<std::int32_t>(std::min<std::size_t>(
+                                                                 px.rowBytes / static_cast<std::size_t>(px.stride), INT32_MAX))
+                                                           : g.sh;
+            std::vector<std::uint8_t>& block = makeBlock(g.sw, g.sh, px.stride, pictureRows);
             // A group with a piece drawn by another raster operation than a plain copy converts
             // with the dither noise started anew.
             if ((m_dwFlags & kGroupNotPlainCopy) && m_calls->ResetDitherNoise != nullptr)
                 m_calls->ResetDitherNoise(m_pContext);
-            if (m_calls->ApplyRows(m_pContext, &D, first, &D, block.data() + kHeader) != 0) return std::nullopt;
+            if (m_calls->ApplyRows(m_pContext, &D, first, &D, block.data() + kHeader) != 0) return none;
             image->m_rcReplacement[0] = 0, image->m_rcReplacement[1] = 0;
             image->m_rcReplacement[2] = g.sw, image->m_rcReplacement[3] = g.sh;
-            return block;
+            return JcCorrectedCopy(&block);
         }
         const bool autoOff = (m_dwState & 1) != 0;
         std::int32_t x = 0, y = 0;
@@ -929,11 +946,11 @@ std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(J
             D.width = g.sw;
             D.height = g.sh;
             D.stride = px.stride;
-            if (m_calls->GetRowBlock(m_pContext, x, y, &D, first) != 0) return std::nullopt;
+            if (m_calls->GetRowBlock(m_pContext, x, y, &D, first) != 0) return none;
         } else {
             // No corrected picture, or one larger than the printer prints: nothing to copy from.
             if (!FitsCorrectedPicture(m_szOutput.x, m_szOutput.y, kMaxCorrectedAlong, kMaxCorrectedAlong))
-                return std::nullopt;
+                return none;
             D.width = Div(2 * std::int64_t{g.dw} * m_szOutput.x + pageW, 2 * std::int64_t{pageW});
             D.height = Div(2 * std::int64_t{g.dh} * m_szOutput.y + pageH, 2 * std::int64_t{pageH});
         }
@@ -949,7 +966,7 @@ std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(J
                 const std::int64_t w = m_rcGroup.right - m_rcGroup.left, h = m_rcGroup.bottom - m_rcGroup.top;
                 m_calls->ReleaseRows(m_pContext, 0, 0, Div(w * m_szAnalysis.x, pageW), Div(h * m_szAnalysis.y, pageH));
             }
-            return std::nullopt;
+            return none;
         }
         D.stride = (3 * D.width + 3) / 4 * 4;
         D.bitsPerPixel = 24;
@@ -957,15 +974,15 @@ std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(J
             x = Div(2 * std::int64_t{g.dest.left - m_rcGroup.left} * m_szOutput.x + pageW, 2 * std::int64_t{pageW});
             y = Div(2 * std::int64_t{g.dest.top - m_rcGroup.top} * m_szOutput.y + pageH, 2 * std::int64_t{pageH});
         }
-        std::optional<std::vector<std::uint8_t>> out;
+        JcCorrectedCopy out;
         {
-            std::vector<std::uint8_t> block = makeBlock(D.width, D.height, D.stride);
+            std::vector<std::uint8_t>& block = makeBlock(D.width, D.height, D.stride, limitH);
             // The produced rows have 24 bits per pixel: a 16- or 32-bit source's copy says so.
             if (m_nBitsPerPixel != 24) block[0] = 5, block[1] = 0;
             if (m_calls->ProduceRows(m_pContext, &D, block.data() + kHeader, x, y) == 0) {
                 image->m_rcReplacement[0] = 0, image->m_rcReplacement[1] = 0;
                 image->m_rcReplacement[2] = D.width, image->m_rcReplacement[3] = D.height;
-                out = std::move(block);
+                out = JcCorrectedCopy(&block);
             }
         }
         if (autoOff) {
@@ -974,7 +991,7 @@ std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(J
         }
         return out;
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        return none;
     }
 }
 

@@ -130,6 +130,21 @@ constexpr std::int32_t kMaxCorrectedAlong = 129 * 720;    // 92,880 pixels
 // the piece's own source size where that is larger), and no larger than the printer prints.
 bool FitsCorrectedPicture(std::int32_t width, std::int32_t height, std::int32_t limitWidth, std::int32_t limitHeight);
 
+// A piece's corrected copy as the group gives it: the group's own buffer (an image block),
+// valid until the group's next copy or its end; empty when no copy was made.
+class JcCorrectedCopy {
+public:
+    JcCorrectedCopy() = default;
+    explicit JcCorrectedCopy(const std::vector<std::uint8_t>* block) : m_block(block) {}
+    bool has_value() const { return m_block != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const std::vector<std::uint8_t>& operator*() const { return *m_block; }
+    const std::vector<std::uint8_t>* operator->() const { return m_block; }
+
+private:
+    const std::vector<std::uint8_t>* m_block = nullptr;
+};
+
 class CCorrectionGroup {
 public:
     explicit CCorrectionGroup(const JcCorrectionEngine* engine) : m_calls(engine) {}
@@ -144,9 +159,11 @@ public:
     // block (28-byte header, then 24-bit rows) and the piece's replacement source rectangle; nothing
     // when there is no context, the engine refuses, or the copy would not fit the group's corrected
     // picture or be larger than the printer prints (FitsCorrectedPicture): the piece is then drawn
-    // uncorrected.
-    std::optional<std::vector<std::uint8_t>> ApplyCorrectionRows(JcCorrectionImage* image,
-                                                                  const JcCorrectionImage::Geometry& drawn);
+    // uncorrected. The copy is made in the group's buffer, which keeps its capacity; with the
+    // `band` it is drawn in (the page's coordinates), a piece the band cut leaves room for a whole
+    // band of it, so that the next band's piece is copied without allocating.
+    JcCorrectedCopy ApplyCorrectionRows(JcCorrectionImage* image, const JcCorrectionImage::Geometry& drawn,
+                                        const RecordRect* band = nullptr);
     // Places the members in the pixel space of the whole picture (two values per object of the
     // chain, by chain index) and the extent that overlapping pieces give; 1 or 0.
     std::int32_t PlacePieces(std::vector<std::int32_t>& positions, JcPoint* extent);
@@ -174,6 +191,7 @@ private:
     void RedEyeRemoval(const CorrectionGroupInfo& info, CRedEye* redEye, std::int32_t traceLevel, JcTraceFn trace);
     std::int32_t Format() const { return (m_dwFlags & kGroupFormat6) ? 1 : 2; }
     const JcCorrectionEngine* m_calls;
+    std::vector<std::uint8_t> m_copy;   // the last corrected copy
 };
 
 class CCorrectionSet {

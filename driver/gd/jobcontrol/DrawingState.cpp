@@ -109,19 +109,32 @@ std::uint32_t DsplMakeStylePattern(const DsplStyleRequest& r)
     if (r.type == 2) {
         const std::int32_t dash = (r.xdpi >= 360 ? r.xdpi / 8 : 45) + r.adjustment;
         const std::int32_t gap = (r.xdpi >= 360 ? r.xdpi / 24 : 15) + r.adjustment;
-        std::vector<std::int32_t> list;
+        std::int32_t list[6];
+        std::size_t count = 0;
         switch (r.style) {
-        case 1: list = {dash, gap}; break;
-        case 2: list = {gap, gap}; break;
-        case 3: list = {dash, gap, gap, gap}; break;
-        case 4: list = {dash, gap, gap, gap, gap, gap}; break;
+        case 1: list[0] = dash, list[1] = gap, count = 2; break;
+        case 2: list[0] = gap, list[1] = gap, count = 2; break;
+        case 3: list[0] = dash, list[1] = list[2] = list[3] = gap, count = 4; break;
+        case 4: list[0] = dash, list[1] = list[2] = list[3] = list[4] = list[5] = gap, count = 6; break;
         default: return 0;
         }
         if (auto* out = static_cast<std::uint32_t*>(r.output))
-            for (std::size_t i = 0; i < list.size(); ++i) out[i] = static_cast<std::uint32_t>(list[i]);
-        return static_cast<std::uint32_t>(list.size());
+            for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint32_t>(list[i]);
+        return static_cast<std::uint32_t>(count);
     }
     return 0;
+}
+
+CDsplDrawing::CDsplDrawing(JcRenderModule& render, void*& job) : m_render(render), m_job(job)
+{
+    // Room for what most records need, so that a later band's first path, span row, dash list,
+    // hatch or palette needs no new buffer.
+    m_points.reserve(4096);
+    m_polygon.reserve(1024);
+    m_spanWalls.reserve(1024);
+    m_dashList.reserve(64);
+    m_hatchBits.reserve(2048);   // a 128 x 128 pattern
+    m_image.palette.reserve(4 * 256);
 }
 
 void CDsplDrawing::ResetPenBrushMix()
@@ -242,12 +255,14 @@ bool CDsplDrawing::PatternBrush(std::uint32_t mode)
     if (!JcReadImageHeader(m_pattern.data(), m_pattern.size(), &h) || h.width == 0 || h.height == 0) return false;
     const std::int32_t whole[4] = {0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(h.width, 0x7FFFFFFF)),
                                    static_cast<std::int32_t>(std::min<std::uint32_t>(h.height, 0x7FFFFFFF))};
-    std::optional<JcImageBuffer> image;
+    // The pattern's picture and its cells are made in buffers the drawing keeps.
+    JcImageBuffer* image = &m_patternImage;
     if (h.format == 7) {
         // 32 bits (blue, green, red, x) as 24-bit cells.
         if (std::uint64_t{h.stride} * h.height > h.pixelSize || std::uint64_t{h.stride} < 4ull * h.width) return false;
-        JcImageBuffer b;
+        JcImageBuffer& b = m_patternImage;
         b.width = whole[2], b.height = whole[3], b.rowBytes = 4 * b.width, b.bitsPerPixel = 24;
+        b.palette.clear();
         b.pixels.resize(static_cast<std::size_t>(b.rowBytes) * b.height);
         const std::uint8_t* px = m_pattern.data() + kImageHeader + h.tableSize;
         for (std::int32_t y = 0; y < b.height; ++y)
@@ -256,14 +271,13 @@ bool CDsplDrawing::PatternBrush(std::uint32_t mode)
                 std::uint8_t* q = b.pixels.data() + std::size_t(y) * b.rowBytes + 4 * std::size_t(x);
                 q[0] = p[2], q[1] = p[1], q[2] = p[0];
             }
-        image = std::move(b);
-    } else {
-        image = JcImageSource(m_pattern.data(), m_pattern.size(), whole);
+    } else if (!JcImageSource(m_pattern.data(), m_pattern.size(), whole, &m_patternImage)) {
+        return false;
     }
-    if (!image) return false;
     if (h.format == 1 || h.format == 2) {
         // Palette pictures as 24-bit cells (red, green, blue, 0).
-        JcImageBuffer cells;
+        JcImageBuffer& cells = m_patternCells;
+        cells.palette.clear();
         cells.width = image->width, cells.height = image->height, cells.rowBytes = 4 * image->width, cells.bitsPerPixel = 24;
         cells.pixels.resize(static_cast<std::size_t>(cells.rowBytes) * cells.height);
         for (std::int32_t y = 0; y < cells.height; ++y)
@@ -273,7 +287,7 @@ bool CDsplDrawing::PatternBrush(std::uint32_t mode)
                 std::memcpy(cells.pixels.data() + std::size_t(y) * cells.rowBytes + 4 * std::size_t(x),
                             image->palette.data() + 4 * index, 3);
             }
-        image = std::move(cells);
+        image = &cells;
     } else if (h.format == 0) {
         // One bit: the brush colour from palette entry 1, the background from entry 0; mode 1.
         auto colour = [&](int i) {
@@ -382,7 +396,8 @@ std::int32_t CDsplDrawing::ApplyPen(int g)
     std::uint16_t d = m_wPenStyle & 0xF;
     if (d == 5) return 5;
     if (d == 7 || d != m_wLastDash || g == 1) {
-        std::vector<std::uint32_t> list;
+        std::vector<std::uint32_t>& list = m_dashList;   // kept for its capacity
+        list.clear();
         std::uint16_t remembered = d;
         if (d >= 1 && d <= 4) {
             DsplStyleRequest q;
@@ -397,7 +412,7 @@ std::int32_t CDsplDrawing::ApplyPen(int g)
         } else if (d == 7) {
             list = m_dashes;
         } else if (d == 8) {
-            list = {1, 1};
+            list.assign({1, 1});
         } else if (d >= 9) {
             remembered = 0;
         }
@@ -463,7 +478,8 @@ std::int32_t CDsplDrawing::ApplyBrush(int mode)
             q.style = m_bBrushHatch;
             const std::uint32_t size = DsplMakeStylePattern(q);
             const std::int32_t w = static_cast<std::int32_t>(size >> 16), h = static_cast<std::int32_t>(size & 0xFFFF);
-            std::vector<std::uint8_t> bits(static_cast<std::size_t>((w + 7) / 8) * h);
+            std::vector<std::uint8_t>& bits = m_hatchBits;   // kept for its capacity
+            bits.assign(static_cast<std::size_t>((w + 7) / 8) * h, 0);
             q.output = bits.data();
             DsplMakeStylePattern(q);
             DsplBitmapDesc desc{};
@@ -518,9 +534,9 @@ std::int32_t CDsplDrawing::PaintPath(std::uint32_t f, std::uint32_t rule)
     return 1;
 }
 
-bool CDsplDrawing::Lines(const std::vector<std::int32_t>& pts)
+bool CDsplDrawing::Lines(const std::int32_t* pts, std::size_t values)
 {
-    return pts.empty() || m_render.Points(m_job, 1203, pts.data(), static_cast<std::uint32_t>(pts.size() / 2)) == 0;
+    return values < 2 || m_render.Points(m_job, 1203, pts, static_cast<std::uint32_t>(values / 2)) == 0;
 }
 
 std::int32_t CDsplDrawing::DrawPrimitive(const std::uint8_t* r, std::size_t size)
@@ -534,7 +550,8 @@ std::int32_t CDsplDrawing::DrawPrimitive(const std::uint8_t* r, std::size_t size
     // The points the record holds (bounded by the record), widened to 32 bits.
     const std::size_t have = (size - 8) / pointBytes;
     const std::size_t n = std::min<std::size_t>(count, have);
-    std::vector<std::int32_t> pts(2 * n);
+    std::vector<std::int32_t>& pts = m_points;   // kept for its capacity
+    pts.resize(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* p = r + 8 + i * pointBytes;
         pts[2 * i] = wide ? I32(p) : I16(p);
@@ -572,20 +589,23 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
                    (m_wLastSegType == 1 || m_wLastSegType == 18)) {
             first = 1;
         } else if (type == 1 && n % 3 != 0) {
-            if (!Lines({pts[0], pts[1]})) return fail();
+            if (!Lines(pts.data(), 2)) return fail();
             first = 1;
         }
-        std::vector<std::int32_t> rest(pts.begin() + 2 * first, pts.end());
+        // The points after the first (as values of the list).
+        const std::int32_t* rest = pts.data() + 2 * first;
+        const std::size_t restValues = pts.size() - 2 * first;
         if (type == 18) {
-            if (!Lines(rest)) return fail();
+            if (!Lines(rest, restValues)) return fail();
         } else {
-            const std::size_t curves = (rest.size() / 2) / 3 * 3;
-            if (curves > 0 && m_render.Points(m_job, 1207, rest.data(), static_cast<std::uint32_t>(curves)) != 0)
+            const std::size_t curves = (restValues / 2) / 3 * 3;
+            if (curves > 0 && m_render.Points(m_job, 1207, rest, static_cast<std::uint32_t>(curves)) != 0)
                 return fail();
-            std::vector<std::int32_t> tail(rest.begin() + 2 * curves, rest.end());
-            if (!tail.empty() && curves > 0 && tail[0] == rest[2 * curves - 2] && tail[1] == rest[2 * curves - 1])
-                tail.erase(tail.begin(), tail.begin() + 2);
-            if (!Lines(tail)) return fail();
+            const std::int32_t* tail = rest + 2 * curves;
+            std::size_t tailValues = restValues - 2 * curves;
+            if (tailValues != 0 && curves > 0 && tail[0] == rest[2 * curves - 2] && tail[1] == rest[2 * curves - 1])
+                tail += 2, tailValues -= 2;
+            if (!Lines(tail, tailValues)) return fail();
         }
         ++m_nSegments;
         if (n > 0) m_nLastX = pts[2 * n - 2], m_nLastY = pts[2 * n - 1];
@@ -609,7 +629,8 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
             if (w > 0 && h > 0) {
                 if (m_render.Rectangle(m_job, x0, y0, w, h) != 0) return fail();
             } else if (m_nPathDepth == 0 && ((w == 0 && h >= 0) || (w >= 0 && h == 0))) {
-                if (m_render.CallXY(m_job, 1201, x0, y0) != 0 || !Lines({x1, y1, x0, y0})) return fail();
+                const std::int32_t back[4] = {x1, y1, x0, y0};
+                if (m_render.CallXY(m_job, 1201, x0, y0) != 0 || !Lines(back, 4)) return fail();
             }
         }
         break;
@@ -617,7 +638,7 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
     case 22:
         if (n == 0) break;
         if (m_render.CallXY(m_job, 1201, pts[0], pts[1]) != 0 ||
-            !Lines(std::vector<std::int32_t>(pts.begin() + 2, pts.end())) || m_render.Call(m_job, 1210) != 0)
+            !Lines(pts.data() + 2, pts.size() - 2) || m_render.Call(m_job, 1210) != 0)
             return fail();
         rule = type == 20 ? 1 : 0;
         break;
@@ -642,7 +663,8 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
             const std::uint32_t m = U32(data + 4 * k);
             if (m == 0) continue;
             if ((dataSize - at) / pointBytes < m) return fail();
-            std::vector<std::int32_t> poly(2 * m);
+            std::vector<std::int32_t>& poly = m_polygon;   // kept for its capacity
+            poly.resize(2 * std::size_t{m});
             for (std::uint32_t i = 0; i < m; ++i) {
                 const std::uint8_t* p = data + at + i * pointBytes;
                 poly[2 * i] = pointBytes == 8 ? I32(p) : I16(p);
@@ -650,7 +672,7 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
             }
             at += m * pointBytes;
             if (m_render.CallXY(m_job, 1201, poly[0], poly[1]) != 0 ||
-                !Lines(std::vector<std::int32_t>(poly.begin() + 2, poly.end())))
+                !Lines(poly.data() + 2, poly.size() - 2))
                 return fail();
         }
         if (m_render.Call(m_job, 1210) != 0) return fail();
@@ -688,7 +710,8 @@ std::int32_t CDsplDrawing::Spans(std::uint32_t flags, std::uint16_t type, std::u
         const std::size_t unit = wide ? 4 : 2;
         if (count == 0 || size / (2 * unit) < count) return 0;
         auto value = [&](std::size_t i) { return wide ? I32(data + 4 * i) : I16(data + 2 * i); };
-        std::vector<std::int32_t> xs;
+        std::vector<std::int32_t>& xs = m_spanWalls;   // kept for its capacity
+        xs.clear();
         for (std::size_t i = 2; i < 2 * std::size_t{count}; ++i) xs.push_back(value(i));
         const std::int32_t y = static_cast<std::int16_t>(value(1) & 0xFFFF);
         if (!xs.empty() && m_render.Span(m_job, xs.data(), y, static_cast<std::uint32_t>(xs.size())) != 0) return 0;
@@ -705,7 +728,8 @@ std::int32_t CDsplDrawing::Spans(std::uint32_t flags, std::uint16_t type, std::u
             const std::int32_t spans = std::max(0, walls) / 2;
             if (size - at < 8 + 2 * static_cast<std::size_t>(std::max(0, walls))) return 0;   // the entry is cut off
             if (spans > 0) {
-                std::vector<std::int32_t> xs(static_cast<std::size_t>(2 * spans));
+                std::vector<std::int32_t>& xs = m_spanWalls;   // kept for its capacity
+                xs.resize(static_cast<std::size_t>(2 * spans));
                 for (std::int32_t i = 0; i < 2 * spans; ++i) xs[static_cast<std::size_t>(i)] = I16(data + at + 6 + 2 * i);
                 m_wArcFlags |= 8;
                 for (std::int32_t y = top; y < bottom; ++y)
@@ -820,8 +844,20 @@ std::int32_t CDsplDrawing::DrawImageCore(const std::uint8_t* r, const std::uint8
         if (m_render.Rectangle(m_job, left, top, w, h) != 0 || !Rop(rop) || m_render.CallValue(m_job, 1601, 0) != 0) return 0;
         return 1;
     }
-    std::optional<JcImageBuffer> image = JcImageSource(block, blockSize, source);
-    if (!image) return 0;
+    // The pixels in the buffer the drawing keeps (the module takes its copy during the call).
+    JcImageBuffer* image = &m_image;
+    if (!JcImageSource(block, blockSize, source, image)) return 0;
+    if (!m_band.Empty()) {
+        // A piece the band cut: room for a whole band of it, along the feed (the band's short side).
+        const bool rows = m_band.bottom - m_band.top <= m_band.right - m_band.left;
+        const std::uint64_t need = image->pixels.size();
+        const std::uint64_t room = rows ? JcBandRoom(need, top, bottom, m_band.top, m_band.bottom)
+                                        : JcBandRoom(need, left, right, m_band.left, m_band.right);
+        const std::uint64_t cells = 4ull * static_cast<std::uint64_t>(m_band.right - m_band.left) *
+                                    static_cast<std::uint64_t>(m_band.bottom - m_band.top);
+        const std::uint64_t keep = std::min(room, std::max(need, cells));
+        if (keep > image->pixels.capacity()) image->pixels.reserve(static_cast<std::size_t>(keep));
+    }
     if (!image->palette.empty() &&
         m_render.Palette(m_job, image->palette.data(), static_cast<std::uint32_t>(image->palette.size() / 4)) != 0)
         return 0;

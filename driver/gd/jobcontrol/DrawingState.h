@@ -7,8 +7,11 @@
 // entries (JcRenderModule); the output context owns one per document.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "driver/gd/jobcontrol/ImageBits.h"
 
 namespace kv::jobcontrol {
 
@@ -31,7 +34,12 @@ std::uint16_t DsplTernaryRop(std::uint32_t code);
 
 class CDsplDrawing {
 public:
-    CDsplDrawing(JcRenderModule& render, void*& job) : m_render(render), m_job(job) {}
+    CDsplDrawing(JcRenderModule& render, void*& job);
+
+    // The band being drawn, in the coordinates of the page object being drawn (empty: none): a
+    // picture's piece the band cut gets room in the image buffer for a whole band of it (at most
+    // the band's own 32-bit cells), so that the next band's larger piece needs no new buffer.
+    void SetBand(const RecordRect& band) { m_band = band; }
 
     void SetResolution(std::uint16_t xdpi, std::uint16_t ydpi) { m_xdpi = xdpi, m_ydpi = ydpi; }
     // The resets of the page start, the band start and a page object (DsplSetOrigin's step 4).
@@ -84,7 +92,8 @@ private:
     bool PatternBrush(std::uint32_t mode);
     bool Rop(std::uint16_t rop);
     bool SolidBrush();
-    bool Lines(const std::vector<std::int32_t>& points);
+    // Lines to the points of `values` coordinates (x, y pairs); nothing for fewer than one point.
+    bool Lines(const std::int32_t* points, std::size_t values);
     std::int32_t Primitive(std::uint32_t flags, std::uint16_t type, std::uint32_t count,
                            const std::vector<std::int32_t>& pts, const std::uint8_t* data, std::size_t dataSize);
     void ResetPenBrushMix();
@@ -116,6 +125,16 @@ private:
     std::int32_t m_nPathDepth = 0, m_nSegments = 0;
     std::int32_t m_nLastX = -1, m_nLastY = -1;
     bool m_bShrinkUnframed = false;
+    // Working memory of the drawing entries, kept from record to record and band to band for its
+    // capacity (it grows for a larger record or picture only): a primitive's points, a polygon's,
+    // a span row's walls, the dash list sent, a hatch pattern's bits, an image's pixels in the
+    // module's form and a pattern brush's picture and cells. The module takes its own copy of
+    // what it is given during the call.
+    std::vector<std::int32_t> m_points, m_polygon, m_spanWalls;
+    std::vector<std::uint32_t> m_dashList;
+    std::vector<std::uint8_t> m_hatchBits;
+    JcImageBuffer m_image, m_patternImage, m_patternCells;
+    RecordRect m_band;
 };
 
 }  // namespace kv::jobcontrol

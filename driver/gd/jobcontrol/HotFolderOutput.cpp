@@ -346,6 +346,10 @@ std::int32_t CHotFolderOutput::SetOrigin(CJobCon*, JcPoint offset)
     m_nOriginX += dx;
     m_nOriginY += dy;
     m_drawing.ResetObject();
+    // The band as this page object's records see it (the page lies at `offset` on the sheet).
+    const RecordRect& b = m_rcBand;
+    m_drawing.SetBand(b.Empty() ? RecordRect{}
+                                : RecordRect{b.left - offset.x, b.top - offset.y, b.right - offset.x, b.bottom - offset.y});
     return 1;
 }
 

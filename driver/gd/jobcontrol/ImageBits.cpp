@@ -14,6 +14,17 @@ constexpr std::uint64_t kMaxBuffer = 1ull << 30;
 
 }  // namespace
 
+std::uint64_t JcBandRoom(std::uint64_t units, std::int64_t destFrom, std::int64_t destTo, std::int64_t bandFrom,
+                         std::int64_t bandTo)
+{
+    const std::int64_t d = destTo - destFrom, b = bandTo - bandFrom;
+    if (d <= 0 || d >= b || destFrom < bandFrom || destTo > bandTo || (destFrom != bandFrom && destTo != bandTo))
+        return units;
+    if (units > kMaxBuffer) return units;
+    return (units * static_cast<std::uint64_t>(b) + static_cast<std::uint64_t>(d) - 1) / static_cast<std::uint64_t>(d) +
+           units / static_cast<std::uint64_t>(d) + 1;
+}
+
 void DsplCopyBits(const std::uint8_t* s, std::uint8_t* d, std::uint32_t count, std::uint32_t first, std::uint32_t bits)
 {
     if (bits == 1) {
@@ -44,10 +55,23 @@ std::vector<std::uint8_t> JcExpandRle(const std::uint8_t* c, std::size_t size, s
                                       std::uint32_t height, std::uint32_t stride, std::uint32_t firstRow, std::uint32_t rows,
                                       std::uint32_t firstColumn)
 {
-    if (firstRow >= height) return {};
+    std::vector<std::uint8_t> out;
+    JcExpandRleInto(&out, c, size, bits, width, height, stride, firstRow, rows, firstColumn);
+    return out;
+}
+
+void JcExpandRleInto(std::vector<std::uint8_t>* expanded, const std::uint8_t* c, std::size_t size, std::uint32_t bits,
+                     std::uint32_t width, std::uint32_t height, std::uint32_t stride, std::uint32_t firstRow,
+                     std::uint32_t rows, std::uint32_t firstColumn)
+{
+    std::vector<std::uint8_t>& out = *expanded;
+    if (firstRow >= height) {
+        out.clear();
+        return;
+    }
     rows = std::min(rows, height - firstRow);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * rows, 0);
-    if (rows == 0 || stride == 0) return out;
+    out.assign(static_cast<std::size_t>(stride) * rows, 0);
+    if (rows == 0 || stride == 0) return;
     const std::uint32_t rowPixels = width;
     const std::uint64_t capacity = bits == 8 ? stride : std::uint64_t{stride} * 2;   // pixels an output row holds
     std::int64_t y = std::int64_t{height} - 1;   // the first encoded row is the bottom row
@@ -88,15 +112,24 @@ std::vector<std::uint8_t> JcExpandRle(const std::uint8_t* c, std::size_t size, s
             at += (bytes + 1) / 2 * 2;
         }
     }
-    return out;
 }
 
 std::optional<JcImageBuffer> JcImageSource(const std::uint8_t* b, std::size_t size, const std::int32_t src[4])
 {
+    JcImageBuffer out;
+    if (!JcImageSource(b, size, src, &out)) return std::nullopt;
+    out.expanded = {};
+    return out;
+}
+
+bool JcImageSource(const std::uint8_t* b, std::size_t size, const std::int32_t src[4], JcImageBuffer* buffer)
+{
+    JcImageBuffer& out = *buffer;
+    out.palette.clear();
     JcImageHeader h;
-    if (!JcReadImageHeader(b, size, &h)) return std::nullopt;
+    if (!JcReadImageHeader(b, size, &h)) return false;
     const std::int64_t w = std::int64_t{src[2]} - src[0], hh = std::int64_t{src[3]} - src[1];
-    if (w <= 0 || hh <= 0) return std::nullopt;
+    if (w <= 0 || hh <= 0) return false;
     std::uint32_t bits;
     std::uint64_t rowBytes;
     switch (h.format) {
@@ -105,10 +138,9 @@ std::optional<JcImageBuffer> JcImageSource(const std::uint8_t* b, std::size_t si
     case 2: bits = 8, rowBytes = w; break;
     case 3: bits = 255, rowBytes = w; break;
     case 5: case 6: bits = 24, rowBytes = 4 * w; break;
-    default: return std::nullopt;   // 16 and 32 bits reach the output converted, other kinds not at all
+    default: return false;   // 16 and 32 bits reach the output converted, other kinds not at all
     }
-    if (rowBytes * hh > kMaxBuffer) return std::nullopt;
-    JcImageBuffer out;
+    if (rowBytes * hh > kMaxBuffer) return false;
     out.width = static_cast<std::int32_t>(w);
     out.height = static_cast<std::int32_t>(hh);
     out.rowBytes = static_cast<std::int32_t>(rowBytes);
@@ -118,7 +150,8 @@ std::optional<JcImageBuffer> JcImageSource(const std::uint8_t* b, std::size_t si
     const std::uint8_t* data = table + h.tableSize;
     const std::uint32_t height = h.height > 0x7FFFFFFFu ? 0u - h.height : h.height;   // a negative height counts as its size
     std::uint64_t stride = h.stride;
-    std::vector<std::uint8_t> expanded;
+    std::vector<std::uint8_t>& expanded = out.expanded;
+    expanded.clear();
     const std::uint32_t storedBits = bits == 255 ? 8 : bits;
     // The rows of the source rectangle inside the picture (RLE pictures expand only those).
     const std::int64_t rowFrom = std::clamp<std::int64_t>(src[1], 0, height);
@@ -130,12 +163,12 @@ std::optional<JcImageBuffer> JcImageSource(const std::uint8_t* b, std::size_t si
         const std::int64_t colFrom = std::clamp<std::int64_t>(src[0], 0, h.width), colTo = std::clamp<std::int64_t>(src[2], 0, h.width);
         const std::uint64_t columns = static_cast<std::uint64_t>(colTo - colFrom);
         stride = storedBits == 8 ? columns : (columns + 1) / 2;
-        if (stride * static_cast<std::uint64_t>(rowTo - rowFrom) > kMaxBuffer) return std::nullopt;
+        if (stride * static_cast<std::uint64_t>(rowTo - rowFrom) > kMaxBuffer) return false;
         const std::size_t codes = h.pixelSize != 0 ? h.pixelSize : size - kImageHeader - h.tableSize;
         if (rowTo > rowFrom && stride > 0)
-            expanded = JcExpandRle(data, std::min<std::size_t>(codes, size - kImageHeader - h.tableSize), storedBits, h.width,
-                                   height, static_cast<std::uint32_t>(stride), static_cast<std::uint32_t>(rowFrom),
-                                   static_cast<std::uint32_t>(rowTo - rowFrom), static_cast<std::uint32_t>(colFrom));
+            JcExpandRleInto(&expanded, data, std::min<std::size_t>(codes, size - kImageHeader - h.tableSize), storedBits,
+                            h.width, height, static_cast<std::uint32_t>(stride), static_cast<std::uint32_t>(rowFrom),
+                            static_cast<std::uint32_t>(rowTo - rowFrom), static_cast<std::uint32_t>(colFrom));
         if (expanded.empty()) rowTo = rowFrom;   // nothing of the picture in the window
         data = expanded.data();
         dataRow0 = rowFrom;
@@ -143,9 +176,9 @@ std::optional<JcImageBuffer> JcImageSource(const std::uint8_t* b, std::size_t si
         rowLimit = static_cast<std::uint64_t>(colTo);
     } else {
         const std::uint64_t available = size - kImageHeader - h.tableSize;
-        if (stride == 0) return std::nullopt;
+        if (stride == 0) return false;
         // Only the rows the block holds.
-        if (stride * height > available) return std::nullopt;
+        if (stride * height > available) return false;
     }
     const std::uint64_t widthPixels = h.width;
     for (std::int64_t y = 0; y < hh; ++y) {
@@ -163,14 +196,14 @@ std::optional<JcImageBuffer> JcImageSource(const std::uint8_t* b, std::size_t si
         case 1: case 4:
             if (off == 0) DsplCopyBits(row, d, n, static_cast<std::uint32_t>(x0 - dataCol0), bits);
             else {
-                std::vector<std::uint8_t> tmp((n * bits + 7) / 8 + 1);
-                DsplCopyBits(row, tmp.data(), n, static_cast<std::uint32_t>(x0 - dataCol0), bits);
+                // Pixel by pixel from the stored row to `off` pixels into the buffer's row.
+                const std::uint32_t from = static_cast<std::uint32_t>(x0 - dataCol0);
                 for (std::uint32_t i = 0; i < n; ++i) {
-                    const std::uint32_t p = off + i;
+                    const std::uint32_t q = from + i, p = off + i;
                     if (bits == 1) {
-                        if (tmp[i / 8] & (0x80 >> (i % 8))) d[p / 8] |= static_cast<std::uint8_t>(0x80 >> (p % 8));
+                        if (row[q / 8] & (0x80 >> (q % 8))) d[p / 8] |= static_cast<std::uint8_t>(0x80 >> (p % 8));
                     } else {
-                        const std::uint8_t v = i % 2 == 0 ? tmp[i / 2] >> 4 : tmp[i / 2] & 0xF;
+                        const std::uint8_t v = q % 2 == 0 ? row[q / 2] >> 4 : row[q / 2] & 0xF;
                         d[p / 2] |= static_cast<std::uint8_t>(p % 2 == 0 ? v << 4 : v);
                     }
                 }
@@ -198,7 +231,7 @@ std::optional<JcImageBuffer> JcImageSource(const std::uint8_t* b, std::size_t si
             out.palette[4 * i + 2] = table[4 * i];
         }
     }
-    return out;
+    return true;
 }
 
 }  // namespace kv::jobcontrol

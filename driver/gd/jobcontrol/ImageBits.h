@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "driver/gd/jobcontrol/RecordFormat.h"
+
 namespace kv::jobcontrol {
 
 // Copies `count` pixels of `bits` (1 or 4) bits starting at pixel `first` of `source` to the
@@ -29,16 +31,32 @@ std::vector<std::uint8_t> JcExpandRle(const std::uint8_t* codes, std::size_t siz
                                       std::uint32_t width, std::uint32_t height, std::uint32_t stride,
                                       std::uint32_t firstRow = 0, std::uint32_t rows = 0xFFFFFFFFu,
                                       std::uint32_t firstColumn = 0);
+// The same into `out` (its capacity kept: a buffer used again grows only for a larger window).
+void JcExpandRleInto(std::vector<std::uint8_t>* out, const std::uint8_t* codes, std::size_t size, std::uint32_t bits,
+                     std::uint32_t width, std::uint32_t height, std::uint32_t stride, std::uint32_t firstRow = 0,
+                     std::uint32_t rows = 0xFFFFFFFFu, std::uint32_t firstColumn = 0);
+
+// The room to keep for a picture's piece of `units` (rows, or bytes of rows) drawn over
+// [destFrom, destTo) along the feed in the band [bandFrom, bandTo): when the piece lies within the
+// band and reaches one of its edges (a piece the band cut, of which the next band may hold more),
+// the units of a whole band of it; otherwise `units`.
+std::uint64_t JcBandRoom(std::uint64_t units, std::int64_t destFrom, std::int64_t destTo, std::int64_t bandFrom,
+                         std::int64_t bandTo);
 
 struct JcImageBuffer {
     std::vector<std::uint8_t> pixels;
     std::int32_t width = 0, height = 0, rowBytes = 0;
     std::int32_t bitsPerPixel = 0;                 // 1, 4, 8, 24 or 255
     std::vector<std::uint8_t> palette;             // red, green, blue, 0 per entry; empty: none
+    std::vector<std::uint8_t> expanded;            // working memory: a run-length picture's window
 };
 // The source rectangle (left, top, right, bottom) of the block (`size` bytes) in the module's
 // form; nothing for an unsupported kind (4, 7 and others), an empty rectangle or a block whose
 // fields do not fit it.
 std::optional<JcImageBuffer> JcImageSource(const std::uint8_t* block, std::size_t size, const std::int32_t source[4]);
+// The same into `out`, whose buffers keep their capacity: a drawing that makes every picture in
+// one buffer allocates only for a larger one. False where the form above gives nothing (`out`
+// then holds no picture to draw).
+bool JcImageSource(const std::uint8_t* block, std::size_t size, const std::int32_t source[4], JcImageBuffer* out);
 
 }  // namespace kv::jobcontrol

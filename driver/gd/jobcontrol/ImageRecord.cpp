@@ -331,7 +331,7 @@ std::int32_t CImageRecord::Draw(JcDrawEntries& out)
         JcCutToBand(&p, minimum, b, &m_window);
     }
     // A piece of a correction group is drawn from the group's corrected copy, when one is made.
-    std::optional<std::vector<std::uint8_t>> correctedCopy;
+    JcCorrectedCopy correctedCopy;   // the group's buffer, drawn from at once
     if (corrected) {
         Geometry g = m_geo;
         g.sx = p.sx, g.sy = p.sy, g.sw = p.sw, g.sh = p.sh;
@@ -339,7 +339,12 @@ std::int32_t CImageRecord::Draw(JcDrawEntries& out)
         g.dw = p.dw, g.dh = p.dh;
         const bool marks = ctx.traceLevel == 2 && ctx.trace != nullptr && !m_wide;
         if (marks) ctx.trace("JobCon", "Tolv Get_Start");
-        correctedCopy = m_pGroup->ApplyCorrectionRows(this, g);
+        // The band in the page's coordinates (a piece cut to it gets room for a whole band).
+        const RecordRect* band = ctx.page.band;
+        const RecordRect pageBand = band != nullptr ? RecordRect{band->left - f.sheetOffset.x, band->top - f.sheetOffset.y,
+                                                                 band->right - f.sheetOffset.x, band->bottom - f.sheetOffset.y}
+                                                    : RecordRect{};
+        correctedCopy = m_pGroup->ApplyCorrectionRows(this, g, band != nullptr ? &pageBand : nullptr);
         if (marks) ctx.trace("JobCon", "Tolv Get_End");
         if (correctedCopy) {
             p.sx = m_rcReplacement[0], p.sy = m_rcReplacement[1];

@@ -15,6 +15,7 @@
 #include "driver/gd/jobcontrol/JobObjects.h"
 #include "driver/gd/jobcontrol/ModuleKeys.h"
 #include "driver/gd/jobcontrol/RecordObjects.h"
+#include "driver/gd/jobcontrol/SheetPasses.h"
 #include "driver/gd/jobcontrol/JobWords.h"
 
 namespace kv::jobcontrol {
@@ -89,6 +90,7 @@ struct CJobCon {
     JcStampFiles* m_pStampFiles = nullptr;        // stamp picture files
     CDateStamp* m_pDateStamp = nullptr;           // the date stamp's picture and record
     JcRecordContext m_recordState;
+    JcPassMemory m_passMemory;                    // the sheet passes' records, kept from band to band
     // Per-image correction: the red-eye binding (null: none), the engine's entry points (null:
     // the engine linked into the module) and the reader of the driver-information file that
     // finds the correction parameter resources (empty: none are found).

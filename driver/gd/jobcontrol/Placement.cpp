@@ -584,7 +584,7 @@ std::int32_t CJobPage::SetPageArea(JcDrawEntries& out)
     // the page's target (outside the band it marks the page instead); a failed clip is the
     // record's own matter: the result is 1.
     page.BindDrawing();
-    JcPassRecords().Clip(r.left, r.top, r.right, r.bottom).Execute(&page.m_pJob->m_recordState, out);
+    JcPassRecords(page.m_pJob->m_passMemory).Clip(r.left, r.top, r.right, r.bottom).Execute(&page.m_pJob->m_recordState, out);
     // The watermark drawn under the page.
     if ((run & kRunWatermark) && (run & kRunWatermarkUnder)) page.DrawStamp(out);
     if (restore) page.m_rcTarget = saved;

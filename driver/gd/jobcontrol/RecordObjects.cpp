@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kv::jobcontrol {
@@ -247,7 +248,8 @@ public:
         const JcDrawnPage& page = m_context->page;
         if (!(m_context->words->m_dwRunFlags & kRunPoster) || page.cellOrigin == nullptr || *page.cellOrigin == JcPoint{})
             return out.DrawPrimitive(r, size);
-        std::vector<std::uint8_t> copy(r, r + size);
+        std::vector<std::uint8_t>& copy = m_context->segmentCopy;
+        copy.assign(r, r + size);
         JcMoveSegmentPoints(copy.data(), copy.size(), -page.cellOrigin->x, -page.cellOrigin->y);
         return out.DrawPrimitive(copy.data(), copy.size());
     }
@@ -468,16 +470,38 @@ public:
     }
 };
 
+// Where the dispatcher makes its objects: the job's record heap (`room` null), or `room`, for
+// the kinds that fit it (others are not made there: null).
+struct RecordPlace {
+    JcRecordContext* context;
+    JcRecordRoom* room;
+    template <typename T, typename... Args>
+    T* Make(Args&&... args) const
+    {
+        if (room == nullptr) return new (context) T(std::forward<Args>(args)...);   // null: the heap is exhausted
+        if constexpr (sizeof(T) <= JcRecordRoom::kSize && alignof(T) <= JcRecordRoom::kAlign) {
+            room->Clear();
+            T* object = ::new (room->Storage()) T(std::forward<Args>(args)...);
+            room->Hold(object);
+            return object;
+        } else {
+            return nullptr;
+        }
+    }
+};
+
 template <typename T>
-std::unique_ptr<CRecord> Make(JcRecordContext* c, CRecordStore** slot, std::uint64_t offset, std::uint32_t length,
-                              std::uint32_t flags)
+CRecord* Make(const RecordPlace& place, CRecordStore** slot, std::uint64_t offset, std::uint32_t length,
+              std::uint32_t flags)
 {
-    std::unique_ptr<CRecord> o(new (c) T(c, slot, offset));
-    if (!o) return nullptr;   // the record heap is exhausted
+    T* o = place.Make<T>(place.context, slot, offset);
+    if (o == nullptr) return nullptr;
     o->m_length = length;
     o->m_flags = flags;
     return o;
 }
+
+CRecord* Dispatch(const RecordPlace& place, CRecordStore** slot, std::uint64_t offset);
 
 }  // namespace
 
@@ -567,8 +591,11 @@ void CRecord::operator delete(void* object) noexcept { JcHeapBlockFree(object); 
 
 void CRecord::operator delete(void* object, JcRecordContext*) noexcept { JcHeapBlockFree(object); }
 
-std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, std::uint64_t offset)
+namespace {
+
+CRecord* Dispatch(const RecordPlace& place, CRecordStore** slot, std::uint64_t offset)
 {
+    JcRecordContext* c = place.context;
     if (c == nullptr || c->words == nullptr || slot == nullptr || *slot == nullptr) return nullptr;
     std::size_t available = 0;
     const std::uint8_t* r = (*slot)->RecordAt(offset, &available);
@@ -596,50 +623,70 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
     }
     switch (code) {
     case kRecLongMarker1: case kRecLongMarker2: case kRecPageBegin: case kRecPageEnd: case kRecMarker1: case kRecMarker2:
-        return Make<CMarkerRecord>(c, slot, offset, length, kObjMarker);
+        return Make<CMarkerRecord>(place, slot, offset, length, kObjMarker);
     case kRecCompound16: case kRecCompound32:
-        return Make<CCompoundRecord>(c, slot, offset, length, kObjCompound);
+        return Make<CCompoundRecord>(place, slot, offset, length, kObjCompound);
     case kRecCachedObject16: case kRecCachedObject32: {
-        auto o = Make<CCachedObjectRecord>(c, slot, offset, length, kObjCached);
-        if (o && !scan) static_cast<CCachedObjectRecord*>(o.get())->Resolve();
+        auto* o = static_cast<CCachedObjectRecord*>(Make<CCachedObjectRecord>(place, slot, offset, length, kObjCached));
+        if (o && !scan) o->Resolve();
         return o;
     }
     case kRecPathBegin:
         ++c->openPathDepth;
-        return Make<CPathBeginRecord>(c, slot, offset, length, kObjPath);
+        return Make<CPathBeginRecord>(place, slot, offset, length, kObjPath);
     case kRecPathSegment:
-        return Make<CPathSegmentRecord>(c, slot, offset, length, c->openPathDepth != 0 ? kObjPath : 0);
+        return Make<CPathSegmentRecord>(place, slot, offset, length, c->openPathDepth != 0 ? kObjPath : 0);
     case kRecPathEnd:
         if (c->openPathDepth > 0) --c->openPathDepth;
-        return Make<CPathEndRecord>(c, slot, offset, length, kObjPath | kObjPathEnd);
+        return Make<CPathEndRecord>(place, slot, offset, length, kObjPath | kObjPathEnd);
     case kRecImage16: case kRecImage32:
-        return std::unique_ptr<CRecord>(new (c) CImageRecord(c, slot, offset, length, scan));
+        return place.Make<CImageRecord>(c, slot, offset, length, scan);
     case kRecClipArea:
-        return Make<CClipAreaRecord>(c, slot, offset, length, (r[1] & 1) ? kObjClipStart : 0);
+        return Make<CClipAreaRecord>(place, slot, offset, length, (r[1] & 1) ? kObjClipStart : 0);
     case kRecClipAreaReset:
-        return Make<CClipAreaResetRecord>(c, slot, offset, length, kObjClipStart | kObjAttribute);
+        return Make<CClipAreaResetRecord>(place, slot, offset, length, kObjClipStart | kObjAttribute);
     case kRecPen: {
-        auto o = Make<CPenRecord>(c, slot, offset, length, kObjAttribute);
-        return o;
+        return Make<CPenRecord>(place, slot, offset, length, kObjAttribute);
     }
     case kRecBrush: {
-        auto o = Make<CBrushRecord>(c, slot, offset, length, kObjAttribute);
+        auto* o = static_cast<CBrushRecord*>(Make<CBrushRecord>(place, slot, offset, length, kObjAttribute));
         if (o && !scan) {
-            static_cast<CBrushRecord*>(o.get())->Translate();
-            static_cast<CBrushRecord*>(o.get())->Enlarge();
+            o->Translate();
+            o->Enlarge();
         }
         return o;
     }
     case kRecColor: {
-        auto o = Make<CColorRecord>(c, slot, offset, length, kObjAttribute);
+        CRecord* o = Make<CColorRecord>(place, slot, offset, length, kObjAttribute);
         if (o) o->m_translate = c->colourTransform != nullptr ? 1 : 0;
         return o;
     }
     case kRecMix:
-        return Make<CMixRecord>(c, slot, offset, length, kObjAttribute);
+        return Make<CMixRecord>(place, slot, offset, length, kObjAttribute);
     default:
         return nullptr;
     }
+}
+
+}  // namespace
+
+std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, std::uint64_t offset)
+{
+    return std::unique_ptr<CRecord>(Dispatch(RecordPlace{c, nullptr}, slot, offset));
+}
+
+CRecord* CreateRecordIn(JcRecordRoom& room, JcRecordContext* c, CRecordStore** slot, std::uint64_t offset)
+{
+    room.Clear();
+    return Dispatch(RecordPlace{c, &room}, slot, offset);
+}
+
+void JcRecordRoom::Clear()
+{
+    if (m_object == nullptr) return;
+    // Only the destructor: the storage is the room's own.
+    m_object->~CRecord();
+    m_object = nullptr;
 }
 
 }  // namespace kv::jobcontrol

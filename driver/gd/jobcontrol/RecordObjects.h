@@ -5,6 +5,7 @@
 // the store says are readable. Drawing through the output context comes with the output stage.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,6 +117,8 @@ struct JcRecordContext {
     void* recordHeap = nullptr;
     void* pageHeap = nullptr;
     void (*trace)(const char* module, const char* marker) = nullptr;
+    // The copy a path segment's points are moved in (poster printing), kept for its capacity.
+    std::vector<std::uint8_t> segmentCopy;
 };
 
 class CRecord {
@@ -172,10 +175,32 @@ protected:
 // 0x4016 every point behind the counts; other kinds nothing. Stays within `size`.
 void JcMoveSegmentPoints(std::uint8_t* record, std::size_t size, std::int32_t dx, std::int32_t dy);
 
+// Room for one record object, made and destroyed in place record after record: what the sheet
+// passes draw their records with, so that a band makes no object on the heap. The room owns the
+// object it holds until the next one is made there, Clear or its end.
+class JcRecordRoom {
+public:
+    static constexpr std::size_t kSize = 128, kAlign = alignof(std::max_align_t);
+    JcRecordRoom() = default;
+    ~JcRecordRoom() { Clear(); }
+    JcRecordRoom(const JcRecordRoom&) = delete;
+    JcRecordRoom& operator=(const JcRecordRoom&) = delete;
+    void Clear();
+    void* Storage() { return m_storage; }
+    void Hold(CRecord* object) { m_object = object; }
+
+private:
+    alignas(kAlign) unsigned char m_storage[kSize];
+    CRecord* m_object = nullptr;
+};
+
 // The record dispatcher: the object of the record at `offset` of the page in `*storeSlot`, with
 // its length and flags; null for a type code of no kind, a record that cannot be read or reaches
 // past its segment, or no store. With the job's scan flag (error bit 0x100) parts are not located
 // and point data not read, as the blank-page scan wants.
 std::unique_ptr<CRecord> CreateRecord(JcRecordContext* context, CRecordStore** storeSlot, std::uint64_t offset);
+// The dispatcher with the object made in `room` (its earlier object destroyed first); null also
+// for a kind whose object does not fit the room (image records), which CreateRecord then makes.
+CRecord* CreateRecordIn(JcRecordRoom& room, JcRecordContext* context, CRecordStore** storeSlot, std::uint64_t offset);
 
 }  // namespace kv::jobcontrol

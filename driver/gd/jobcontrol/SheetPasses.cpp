@@ -33,6 +33,17 @@ std::uint32_t TileSide(std::uint32_t tiles)
     return k;
 }
 
+// A picture the passes draw (the stamp, the date stamp) is drawn as it is: while its image object
+// is made, prepared and drawn the page's correction set is out of the record context, so the
+// object, which lives for this one draw, never joins the set (which ran before the first band;
+// chained into it, the object would be gone when the next band's picture joins).
+struct OutsideCorrection {
+    JcRecordContext& context;
+    CCorrectionSet* set = context.correction;
+    explicit OutsideCorrection(JcRecordContext& c) : context(c) { context.correction = nullptr; }
+    ~OutsideCorrection() { context.correction = set; }
+};
+
 // Restores a page's target rectangle (and sheet offset) when the scope ends.
 struct TargetKeeper {
     CJobPage& page;
@@ -46,6 +57,30 @@ struct TargetKeeper {
 };
 
 }  // namespace
+
+JcPassRecords::JcPassRecords() { m_own.assign(kPageHeaderSize, 0); }
+
+JcPassRecords::JcPassRecords(JcPassMemory& memory)
+{
+    if (memory.m_inUse < JcPassMemory::kDepth) {
+        m_memory = &memory;
+        m_bytes = &memory.m_buffers[memory.m_inUse++];
+        // Room for the largest pass (the overlap marks), so that a band whose passes
+        // differ from the first band's builds them in place too.
+        if (m_bytes->capacity() < JcPassMemory::kPassRoom) m_bytes->reserve(JcPassMemory::kPassRoom);
+    }
+    m_bytes->assign(kPageHeaderSize, 0);
+}
+
+JcPassRecords::~JcPassRecords()
+{
+    if (m_memory != nullptr) --m_memory->m_inUse;   // objects of one memory end in the reverse order
+}
+
+JcPassRecords::View JcPassRecords::Bytes() const
+{
+    return View{m_bytes->data() + kPageHeaderSize, m_bytes->size() - kPageHeaderSize};
+}
 
 void JcPassRecords::U16(std::uint16_t v)
 {
@@ -129,20 +164,26 @@ JcPassRecords& JcPassRecords::Clip(std::int32_t left, std::int32_t top, std::int
 
 std::uint32_t JcPassRecords::Execute(JcRecordContext* context, JcDrawEntries& out, std::int32_t clipArgument)
 {
-    // The records behind an empty page header, read through a store of their own.
-    std::vector<std::uint8_t> block(kPageHeaderSize);
-    block.insert(block.end(), m_bytes.begin(), m_bytes.end());
-    m_bytes.clear();
+    std::vector<std::uint8_t>& block = *m_bytes;
+    // The memory is empty again when the records have been drawn (or could not be).
+    struct Emptied {
+        std::vector<std::uint8_t>& block;
+        ~Emptied() { block.assign(kPageHeaderSize, 0); }
+    } emptied{block};
     JcJobWords* words = context != nullptr ? context->words : nullptr;
     if (words == nullptr) return 0;
+    const std::size_t size = block.size() - kPageHeaderSize;
     CRecordStore store(words, nullptr);
-    store.SetMemory(block.data(), static_cast<std::uint32_t>(block.size() - kPageHeaderSize));
+    store.SetMemory(block.data(), static_cast<std::uint32_t>(size));
     CRecordStore* slot = &store;
+    JcRecordRoom room;   // ends before the store its objects read
     std::uint32_t drawn = 0;
     std::uint64_t offset = 0;
-    while (offset < block.size() - kPageHeaderSize) {
-        std::unique_ptr<CRecord> record = CreateRecord(context, &slot, offset);
-        if (!record || record->Length() == 0) break;
+    while (offset < size) {
+        CRecord* record = CreateRecordIn(room, context, &slot, offset);
+        std::unique_ptr<CRecord> made;   // a kind the room does not take
+        if (record == nullptr) record = (made = CreateRecord(context, &slot, offset)).get();
+        if (record == nullptr || record->Length() == 0) break;
         const bool clip = block[kPageHeaderSize + offset] == kRecClipArea;
         if ((clip ? record->ClipWithArgument(out, clipArgument) : record->Draw(out)) == 1) ++drawn;
         offset += record->Length();
@@ -178,6 +219,7 @@ std::int32_t CJobPage::DrawStamp(JcDrawEntries& out)
         CRecordStore* slot = &store;
         const std::uint32_t saved = job.m_words.m_dwRunFlags;
         job.m_words.m_dwRunFlags &= ~kRunBanded;
+        OutsideCorrection outside(job.m_recordState);
         if (std::unique_ptr<CRecord> image = CreateRecord(&job.m_recordState, &slot, 0)) {
             if (image->Prepare() == 0 || image->Draw(out) == 0) result = 0;
         } else {
@@ -242,7 +284,7 @@ void CJobPage::SetDateStampArea(JcDrawEntries& out)
         r = {o.x - s.x, o.y - s.y, W0 + o.x - s.x, H0 + o.y - s.y};
     }
     m_rcTarget = r;
-    JcPassRecords().Clip(r.left, r.top, r.right, r.bottom).Execute(&m_pJob->m_recordState, out, kClipAsGiven);
+    JcPassRecords(m_pJob->m_passMemory).Clip(r.left, r.top, r.right, r.bottom).Execute(&m_pJob->m_recordState, out, kClipAsGiven);
 }
 
 std::int32_t CJobPage::DrawDateStamp(JcDrawEntries& out)
@@ -270,6 +312,7 @@ std::int32_t CJobPage::DrawDateStamp(JcDrawEntries& out)
     CRecordStore* slot = &store;
     const std::uint32_t saved = job.m_words.m_dwRunFlags;
     job.m_words.m_dwRunFlags &= ~kRunBanded;
+    OutsideCorrection outside(job.m_recordState);
     if (std::unique_ptr<CRecord> image = CreateRecord(&job.m_recordState, &slot, 0)) {
         image->Prepare();
         image->Draw(out);
@@ -288,7 +331,7 @@ std::int32_t CJobPage::DrawPasses(JcDrawEntries& out)
     const std::int32_t W0 = I(b.m_nPrintWidth), H0 = I(b.m_nPrintHeight);
     JcRecordContext* context = &job.m_recordState;
     const RecordRect T = m_rcTarget;
-    JcPassRecords records;
+    JcPassRecords records(m_pJob->m_passMemory);
     // The watermark over the page.
     if ((run & kRunWatermark) && !(run & kRunWatermarkUnder)) {
         RecordRect r{0, 0, T.right, T.bottom};
@@ -338,7 +381,7 @@ std::int32_t CJobPage::DrawPasses(JcDrawEntries& out)
 void CJobPage::BlankRect(JcDrawEntries& out, std::int32_t left, std::int32_t top, std::int32_t right,
                          std::int32_t bottom)
 {
-    JcPassRecords()
+    JcPassRecords(m_pJob->m_passMemory)
         .Mix()
         .SolidBrush(kWhite)
         .PathBegin()
@@ -356,8 +399,8 @@ std::int32_t CJobPage::BlankRollMargin(JcDrawEntries& out)
     std::int32_t w = m_rcTarget.right, h = m_rcTarget.bottom;
     if (m_pJob->m_words.m_dwRunFlags & kRunFrames) w = m_rcSource.right - m_rcSource.left, h = m_rcSource.bottom - m_rcSource.top;
     JcRecordContext* context = &m_pJob->m_recordState;
-    if (b.m_wLayoutFlags & kLayoutGap) JcPassRecords().Clip(0, 0, X, Y).Execute(context, out, kClipAsGiven);
-    JcPassRecords()
+    if (b.m_wLayoutFlags & kLayoutGap) JcPassRecords(m_pJob->m_passMemory).Clip(0, 0, X, Y).Execute(context, out, kClipAsGiven);
+    JcPassRecords(m_pJob->m_passMemory)
         .Mix()
         .SolidBrush(kWhite)
         .PathBegin()
@@ -369,7 +412,7 @@ std::int32_t CJobPage::BlankRollMargin(JcDrawEntries& out)
 
 std::int32_t CJobPage::DrawPageFrame(JcDrawEntries& out)
 {
-    JcPassRecords()
+    JcPassRecords(m_pJob->m_passMemory)
         .Mix()
         .Pen(0x00, 0x20, 1, kBlack, kBlack)
         .Segment(0x04, 6, {0, 0, m_rcSource.right - m_rcSource.left, m_rcSource.bottom - m_rcSource.top})
@@ -397,7 +440,7 @@ std::int32_t CJobPage::DrawCuttingGuides(JcDrawEntries& out)
         lastColumn = d % k == k - 1;
         lastRow = d / k == k - 1;
     }
-    JcPassRecords records;
+    JcPassRecords records(m_pJob->m_passMemory);
     records.Mix().Pen(0x00, 0x20, static_cast<std::uint16_t>(c), kBlack, kBlack);
     if (o.x != 0) records.Segment(0x04, 18, {L, T, L, B});
     if (o.y != 0) records.Segment(0x04, 18, {L, T, R, T});
@@ -423,7 +466,7 @@ std::int32_t CJobPage::DrawOverlapMarks(JcDrawEntries& out)
     static const std::int32_t kMarks[8][4] = {{0, 0, 98, 0},   {1, 0, -240, 0}, {0, 1, 98, -84}, {1, 1, -240, -84},
                                               {0, 0, 0, 98},   {0, 1, 0, -240}, {1, 0, -84, 98}, {1, 1, -84, -240}};
     const bool mono = b.m_wColor == 1;
-    JcPassRecords records;
+    JcPassRecords records(m_pJob->m_passMemory);
     records.Mix().Pen(0x00, 0x20, 1, kBlack, kWhite);
     auto pen = [&](std::uint32_t colour) { records.Pen(0x00, 0x20, 1, colour, kWhite); };
     for (int i = 0; i < 8; ++i) {
@@ -469,7 +512,7 @@ std::int32_t CJobPage::DrawSheetCutLines(JcDrawEntries& out)
     const std::int32_t lines[2][4] = {
         {landscape ? U : 0, landscape ? 0 : U, landscape ? U : W0 - 1, landscape ? H0 - 1 : U},
         {landscape ? W0 - 1 : 0, landscape ? 0 : H0 - 1, W0 - 1, H0 - 1}};
-    JcPassRecords records;
+    JcPassRecords records(m_pJob->m_passMemory);
     records.Mix();
     for (const auto& l : lines) {
         records.Pen(0x87, 0, 1, kWhite, kBlack, {dash, dash}).PathBegin().Segment(0x87, 18, {l[0], l[1], l[2], l[3]}).PathEnd(4);
@@ -524,7 +567,7 @@ std::int32_t CJobPage::DrawTargetMark(JcDrawEntries& out)
     }
     const std::int32_t ro = static_cast<std::int32_t>(std::uint64_t{b.m_wResX} * outer / 360);
     const std::int32_t ri = static_cast<std::int32_t>(std::uint64_t{b.m_wResX} * inner / 360);
-    JcPassRecords records;
+    JcPassRecords records(m_pJob->m_passMemory);
     records.Mix().SolidBrush(kWhite).Clip(0, 0, W0, H0);
     BlankBesideHalfCircle(records, {x, y}, ro, 0);
     BlankBesideHalfCircle(records, {x, y}, ro, 1);
@@ -548,8 +591,8 @@ std::int32_t CJobPage::BlankCutterReserve(JcDrawEntries& out)
     if (c == 0) s = landscape ? RecordRect{0, 0, R, H0} : RecordRect{0, 0, W0, R};
     else s = landscape ? RecordRect{W0 - R, 0, W0, H0} : RecordRect{0, H0 - R, W0, H0};
     JcRecordContext* context = &m_pJob->m_recordState;
-    if (b.m_wLayoutFlags & kLayoutGap) JcPassRecords().Clip(s.left, s.top, s.right, s.bottom).Execute(context, out, kClipAsGiven);
-    JcPassRecords()
+    if (b.m_wLayoutFlags & kLayoutGap) JcPassRecords(m_pJob->m_passMemory).Clip(s.left, s.top, s.right, s.bottom).Execute(context, out, kClipAsGiven);
+    JcPassRecords(m_pJob->m_passMemory)
         .Mix()
         .SolidBrush(kWhite)
         .PathBegin()

@@ -5,6 +5,7 @@
 // memory; the passes themselves are CJobPage's members (JobPage.h). Plain C++.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -13,8 +14,34 @@
 
 namespace kv::jobcontrol {
 
+// The memory a job's pass records are built and drawn in, kept from band to band: a buffer for
+// each pass being built at one time (a pass may be built while an outer one waits, as the
+// decorations inside CJobPage::DrawPasses are). The first band grows the buffers; a later band
+// builds in the same ones and allocates nothing.
+class JcPassMemory {
+public:
+    static constexpr std::size_t kDepth = 4;
+    static constexpr std::size_t kPassRoom = 4096;   // bytes each buffer holds from its first use
+    JcPassMemory() = default;
+    JcPassMemory(const JcPassMemory&) = delete;
+    JcPassMemory& operator=(const JcPassMemory&) = delete;
+
+private:
+    friend class JcPassRecords;
+    std::vector<std::uint8_t> m_buffers[kDepth];
+    std::size_t m_inUse = 0;
+};
+
 class JcPassRecords {
 public:
+    // Records in memory of their own, or in a buffer of the job's pass memory while this object
+    // lives (memory of its own when every buffer is in use).
+    JcPassRecords();
+    explicit JcPassRecords(JcPassMemory& memory);
+    ~JcPassRecords();
+    JcPassRecords(const JcPassRecords&) = delete;
+    JcPassRecords& operator=(const JcPassRecords&) = delete;
+
     // Mix record: foreground and background mix 13 (copy).
     JcPassRecords& Mix();
     // Brush record: solid, in `colour` (0x00BBGGRR).
@@ -31,18 +58,30 @@ public:
     JcPassRecords& Clip(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 
     // Executes the records in order through record objects of their kinds, each drawn in slot 1
-    // (clip-area records with `clipArgument`), then empties the memory. Results are not looked
+    // (clip-area records with `clipArgument`), then empties the memory. The objects are made one
+    // at a time in a room on the stack (JcRecordRoom), not on the heap. Results are not looked
     // at; the count of records drawn with result 1 is returned.
     std::uint32_t Execute(JcRecordContext* context, JcDrawEntries& out, std::int32_t clipArgument = 0);
-    const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+
+    // The records built so far.
+    struct View {
+        const std::uint8_t* bytes;
+        std::size_t count;
+        const std::uint8_t* data() const { return bytes; }
+        std::size_t size() const { return count; }
+    };
+    View Bytes() const;
 
 private:
-    void U8(std::uint8_t v) { m_bytes.push_back(v); }
+    void U8(std::uint8_t v) { m_bytes->push_back(v); }
     void U16(std::uint16_t v);
     void U32(std::uint32_t v);
     void Colour(std::uint32_t c);
 
-    std::vector<std::uint8_t> m_bytes;
+    // The records behind an empty page header, as a store in memory mode reads them.
+    std::vector<std::uint8_t> m_own;
+    std::vector<std::uint8_t>* m_bytes = &m_own;
+    JcPassMemory* m_memory = nullptr;
 };
 
 }  // namespace kv::jobcontrol

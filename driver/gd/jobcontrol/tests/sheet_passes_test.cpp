@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/gd/jobcontrol/DateStamp.h"
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
+#include "driver/gd/jobcontrol/Stamps.h"
 #include "driver/gd/jobcontrol/kit/accepting_output.h"
 #include "driver/gd/jobcontrol/tests/memory_segment_files.h"
 
@@ -128,6 +131,53 @@ protected:
         return p;
     }
 };
+
+// A stamp over a banded page with automatic correction: each band's stamp is drawn by an image
+// object that lives for that draw only, so it stays out of the page's correction set (which ran
+// before the first band: an object chained into it would be gone when the next band's stamp
+// joins) and is drawn as it is.
+TEST_F(SheetPassesTest, TheStampOfACorrectedBandedPageStaysOutOfItsCorrectionSet)
+{
+    struct OneStamp : JcStampFiles {
+        Bytes bmp;
+        std::optional<std::vector<std::uint8_t>> Read(const std::u16string&) override { return bmp; }
+        std::optional<std::vector<std::uint8_t>> Resource(std::uint16_t) override { return std::nullopt; }
+    } stamps;
+    auto put = [](Bytes& b, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    // A 2 x 2 24-bit picture (rows of 8 bytes, bottom-up).
+    Bytes& bmp = stamps.bmp;
+    bmp = {'B', 'M'};
+    for (std::uint32_t v : {14u + 40u + 16u, 0u, 54u, 40u, 2u, 2u}) put(bmp, v, 4);
+    put(bmp, 1, 2), put(bmp, 24, 2);
+    for (std::uint32_t v : {0u, 16u, 0u, 0u, 0u, 0u}) put(bmp, v, 4);
+    for (std::uint8_t v : {10, 20, 30, 40, 50, 60, 0, 0, 70, 80, 90, 100, 110, 120, 0, 0}) bmp.push_back(v);
+    Bytes stamped(kPageHeaderSize);
+    const std::int32_t watermark = 1;
+    const std::int16_t scale = 100, correction = 2;
+    std::memcpy(stamped.data() + kHeaderWatermark, &watermark, 4);
+    std::memcpy(stamped.data() + kHeaderStamp + 542, &scale, 2);
+    std::memcpy(stamped.data() + kHeaderCorrectionWord, &correction, 2);
+    for (std::uint8_t code : {static_cast<std::uint8_t>(kRecPageBegin), static_cast<std::uint8_t>(kRecPageEnd)})
+        stamped.insert(stamped.end(), {code, 0, 0, 0});
+    job.m_pStampFiles = &stamps;
+    job.m_words.m_dwRunFlags = kRunBanded | kRunCorrection;
+    auto output = std::make_unique<RecordingOutput>();
+    const RecordingOutput& drawn = *output;
+    job.m_pOutputKind[1] = std::move(output);
+    CJobPage p(&job, stamped.data(), static_cast<std::uint32_t>(stamped.size()), nullptr, 0, &job.m_pStoreSlot[0]);
+    p.m_rcTarget = {0, 0, 1000, 2000};
+    for (const RecordRect& band : {RecordRect{0, 0, 1000, 1000}, RecordRect{0, 1000, 1000, 2000}}) {
+        p.SetBand(band);
+        EXPECT_EQ(p.RenderPage(), 1) << band.top;
+    }
+    ASSERT_NE(p.m_pCorrection, nullptr) << "the page's word asks for correction";
+    EXPECT_EQ(p.m_pCorrection->m_nImages, 0u) << "no stamp joined the page's correction set";
+    EXPECT_EQ(drawn.Count("image"), 2u) << "the stamp over each band";
+    job.m_pStampFiles = nullptr;
+    job.m_pOutputKind[1].reset();
+}
 
 TEST_F(SheetPassesTest, CuttingGuidesFollowTheTilesPosition)
 {
