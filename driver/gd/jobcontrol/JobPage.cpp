@@ -294,7 +294,7 @@ std::int32_t CJobPage::RenderPage()
 std::int32_t CJobPage::BuildRecordList()
 {
     if (OpenStore() == 0) return 0;
-    if (m_pRecords != nullptr) return 1;
+    if (m_pRecords != nullptr) return m_listFailed ? 0 : 1;
     m_ownList = std::make_unique<CRecordList>();
     m_pRecords = m_ownList.get();
     JcRecordContext& state = m_pJob->m_recordState;
@@ -333,6 +333,7 @@ std::int32_t CJobPage::BuildRecordList()
     progress.recordOffset.store(0, std::memory_order_relaxed);
     progress.recordTotal.store(m_nDataBytes, std::memory_order_relaxed);
     while (offset < m_nDataBytes) {
+        m_listFailed = true;
         if (m_pJob->Cancelled()) return 0;
         progress.recordOffset.store(static_cast<std::uint32_t>(offset), std::memory_order_relaxed);
         std::unique_ptr<CRecord> record = CreateRecord(&state, m_ppStore, offset);
@@ -341,6 +342,7 @@ std::int32_t CJobPage::BuildRecordList()
             m_pJob->m_words.m_dwErrorFlags |= kErrorOpenSegment;
             return 0;
         }
+        m_listFailed = false;
         offset += record->Length();
         m_pRecords->Append(std::move(record));
     }

@@ -140,6 +140,9 @@ private:
 
     std::unique_ptr<CRecordStore> m_store;
     std::unique_ptr<CRecordList> m_ownList;
+    // The record list's build stopped at a record (cancel, a bad record, a failed read): the list
+    // holds the records before it, and the page stays failed rather than print them as the page.
+    bool m_listFailed = false;
     // The page's temporary image files, through the job's file access with this page's path.
     struct PageImageFiles : JcImageFiles {
         CJobPage* page = nullptr;

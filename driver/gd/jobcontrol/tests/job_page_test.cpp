@@ -299,10 +299,16 @@ TEST_F(JobPageTest, RecordListIsBuiltOnceAndFreedWithThePage)
     auto u = std::make_unique<CJobPage>(&job, unknown.data(), static_cast<std::uint32_t>(unknown.size()), nullptr, 0,
                                         &job.m_pStoreSlot[2]);
     EXPECT_EQ(u->BuildRecordList(), 0);
+    // Its records before the bad one are not the page: asked again (the next band), it fails again.
+    EXPECT_EQ(u->BuildRecordList(), 0);
+    EXPECT_EQ(u->RenderPage(), 0);
+    EXPECT_FALSE(u->m_dwFlags & kPagePrepared);
     job.m_words.m_dwRunFlags |= 0x1000000;
     auto cancelled = std::make_unique<CJobPage>(&job, block.data(), static_cast<std::uint32_t>(block.size()), nullptr, 0,
                                                 &job.m_pStoreSlot[3]);
     EXPECT_EQ(cancelled->BuildRecordList(), 0);
+    job.m_words.m_dwRunFlags = 0;
+    EXPECT_EQ(cancelled->BuildRecordList(), 0) << "a cancelled build is not taken for the page";
     // A borrowed list survives the page.
     job.m_words.m_dwRunFlags = 0;
     CRecordList borrowed;
