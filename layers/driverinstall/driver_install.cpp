@@ -46,6 +46,31 @@ bool InstallFile(const std::wstring& source, const std::wstring& target) {
     return true;
 }
 
+std::wstring InstallFailure(const std::wstring& source, const std::wstring& target, DWORD error) {
+    std::wstring reason;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        reason = L"the file to copy or the folder it goes to is missing";
+        break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        reason = L"another program holds the file there open, so that it can be neither written over nor put aside";
+        break;
+    case ERROR_ACCESS_DENIED:
+        reason = L"access is denied";
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        reason = L"the disk is full";
+        break;
+    default:
+        reason = L"the copy failed";
+        break;
+    }
+    return L"cannot copy " + source + L" to " + target + L": " + reason + L" (error " + std::to_wstring(error) + L")";
+}
+
 DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& driverName, const std::wstring& sourceFolder,
                              const std::wstring& configPath, const std::wstring& dataFile,
                              const std::vector<std::wstring>& dependentFiles)
@@ -64,12 +89,14 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
     std::vector<std::wstring> all = dependentFiles;
     all.push_back(dataFile);
     if (!InstallFile(configPath, m_folder + configFile)) {
-        m_error = L"cannot copy " + configPath;
+        const DWORD error = GetLastError();
+        m_error = InstallFailure(configPath, m_folder + configFile, error);
         return;
     }
     for (const std::wstring& f : all) {
         if (!InstallFile(source + f, m_folder + f)) {
-            m_error = L"cannot copy " + source + f;
+            const DWORD error = GetLastError();
+            m_error = InstallFailure(source + f, m_folder + f, error);
             return;
         }
     }
@@ -86,7 +113,8 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
             return;
         }
         if (!InstallFile(source + f, std::wstring(color) + L"\\" + f)) {
-            m_error = L"cannot copy " + source + f + L" into the colour directory";
+            const DWORD error = GetLastError();
+            m_error = InstallFailure(source + f, std::wstring(color) + L"\\" + f, error);
             return;
         }
     }

@@ -17,8 +17,14 @@ namespace kv::layers {
 // Copies `source` to `target` (full paths), over the file there. A file there that cannot be
 // written over (a module some process has loaded) is renamed aside first. True only when the
 // copy was made: a missing or unreadable source, or a copy that fails, is false whatever file
-// is already at `target` (which is then left as it was).
+// is already at `target` (which is then left as it was), and GetLastError() is then the error of
+// the step that failed.
 bool InstallFile(const std::wstring& source, const std::wstring& target);
+
+// What a failed InstallFile says: "cannot copy SOURCE to TARGET: " and the reason for `error`
+// (its GetLastError()), which names a file another program holds open so that it can be neither
+// written over nor put aside.
+std::wstring InstallFailure(const std::wstring& source, const std::wstring& target, DWORD error);
 
 class DriverInstall {
 public:

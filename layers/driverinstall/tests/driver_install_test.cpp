@@ -1,4 +1,5 @@
-// The install's file copies: true only when the file was copied, whatever was there before.
+// The install's file copies: true only when the file was copied, whatever was there before, and a
+// failure that says what kept the file from being copied.
 #include "layers/driverinstall/driver_install.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +58,16 @@ TEST_F(InstallFileTest, TrueOnlyWhenTheCopyWasMadeWhateverIsAlreadyThere)
         bool older;        // an older file is at the target
         bool heldOpen;     // the file there is open with no sharing at all
         bool expected;
+        DWORD error;       // GetLastError() after a failed copy
+        const wchar_t* reason;  // what the failure's message says of it
     };
     const Case cases[] = {
-        {"a fresh copy", true, false, false, true},
-        {"over an older file", true, true, false, true},
-        {"no source, nothing there", false, false, false, false},
-        {"no source, an older file there", false, true, false, false},
-        {"the file there held with no sharing", true, true, true, false},
+        {"a fresh copy", true, false, false, true, 0, nullptr},
+        {"over an older file", true, true, false, true, 0, nullptr},
+        {"no source, nothing there", false, false, false, false, ERROR_FILE_NOT_FOUND, L"the file to copy or the folder it goes to is missing (error 2)"},
+        {"no source, an older file there", false, true, false, false, ERROR_FILE_NOT_FOUND, L"the file to copy or the folder it goes to is missing (error 2)"},
+        {"the file there held with no sharing", true, true, true, false, ERROR_SHARING_VIOLATION,
+         L"another program holds the file there open, so that it can be neither written over nor put aside (error 32)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,8 +81,16 @@ TEST_F(InstallFileTest, TrueOnlyWhenTheCopyWasMadeWhateverIsAlreadyThere)
             held = CreateFileW(m_target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             ASSERT_NE(held, INVALID_HANDLE_VALUE);
         }
-        EXPECT_EQ(kv::layers::InstallFile(m_source.wstring(), m_target.wstring()), c.expected);
+        SetLastError(0);
+        const bool copied = kv::layers::InstallFile(m_source.wstring(), m_target.wstring());
+        const DWORD error = GetLastError();
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(copied, c.expected);
+        if (!c.expected) {
+            EXPECT_EQ(error, c.error);
+            const std::wstring message = kv::layers::InstallFailure(m_source.wstring(), m_target.wstring(), error);
+            EXPECT_EQ(message, L"cannot copy " + m_source.wstring() + L" to " + m_target.wstring() + L": " + c.reason);
+        }
         if (c.expected) {
             EXPECT_EQ(ReadAll(m_target), "the new build");
         } else if (c.older) {
@@ -117,6 +129,8 @@ TEST(DriverInstallSettingsApi, AFailedCopyFailsOverAFileAlreadyThere)
                                       L"Z:\\no-such-folder\\NoSuchConfig.dll", L"none.dat", {});
     ASSERT_FALSE(install.Ok());
     ASSERT_FALSE(install.DriverFolder().empty());
+    EXPECT_EQ(install.Error(), L"cannot copy Z:\\no-such-folder\\NoSuchConfig.dll to " + install.DriverFolder() +
+                                   L"NoSuchConfig.dll: the file to copy or the folder it goes to is missing (error 3)");
     const fs::path there = fs::path(install.DriverFolder()) / L"KvInstallCheck.dll";
     Write(there, "an older build");
     wchar_t temp[MAX_PATH] = {};

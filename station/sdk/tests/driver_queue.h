@@ -60,6 +60,7 @@ protected:
     std::unique_ptr<kv::layers::DriverInstall> m_install;
     bool m_settingsApi = false;  // the settings module put beside the configuration module
     bool m_resources = false;    // the UI resource and common utility modules put beside it
+    std::wstring m_failure;      // why a module could not be put beside it
 };
 
 // Whether a loaded settings module is the settings-API tap (it exports its controls, such as
