@@ -5,6 +5,7 @@
 #include <icm.h>
 
 #include <cwctype>
+#include <vector>
 
 #include "platform/handles.h"
 #include "platform/system_library.h"
@@ -19,7 +20,47 @@ kv::platform::SystemLibrary g_mscms{L"mscms.dll"};
 constexpr char kGetColorDirectoryW[] = "GetColorDirectoryW";
 using GetColorDirectory = kv::platform::BoundFunction<decltype(&::GetColorDirectoryW), g_mscms, kGetColorDirectoryW,
                                                       kv::platform::BindFailure::Zero>;
+// The prefix's install lock: one install or driver deletion at a time across the programs of
+// the prefix. Held for the object's life.
+class InstallLock {
+public:
+    InstallLock() : m_mutex(CreateMutexW(nullptr, FALSE, L"Local\\KvTestDriverInstall")) {
+        if (m_mutex) {
+            const DWORD wait = WaitForSingleObject(m_mutex.get(), INFINITE);
+            m_held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;  // abandoned: its holder ended
+        }
+    }
+    ~InstallLock() {
+        if (m_held) ReleaseMutex(m_mutex.get());
+    }
+    InstallLock(const InstallLock&) = delete;
+    InstallLock& operator=(const InstallLock&) = delete;
+
+private:
+    platform::UniqueHandle m_mutex;
+    bool m_held = false;
+};
+
+// Whether a queue of the prefix uses the driver (true also when the queues cannot be listed).
+bool DriverInUse(const std::wstring& driverName) {
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    if (needed == 0) return GetLastError() != ERROR_SUCCESS && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) return true;
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (printers[i].pDriverName && lstrcmpiW(printers[i].pDriverName, driverName.c_str()) == 0) return true;
+    return false;
+}
+
 }  // namespace
+
+bool DeleteDriverUnlessInUse(const std::wstring& driverName) {
+    const InstallLock lock;
+    if (DriverInUse(driverName)) return false;
+    return DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driverName.c_str())) != FALSE;
+}
 
 bool InstallFile(const std::wstring& source, const std::wstring& target) {
     if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
@@ -75,6 +116,7 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
                              const std::wstring& configPath, const std::wstring& dataFile,
                              const std::vector<std::wstring>& dependentFiles)
     : m_queue(queueName), m_driver(driverName) {
+    const InstallLock lock;
     wchar_t directory[MAX_PATH] = {};
     DWORD needed = 0;
     if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed)) {

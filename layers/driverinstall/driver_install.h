@@ -26,11 +26,19 @@ bool InstallFile(const std::wstring& source, const std::wstring& target);
 // written over nor put aside.
 std::wstring InstallFailure(const std::wstring& source, const std::wstring& target, DWORD error);
 
+// Deletes the printer driver `driverName` unless a queue of the prefix still uses it, as
+// Windows' spooler refuses (ERROR_PRINTER_DRIVER_IN_USE): Wine's deletes a driver from under the
+// queues of other programs, whose lookups of it then fail. True when the driver was deleted.
+// Runs under the prefix's install lock, so no other program installs a queue of it meanwhile.
+bool DeleteDriverUnlessInUse(const std::wstring& driverName);
+
 class DriverInstall {
 public:
     // Installs driver `driverName` with the configuration module `configPath` (a full path) and
     // the data file and dependent files found by name in `sourceFolder`, and adds queue
-    // `queueName`.
+    // `queueName`. The install holds the prefix's install lock (a named mutex) throughout, as
+    // the spooler takes one driver install at a time: another program's install or
+    // DeleteDriverUnlessInUse waits.
     DriverInstall(const std::wstring& queueName, const std::wstring& driverName, const std::wstring& sourceFolder,
                   const std::wstring& configPath, const std::wstring& dataFile, const std::vector<std::wstring>& dependentFiles);
     ~DriverInstall();

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winspool.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,49 @@ TEST(DriverInstallSettingsApi, AFailedCopyFailsOverAFileAlreadyThere)
     EXPECT_EQ(ReadAll(there), "the new build");
     fs::remove(there, ignored);
     fs::remove(source, ignored);
+}
+
+// A driver a queue still uses stays, as Windows' spooler keeps it; once no queue uses it, it goes.
+TEST(DeleteDriverUnlessInUse, KeepsADriverAQueueUsesAndDeletesItOnceUnused)
+{
+    const std::wstring driver = L"KV delete check " + std::to_wstring(GetCurrentProcessId());
+    const std::wstring queue = L"KV delete check queue " + std::to_wstring(GetCurrentProcessId());
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring file = std::wstring(system) + L"\\wineps.drv";
+    DRIVER_INFO_3W info = {};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(driver.c_str());
+    info.pDriverPath = info.pDataFile = info.pConfigFile = const_cast<LPWSTR>(file.c_str());
+    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) << GetLastError();
+    const auto installed = [&] {
+        DWORD needed = 0, count = 0;
+        EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed + sizeof(DRIVER_INFO_1W));
+        if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count)) return false;
+        const auto* drivers = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i)
+            if (driver == drivers[i].pName) return true;
+        return false;
+    };
+    PRINTER_INFO_2W printer = {};
+    printer.pPrinterName = const_cast<LPWSTR>(queue.c_str());
+    printer.pPortName = const_cast<LPWSTR>(L"FILE:");
+    printer.pDriverName = const_cast<LPWSTR>(driver.c_str());
+    printer.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
+    printer.pDatatype = const_cast<LPWSTR>(L"RAW");
+    DEVMODEW devmode = {};
+    devmode.dmSpecVersion = DM_SPECVERSION;
+    devmode.dmSize = sizeof devmode;
+    printer.pDevMode = &devmode;
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(added, nullptr) << GetLastError();
+    EXPECT_FALSE(kv::layers::DeleteDriverUnlessInUse(driver)) << "a queue uses the driver";
+    EXPECT_TRUE(installed());
+    DeletePrinter(added);
+    ClosePrinter(added);
+    EXPECT_TRUE(kv::layers::DeleteDriverUnlessInUse(driver));
+    EXPECT_FALSE(installed());
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ Kv470DriverQueue::~Kv470DriverQueue()
     const std::wstring driver = m_install->DriverName();
     const bool ok = m_install->Ok();
     m_install.reset();
-    if (ok) DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+    // A driver another program's queue still uses (the standard driver's name is shared) stays.
+    if (ok) kv::layers::DeleteDriverUnlessInUse(driver);
 }
 
 std::string Kv470DriverQueue::Error() const
