@@ -174,7 +174,7 @@ TEST_F(ErrorTable, WithoutTheRegistryValueNothingIsRead) {
 }
 
 TEST_F(ErrorTable, ReadsTheFieldsAskedFor) {
-    Register();
+    ASSERT_NO_FATAL_FAILURE(Register());
     CZULErrorTblUtil table;
     EXPECT_EQ(table.TablePath(), m_table);
     ZULErrorTableEntry entry;

@@ -61,7 +61,7 @@ void WriteSevenPrinters(const std::wstring& root) {
                       std::to_string(100 * i) + "\r\nPaperMaxLen=0\r\nBuzzer=1\r\nPowerSave=0\r\nLastNotification=" +
                       std::to_string(1700000000000LL + i) + "\r\n");
     }
-    WriteFile(DBFile(root), db);
+    ASSERT_NO_FATAL_FAILURE(WriteFile(DBFile(root), db));
 }
 
 // The arguments of a child running the scenario with that folder root and tag ("-": none, as a
@@ -238,7 +238,7 @@ TEST(PrinterDBFiles, AFailedMigrationLeavesTheOldDatabaseAsItWas) {
         "[base]\r\ncount=2\r\n"
         "[printer0]\r\nSerialNo=GOOD1\r\nQueueName=Q0\r\nPaperType=3\r\n"
         "[printer1]\r\nSerialNo=..\\..\\outside\r\nQueueName=Q1\r\nPaperType=4\r\n";
-    WriteFile(DBFile(root), v1);
+    ASSERT_NO_FATAL_FAILURE(WriteFile(DBFile(root), v1));
     ASSERT_EQ(RunChild(L"ReadsUnmigratedDatabase", root, FreshTag(L"v1bad")), 0u);
     EXPECT_EQ(kvtest::ReadTestFile(DBFile(root)), v1) << "the version-1 file is untouched";
     EXPECT_FALSE(std::filesystem::exists(DBFile(root) + L".tmp"));
@@ -247,21 +247,21 @@ TEST(PrinterDBFiles, AFailedMigrationLeavesTheOldDatabaseAsItWas) {
 
 TEST(PrinterDBFiles, EmptyAndDamagedDatabases) {
     std::wstring root = FreshRoot(L"empty");
-    WriteFile(DBFile(root), "[base]\r\nversion=2\r\ncount=0\r\n");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(DBFile(root), "[base]\r\nversion=2\r\ncount=0\r\n"));
     EXPECT_EQ(RunChild(L"EmptyDatabase", root, FreshTag(L"e")), 0u);
     // No file at all reads as an empty database too.
     std::wstring none = FreshRoot(L"none");
     EXPECT_EQ(RunChild(L"EmptyDatabase", none, FreshTag(L"n")), 0u);
     // An unknown version and an absurd count are refused, cleanly.
     std::wstring v3 = FreshRoot(L"v3");
-    WriteFile(DBFile(v3), "[base]\r\nversion=3\r\ncount=1\r\n[printer0]\r\nSerialNo=S\r\n");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(DBFile(v3), "[base]\r\nversion=3\r\ncount=1\r\n[printer0]\r\nSerialNo=S\r\n"));
     EXPECT_EQ(RunChild(L"RefusedDatabase", v3, FreshTag(L"v3")), 0u);
     std::wstring huge = FreshRoot(L"huge");
-    WriteFile(DBFile(huge), "[base]\r\nversion=2\r\ncount=2000000000\r\n");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(DBFile(huge), "[base]\r\nversion=2\r\ncount=2000000000\r\n"));
     EXPECT_EQ(RunChild(L"RefusedDatabase", huge, FreshTag(L"h")), 0u);
     // A count above the records present: the missing ones read with their defaults.
     std::wstring sparse = FreshRoot(L"sparse");
-    WriteFile(DBFile(sparse), "[base]\r\nversion=2\r\ncount=3\r\n[printer0]\r\nSerialNo=S0\r\nQueueName=Q0\r\n");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(DBFile(sparse), "[base]\r\nversion=2\r\ncount=3\r\n[printer0]\r\nSerialNo=S0\r\nQueueName=Q0\r\n"));
     EXPECT_EQ(RunChild(L"SparseDatabase", sparse, FreshTag(L"s")), 0u);
 }
 
@@ -288,7 +288,7 @@ TEST(PrinterDBFiles, AnInstallationOfItsOwnKeepsItsCacheWhileAnotherLoads) {
         Sleep(10);
     EXPECT_NE(GetFileAttributesW(loaded.c_str()), INVALID_FILE_ATTRIBUTES) << "the first child loaded its database";
     EXPECT_EQ(RunChild(L"EmptyDatabase", other, L"-"), 0u);
-    WriteFile(go, "");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(go, ""));
     EXPECT_EQ(kv::kit::ExitCodeOf(std::move(first), 120000), 0u) << "the first child's list stayed its own";
 }
 
@@ -298,7 +298,7 @@ TEST(DBChild, DISABLED_KeepsItsListWhileAnotherInstallationLoads) {
     std::vector<ZULPrinterInfo> list;
     ASSERT_TRUE(db->GetPrinterList(list));
     ASSERT_EQ(list.size(), 7u);
-    WriteFile(g_root + L"\\loaded", "");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(g_root + L"\\loaded", ""));
     const std::wstring go = g_root + L"\\go";
     for (int i = 0; i < 6000 && GetFileAttributesW(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
     ASSERT_TRUE(db->GetPrinterList(list));
@@ -316,7 +316,7 @@ TEST(PrinterDBChanges, AddDeleteAndRemoveReachFilesCacheAndOtherProcesses) {
         WriteFile(SettingsFile(root, std::wstring(serials[i], serials[i] + 2)),
                   "[setting]\r\nPaperType=" + std::to_string(20 + i) + "\r\nPaperRemain=" + std::to_string(5 * i) + "\r\n");
     }
-    WriteFile(DBFile(root), db);
+    ASSERT_NO_FATAL_FAILURE(WriteFile(DBFile(root), db));
     EXPECT_EQ(RunChild(L"AddsDeletesAndRemoves", root, FreshTag(L"c")), 0u);
     // Files: Q0 and the new Q3 remain, in that order; SB's and SC's settings files are gone.
     EXPECT_EQ(IniInt(DBFile(root), L"base", L"count"), 2);
@@ -336,7 +336,7 @@ TEST(PrinterDBChanges, DeletingWithoutSettingsFileStillRemovesAndTheLastLeavesNo
     std::wstring root = FreshRoot(L"gone");
     WriteFile(DBFile(root), "[base]\r\nversion=2\r\ncount=2\r\n[printer0]\r\nSerialNo=G0\r\nQueueName=Q0\r\n"
                             "[printer1]\r\nSerialNo=G1\r\nQueueName=Q1\r\n");
-    WriteFile(SettingsFile(root, L"G1"), "[setting]\r\nPaperType=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(SettingsFile(root, L"G1"), "[setting]\r\nPaperType=1\r\n"));
     EXPECT_EQ(RunChild(L"DeletingAPrinterWhoseFileIsGone", root, FreshTag(L"g")), 0u);
     EXPECT_EQ(IniInt(DBFile(root), L"base", L"count"), 0);
     EXPECT_FALSE(std::filesystem::exists(SettingsFile(root, L"G1")));

@@ -5,6 +5,7 @@
 #include <icm.h>
 
 #include <cwctype>
+#include <vector>
 
 #include "platform/handles.h"
 #include "platform/system_library.h"
@@ -19,7 +20,47 @@ kv::platform::SystemLibrary g_mscms{L"mscms.dll"};
 constexpr char kGetColorDirectoryW[] = "GetColorDirectoryW";
 using GetColorDirectory = kv::platform::BoundFunction<decltype(&::GetColorDirectoryW), g_mscms, kGetColorDirectoryW,
                                                       kv::platform::BindFailure::Zero>;
+// The prefix's install lock: one install or driver deletion at a time across the programs of
+// the prefix. Held for the object's life.
+class InstallLock {
+public:
+    InstallLock() : m_mutex(CreateMutexW(nullptr, FALSE, L"Local\\KvTestDriverInstall")) {
+        if (m_mutex) {
+            const DWORD wait = WaitForSingleObject(m_mutex.get(), INFINITE);
+            m_held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;  // abandoned: its holder ended
+        }
+    }
+    ~InstallLock() {
+        if (m_held) ReleaseMutex(m_mutex.get());
+    }
+    InstallLock(const InstallLock&) = delete;
+    InstallLock& operator=(const InstallLock&) = delete;
+
+private:
+    platform::UniqueHandle m_mutex;
+    bool m_held = false;
+};
+
+// Whether a queue of the prefix uses the driver (true also when the queues cannot be listed).
+bool DriverInUse(const std::wstring& driverName) {
+    DWORD needed = 0, count = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+    if (needed == 0) return GetLastError() != ERROR_SUCCESS && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) return true;
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (printers[i].pDriverName && lstrcmpiW(printers[i].pDriverName, driverName.c_str()) == 0) return true;
+    return false;
+}
+
 }  // namespace
+
+bool DeleteDriverUnlessInUse(const std::wstring& driverName) {
+    const InstallLock lock;
+    if (DriverInUse(driverName)) return false;
+    return DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driverName.c_str())) != FALSE;
+}
 
 bool InstallFile(const std::wstring& source, const std::wstring& target) {
     if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
@@ -46,10 +87,36 @@ bool InstallFile(const std::wstring& source, const std::wstring& target) {
     return true;
 }
 
+std::wstring InstallFailure(const std::wstring& source, const std::wstring& target, DWORD error) {
+    std::wstring reason;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        reason = L"the file to copy or the folder it goes to is missing";
+        break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        reason = L"another program holds the file there open, so that it can be neither written over nor put aside";
+        break;
+    case ERROR_ACCESS_DENIED:
+        reason = L"access is denied";
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        reason = L"the disk is full";
+        break;
+    default:
+        reason = L"the copy failed";
+        break;
+    }
+    return L"cannot copy " + source + L" to " + target + L": " + reason + L" (error " + std::to_wstring(error) + L")";
+}
+
 DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& driverName, const std::wstring& sourceFolder,
                              const std::wstring& configPath, const std::wstring& dataFile,
                              const std::vector<std::wstring>& dependentFiles)
     : m_queue(queueName), m_driver(driverName) {
+    const InstallLock lock;
     wchar_t directory[MAX_PATH] = {};
     DWORD needed = 0;
     if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed)) {
@@ -64,12 +131,14 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
     std::vector<std::wstring> all = dependentFiles;
     all.push_back(dataFile);
     if (!InstallFile(configPath, m_folder + configFile)) {
-        m_error = L"cannot copy " + configPath;
+        const DWORD error = GetLastError();
+        m_error = InstallFailure(configPath, m_folder + configFile, error);
         return;
     }
     for (const std::wstring& f : all) {
         if (!InstallFile(source + f, m_folder + f)) {
-            m_error = L"cannot copy " + source + f;
+            const DWORD error = GetLastError();
+            m_error = InstallFailure(source + f, m_folder + f, error);
             return;
         }
     }
@@ -86,7 +155,8 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
             return;
         }
         if (!InstallFile(source + f, std::wstring(color) + L"\\" + f)) {
-            m_error = L"cannot copy " + source + f + L" into the colour directory";
+            const DWORD error = GetLastError();
+            m_error = InstallFailure(source + f, std::wstring(color) + L"\\" + f, error);
             return;
         }
     }

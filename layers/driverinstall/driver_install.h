@@ -17,14 +17,28 @@ namespace kv::layers {
 // Copies `source` to `target` (full paths), over the file there. A file there that cannot be
 // written over (a module some process has loaded) is renamed aside first. True only when the
 // copy was made: a missing or unreadable source, or a copy that fails, is false whatever file
-// is already at `target` (which is then left as it was).
+// is already at `target` (which is then left as it was), and GetLastError() is then the error of
+// the step that failed.
 bool InstallFile(const std::wstring& source, const std::wstring& target);
+
+// What a failed InstallFile says: "cannot copy SOURCE to TARGET: " and the reason for `error`
+// (its GetLastError()), which names a file another program holds open so that it can be neither
+// written over nor put aside.
+std::wstring InstallFailure(const std::wstring& source, const std::wstring& target, DWORD error);
+
+// Deletes the printer driver `driverName` unless a queue of the prefix still uses it, as
+// Windows' spooler refuses (ERROR_PRINTER_DRIVER_IN_USE): Wine's deletes a driver from under the
+// queues of other programs, whose lookups of it then fail. True when the driver was deleted.
+// Runs under the prefix's install lock, so no other program installs a queue of it meanwhile.
+bool DeleteDriverUnlessInUse(const std::wstring& driverName);
 
 class DriverInstall {
 public:
     // Installs driver `driverName` with the configuration module `configPath` (a full path) and
     // the data file and dependent files found by name in `sourceFolder`, and adds queue
-    // `queueName`.
+    // `queueName`. The install holds the prefix's install lock (a named mutex) throughout, as
+    // the spooler takes one driver install at a time: another program's install or
+    // DeleteDriverUnlessInUse waits.
     DriverInstall(const std::wstring& queueName, const std::wstring& driverName, const std::wstring& sourceFolder,
                   const std::wstring& configPath, const std::wstring& dataFile, const std::vector<std::wstring>& dependentFiles);
     ~DriverInstall();

@@ -80,7 +80,7 @@ TEST(ModuleTls, EachDeliverableLoadedAndUnloadedAgainAndAgainKeepsTheProcesssTls
         SCOPED_TRACE(Narrow(path));
         HMODULE first = LoadLibraryW(path.c_str());
         ASSERT_NE(first, nullptr) << GetLastError();
-        KeepWhatItBrought(first);
+        ASSERT_NO_FATAL_FAILURE(KeepWhatItBrought(first));
         FreeLibrary(first);
         const int before = FreeTlsIndexes();
         int loaded = 0;
@@ -110,7 +110,7 @@ TEST(ModuleTls, AModuleThatUsedItsThreadRecordsGivesItsIndexBackAfterItsLastDest
     const std::wstring probe = Beside(L"KvModuleTlsProbe.dll");
     HMODULE first = LoadLibraryW(probe.c_str());
     ASSERT_NE(first, nullptr) << GetLastError();
-    KeepWhatItBrought(first);
+    ASSERT_NO_FATAL_FAILURE(KeepWhatItBrought(first));
     FreeLibrary(first);
     const int before = FreeTlsIndexes();
     int staleUses = 0, wrongExits = 0;

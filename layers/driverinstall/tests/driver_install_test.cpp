@@ -1,14 +1,17 @@
-// The install's file copies: true only when the file was copied, whatever was there before.
+// The install's file copies: true only when the file was copied, whatever was there before, and a
+// failure that says what kept the file from being copied.
 #include "layers/driverinstall/driver_install.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winspool.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,13 +60,16 @@ TEST_F(InstallFileTest, TrueOnlyWhenTheCopyWasMadeWhateverIsAlreadyThere)
         bool older;        // an older file is at the target
         bool heldOpen;     // the file there is open with no sharing at all
         bool expected;
+        DWORD error;       // GetLastError() after a failed copy
+        const wchar_t* reason;  // what the failure's message says of it
     };
     const Case cases[] = {
-        {"a fresh copy", true, false, false, true},
-        {"over an older file", true, true, false, true},
-        {"no source, nothing there", false, false, false, false},
-        {"no source, an older file there", false, true, false, false},
-        {"the file there held with no sharing", true, true, true, false},
+        {"a fresh copy", true, false, false, true, 0, nullptr},
+        {"over an older file", true, true, false, true, 0, nullptr},
+        {"no source, nothing there", false, false, false, false, ERROR_FILE_NOT_FOUND, L"the file to copy or the folder it goes to is missing (error 2)"},
+        {"no source, an older file there", false, true, false, false, ERROR_FILE_NOT_FOUND, L"the file to copy or the folder it goes to is missing (error 2)"},
+        {"the file there held with no sharing", true, true, true, false, ERROR_SHARING_VIOLATION,
+         L"another program holds the file there open, so that it can be neither written over nor put aside (error 32)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,8 +83,16 @@ TEST_F(InstallFileTest, TrueOnlyWhenTheCopyWasMadeWhateverIsAlreadyThere)
             held = CreateFileW(m_target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             ASSERT_NE(held, INVALID_HANDLE_VALUE);
         }
-        EXPECT_EQ(kv::layers::InstallFile(m_source.wstring(), m_target.wstring()), c.expected);
+        SetLastError(0);
+        const bool copied = kv::layers::InstallFile(m_source.wstring(), m_target.wstring());
+        const DWORD error = GetLastError();
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(copied, c.expected);
+        if (!c.expected) {
+            EXPECT_EQ(error, c.error);
+            const std::wstring message = kv::layers::InstallFailure(m_source.wstring(), m_target.wstring(), error);
+            EXPECT_EQ(message, L"cannot copy " + m_source.wstring() + L" to " + m_target.wstring() + L": " + c.reason);
+        }
         if (c.expected) {
             EXPECT_EQ(ReadAll(m_target), "the new build");
         } else if (c.older) {
@@ -117,6 +131,8 @@ TEST(DriverInstallSettingsApi, AFailedCopyFailsOverAFileAlreadyThere)
                                       L"Z:\\no-such-folder\\NoSuchConfig.dll", L"none.dat", {});
     ASSERT_FALSE(install.Ok());
     ASSERT_FALSE(install.DriverFolder().empty());
+    EXPECT_EQ(install.Error(), L"cannot copy Z:\\no-such-folder\\NoSuchConfig.dll to " + install.DriverFolder() +
+                                   L"NoSuchConfig.dll: the file to copy or the folder it goes to is missing (error 3)");
     const fs::path there = fs::path(install.DriverFolder()) / L"KvInstallCheck.dll";
     Write(there, "an older build");
     wchar_t temp[MAX_PATH] = {};
@@ -131,6 +147,49 @@ TEST(DriverInstallSettingsApi, AFailedCopyFailsOverAFileAlreadyThere)
     EXPECT_EQ(ReadAll(there), "the new build");
     fs::remove(there, ignored);
     fs::remove(source, ignored);
+}
+
+// A driver a queue still uses stays, as Windows' spooler keeps it; once no queue uses it, it goes.
+TEST(DeleteDriverUnlessInUse, KeepsADriverAQueueUsesAndDeletesItOnceUnused)
+{
+    const std::wstring driver = L"KV delete check " + std::to_wstring(GetCurrentProcessId());
+    const std::wstring queue = L"KV delete check queue " + std::to_wstring(GetCurrentProcessId());
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring file = std::wstring(system) + L"\\wineps.drv";
+    DRIVER_INFO_3W info = {};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(driver.c_str());
+    info.pDriverPath = info.pDataFile = info.pConfigFile = const_cast<LPWSTR>(file.c_str());
+    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) << GetLastError();
+    const auto installed = [&] {
+        DWORD needed = 0, count = 0;
+        EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed + sizeof(DRIVER_INFO_1W));
+        if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count)) return false;
+        const auto* drivers = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i)
+            if (driver == drivers[i].pName) return true;
+        return false;
+    };
+    PRINTER_INFO_2W printer = {};
+    printer.pPrinterName = const_cast<LPWSTR>(queue.c_str());
+    printer.pPortName = const_cast<LPWSTR>(L"FILE:");
+    printer.pDriverName = const_cast<LPWSTR>(driver.c_str());
+    printer.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
+    printer.pDatatype = const_cast<LPWSTR>(L"RAW");
+    DEVMODEW devmode = {};
+    devmode.dmSpecVersion = DM_SPECVERSION;
+    devmode.dmSize = sizeof devmode;
+    printer.pDevMode = &devmode;
+    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(added, nullptr) << GetLastError();
+    EXPECT_FALSE(kv::layers::DeleteDriverUnlessInUse(driver)) << "a queue uses the driver";
+    EXPECT_TRUE(installed());
+    DeletePrinter(added);
+    ClosePrinter(added);
+    EXPECT_TRUE(kv::layers::DeleteDriverUnlessInUse(driver));
+    EXPECT_FALSE(installed());
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     {
         MainteTool::SetUp();
         if (HasFatalFailure()) return;
-        InstallPaperInformation();
+        ASSERT_NO_FATAL_FAILURE(InstallPaperInformation());
     }
     // Opens the adjustment menu and the screen behind its button.
     HWND OpenScreen(int button, UINT screen)
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(Adjustment, ThePaperFeedShowsAFortyFourInchRollByItsOwnWidth)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     KvEmuSetPaper(Emu(0).c_str(), 44 * 360, 0, 500);  // 1/360 inch: 1118 mm
     const struct { const wchar_t* command; const wchar_t* width; } units[] = {{L"/u inch", L"44.0"}, {L"/u meter", L"1118"}};
     for (const auto& u : units) {
@@ -137,7 +137,7 @@ protected:
 
 TEST_F(Adjustment, TheAlignmentNamesThePaperPrintsItsPatternAndWritesOneValueForTheThreeQualities)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);  // a roll of printer paper 0 (media 700)
     KvEmuSetWorkPolls(Emu(0).c_str(), 2);          // a pattern takes two status polls to print
     ASSERT_NE(StartTool(), nullptr);
@@ -192,7 +192,7 @@ TEST_F(Adjustment, TheAlignmentNamesThePaperPrintsItsPatternAndWritesOneValueFor
 
 TEST_F(Adjustment, ThePaperFeedShowsTheWidthAndWritesTheLoadedPapersValue)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);
     KvEmuSetWorkPolls(Emu(0).c_str(), 2);
     ASSERT_NE(StartTool(), nullptr);
@@ -236,7 +236,7 @@ TEST_F(Adjustment, ThePaperFeedShowsTheWidthAndWritesTheLoadedPapersValue)
 TEST_F(AdjustmentPaperList, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
 {
     // Printer paper 80 is media 720 in the SDK's numbering, which the KV470's list lacks.
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     KvEmuSetPaper(Emu(0).c_str(), 2976, 80, 500);
     ASSERT_NE(StartTool(), nullptr);
     const struct { int button; UINT screen; const wchar_t* caption; } screens[] = {
@@ -262,7 +262,7 @@ TEST_F(AdjustmentPaperList, APaperTypeOutsideTheListClosesEitherScreenWithItsMes
 
 TEST_F(AdjustmentPaperList, TheListOfPaperTypesIsTheDriversInTheLanguageAskedForAndAFailedReadKeepsIt)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     std::vector<YotItem> english;
     ASSERT_TRUE(GetYotItemList(Queue(0).c_str(), 1033, english));
     ASSERT_EQ(english.size(), 3u);

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(FirmwareUpdate, NoPrinterNeedingAnUpdateEndsAtOnceWithoutProgress)
 {
-    Register({{L"KV470 Firm A", "SNFW01", "KV10.05"}});
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Firm A", "SNFW01", "KV10.05"}}));
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -52,7 +52,7 @@ TEST_F(FirmwareUpdate, NoPrinterNeedingAnUpdateEndsAtOnceWithoutProgress)
 
 TEST_F(FirmwareUpdate, TwoPrintersOneFailingKeepTheProgressUntilTheSecondThenFailed)
 {
-    Register({{L"KV470 Firm B", "SNFW02", "KV10.01"}, {L"KV470 Firm C", "SNFW03", "KV10.01"}});
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Firm B", "SNFW02", "KV10.01"}, {L"KV470 Firm C", "SNFW03", "KV10.01"}}));
     KvEmuSetWorkPolls(Emu(0).c_str(), 2);
     KvEmuSetWorkPolls(Emu(1).c_str(), 6);
     KvEmuSetFirmwareRefusal(Emu(0).c_str(), 1);

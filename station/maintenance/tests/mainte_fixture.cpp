@@ -244,7 +244,7 @@ void MainteTool::Register(const std::vector<PrinterSetup>& printers)
         } else {
             m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name));
         }
-        ASSERT_TRUE(m_queues.back()->Ok());
+        ASSERT_TRUE(m_queues.back()->Ok()) << Narrow(m_queues.back()->Error());
         const size_t at = m_queues.size() - 1;
         const std::string emu = Emu(at);
         const std::string usb = "KV4700000" + std::to_string(at) + "SERIAL0" + std::to_string(at);
@@ -311,7 +311,7 @@ bool MainteTool::CloseTool()
     return m_driver.WaitForExit();
 }
 
-std::string MainteTool::Emu(size_t i) const { return Narrow(m_queues[i]->Name()); }
+std::string MainteTool::Emu(size_t i) const { return Narrow(Queue(i)); }
 
 std::vector<std::string> MainteTool::TapCalls()
 {

@@ -36,7 +36,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Registers the printers in place of those registered before (call before StartTool).
+    // Registers the printers in place of those registered before (call before StartTool). A
+    // printer it could not set up (its queue, the driver's install) is a fatal failure: call it
+    // as ASSERT_NO_FATAL_FAILURE(Register(...)), so the test ends there with what failed.
     void Register(const std::vector<PrinterSetup>& printers);
     // Removes every registered printer.
     void ClearDatabase();
@@ -50,10 +52,13 @@ protected:
     // Closes the main dialog with its Close button and waits for the application to end.
     bool CloseTool();
 
+    // Printer i's emulator and queue; a printer Register did not set up ends the test with an
+    // exception rather than reading past the list.
     std::string Emu(size_t i) const;
-    std::wstring Queue(size_t i) const { return m_queues[i]->Name(); }
+    std::wstring Queue(size_t i) const { return m_queues.at(i)->Name(); }
     // Installs the installation's adjustment patterns and the tests' print-mode definition file
-    // (the papers' names come from the settings module of the queues' KV470 driver).
+    // (the papers' names come from the settings module of the queues' KV470 driver); a file it
+    // cannot read is a fatal failure (call it through ASSERT_NO_FATAL_FAILURE).
     void InstallPaperInformation();
     // Writes an installed file, put back as it was at the end.
     void Install(const std::filesystem::path& file, const std::string& text);

@@ -101,12 +101,12 @@ protected:
 
 TEST_F(History, TheTablesAreListedBoundedWithTheTotalCopiesAndSavedAsText)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     std::string fatal;
     for (int i = 0; i < 25; ++i) fatal += Entry(static_cast<uint16_t>(i == 0 ? 0x000B : 0x100 + i), i + 1, 13, 4, 25, 20, 43);
     const std::string normal = Entry(0, 1, 25, 1, 2, 3, 4) + Entry(59, 2, 25, 1, 3, 4, 5) + Entry(1, 0, 25, 1, 4, 5, 6) +
                                Entry(4, 4, 25, 1, 5, 6, 7);
-    SetTables(fatal, normal);
+    ASSERT_NO_FATAL_FAILURE(SetTables(fatal, normal));
     ASSERT_NE(StartTool(L"/d dmy"), nullptr);
     const HWND menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
@@ -173,7 +173,7 @@ TEST_F(History, TheTablesAreListedBoundedWithTheTotalCopiesAndSavedAsText)
 
 TEST_F(History, TwoEntriesGiveTwoRowsAndTheYearMonthDayOrder)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     SetTables(Entry(0x0001, 1, 13, 4, 25, 20, 43) + Entry(0x0002, 2, 13, 4, 26, 8, 0),
               Entry(7, 1, 13, 4, 25, 20, 43));
     ASSERT_NE(StartTool(L"/d ymd"), nullptr);
@@ -197,7 +197,7 @@ TEST_F(History, TwoEntriesGiveTwoRowsAndTheYearMonthDayOrder)
 // the screen lists nothing, with the total copies, instead of the communication error 400.
 TEST_F(History, AnEmptyHistoryIsAnEmptyListNotAnError)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     ASSERT_EQ(KvEmuSetErrorHistory(Emu(0).c_str(), 0, 0, ""), 0);
     for (uint32_t page = 0; page < 4; ++page) ASSERT_EQ(KvEmuSetErrorHistory(Emu(0).c_str(), 1, page, ""), 0);
     {
@@ -244,7 +244,7 @@ TEST_F(History, AnEmptyHistoryIsAnEmptyListNotAnError)
 
 TEST_F(History, AnUnreachablePrinterGives400AndTheScreenCloses)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     ASSERT_NE(StartTool(), nullptr);
     const HWND menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
@@ -270,8 +270,8 @@ TEST_F(History, AnUnreachablePrinterGives400AndTheScreenCloses)
 
 TEST_F(History, BackIsIgnoredWhileTheTablesAreRead)
 {
-    Register(kOnePrinter);
-    SetTables(Entry(1, 1, 20, 1, 1, 0, 0), Entry(3, 1, 20, 1, 1, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
+    ASSERT_NO_FATAL_FAILURE(SetTables(Entry(1, 1, 20, 1, 1, 0, 0), Entry(3, 1, 20, 1, 1, 0, 0)));
     ASSERT_NE(StartTool(), nullptr);
     const HWND menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
@@ -298,7 +298,7 @@ TEST_F(History, BackIsIgnoredWhileTheTablesAreRead)
 
 TEST_F(History, ThePartsReplacementDateByOrderABadTimeAndAFailure)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     const uint8_t cutter[7] = {0x07, 0xE8, 12, 31, 12, 0, 0};  // 31 December 2024, noon
     ASSERT_EQ(KvEmuSetCutter(Emu(0).c_str(), cutter), 0);
     ASSERT_NE(StartTool(L"/d mdy"), nullptr);
@@ -343,8 +343,8 @@ TEST_F(History, ThePartsReplacementDateByOrderABadTimeAndAFailure)
 
 TEST_F(History, TheErrorHistoryThroughMachineControlAndItsTags)
 {
-    Register(kOnePrinter);
-    SetTables(Entry(1, 1, 20, 1, 1, 0, 0) + Entry(2, 2, 20, 1, 1, 0, 0), Entry(3, 1, 20, 1, 1, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
+    ASSERT_NO_FATAL_FAILURE(SetTables(Entry(1, 1, 20, 1, 1, 0, 0) + Entry(2, 2, 20, 1, 1, 0, 0), Entry(3, 1, 20, 1, 1, 0, 0)));
     IMachineCtrlIF* machine = nullptr;
     ASSERT_EQ(MC_CreateInstance(Queue(0).c_str(), &machine), 0);
     CMCVariant fatal;

@@ -116,9 +116,8 @@ protected:
 
 TEST_F(CollectLogs, TwoPrintersOneSwitchedOffGiveOneArchiveAndNoTemporaryFile)
 {
-    Register({{L"KV470 Logs A", "SNLG01", "KV10.05"}, {L"KV470 Logs B", "SNLG02", "KV10.05"}});
-    ASSERT_FALSE(HasFatalFailure());
-    InstallArchiver(true);
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Logs A", "SNLG01", "KV10.05"}, {L"KV470 Logs B", "SNLG02", "KV10.05"}}));
+    ASSERT_NO_FATAL_FAILURE(InstallArchiver(true));
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -178,9 +177,8 @@ TEST_F(CollectLogs, TwoPrintersOneSwitchedOffGiveOneArchiveAndNoTemporaryFile)
 
 TEST_F(CollectLogs, CancelDoesNothingAndAFailingArchiverGives532)
 {
-    Register({{L"KV470 Logs C", "SNLG03", "KV10.05"}});
-    ASSERT_FALSE(HasFatalFailure());
-    InstallArchiver(false);
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Logs C", "SNLG03", "KV10.05"}}));
+    ASSERT_NO_FATAL_FAILURE(InstallArchiver(false));
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
     ASSERT_NE(screen, nullptr);

@@ -110,7 +110,7 @@ protected:
 
 TEST_F(Management, RegisterDeleteRemovesAnUnreachablePrinterAndItsSettingFiles)
 {
-    Register({{L"KV470 Manage A", "SNMG01", "KV10.05"}, {L"KV470 Manage B", "SNMG02", "KV10.05"}});
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Manage A", "SNMG01", "KV10.05"}, {L"KV470 Manage B", "SNMG02", "KV10.05"}}));
     wchar_t data[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data);
     const std::filesystem::path settings = std::filesystem::path(data) / L"Quintara" / L"KV470" / L"printsettings";
@@ -164,7 +164,7 @@ TEST_F(Management, RegisterDeleteRemovesAnUnreachablePrinterAndItsSettingFiles)
 
 TEST_F(Management, ReplaceRefusesWhileAPrinterWorksAndWithoutANewPrinter)
 {
-    Register({{L"KV470 Manage C", "SNMG03", "KV10.05"}});
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Manage C", "SNMG03", "KV10.05"}}));
     ASSERT_NE(StartTool(), nullptr);
     ASSERT_NE(OpenMenu(), nullptr);
     m_driver.Click(m_menu, 1024);
@@ -193,9 +193,9 @@ TEST_F(Management, ReplaceRefusesWhileAPrinterWorksAndWithoutANewPrinter)
 
 TEST_F(Management, ReplaceRefusesTwoNewPrintersAtOnce)
 {
-    Register({{L"KV470 Manage D", "SNMG04", "KV10.05"}});
-    ConnectNewPrinter(L"KV470 New A");
-    ConnectNewPrinter(L"KV470 New B");
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Manage D", "SNMG04", "KV10.05"}}));
+    ASSERT_NO_FATAL_FAILURE(ConnectNewPrinter(L"KV470 New A"));
+    ASSERT_NO_FATAL_FAILURE(ConnectNewPrinter(L"KV470 New B"));
     ASSERT_NE(StartTool(), nullptr);
     ASSERT_NE(OpenMenu(), nullptr);
     m_driver.Click(m_menu, 1024);
@@ -215,10 +215,10 @@ TEST_F(Management, ReplaceRefusesTwoNewPrintersAtOnce)
 
 TEST_F(Management, ReplaceOffersEveryUnreachablePrinterAndAChooserClosedWithoutARowChangesNothing)
 {
-    Register({{L"KV470 Manage E", "SNMG05", "KV10.05"},
-              {L"KV470 Manage F", "SNMG06", "KV10.05"},
-              {L"KV470 Manage G", "SNMG07", "KV10.05"}});
-    ConnectNewPrinter(L"KV470 New C");
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Manage E", "SNMG05", "KV10.05"},
+                                      {L"KV470 Manage F", "SNMG06", "KV10.05"},
+                                      {L"KV470 Manage G", "SNMG07", "KV10.05"}}));
+    ASSERT_NO_FATAL_FAILURE(ConnectNewPrinter(L"KV470 New C"));
     ASSERT_NE(StartTool(), nullptr);
     ASSERT_NE(OpenMenu(), nullptr);
     // The three registered printers are switched off: each is a candidate.
@@ -316,10 +316,8 @@ protected:
         for (const std::string& serial : moreMissing)
             setups.push_back({L"KV470 Gamma " + std::wstring(serial.begin(), serial.end()), serial, "KV10.05"});
         m_kept = std::wstring(kept.begin(), kept.end());
-        InstallPaperInformation();
-        if (HasFatalFailure()) return;
-        Register(setups);
-        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(InstallPaperInformation());
+        ASSERT_NO_FATAL_FAILURE(Register(setups));
         m_registered = setups.size();
         for (size_t i = 0; i < m_registered; ++i) {
             const std::wstring link = L"{6A1C0E2B-5D4F-4B8A-9C3E-00000000000" + std::to_wstring(i) + L"}";
@@ -329,8 +327,7 @@ protected:
         CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
         ASSERT_TRUE(db->SetPaperType(1, 701) && db->SetPaperRemain(1, 5000) && db->SetBuzzer(1, 1) && db->SetPowerSave(1, 5));
         for (size_t i = 2; i < m_registered; ++i) ASSERT_TRUE(db->SetPaperType(static_cast<int>(i), 702));
-        ConnectNewPrinter(L"KV470 New P");
-        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(ConnectNewPrinter(L"KV470 New P"));
         m_newQueue = Queue(m_registered);
         KvEmuSetFirmwareVersion(Emu(m_registered).c_str(), "KV10.05");  // current: no update on leaving
         // What registration made: the new printer's queue with an EX partner on a port of its own.
@@ -501,8 +498,7 @@ protected:
 // saving reached it; the printer that stayed is untouched.
 TEST_F(ManagementProgram, ReplaceGivesAnUnpluggedPrintersPlaceAndSettingsToTheNewPrinter)
 {
-    Printers("SNMP01", "SNMP02");
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(Printers("SNMP01", "SNMP02"));
     const std::wstring keptLink = LinkId(0), goneLink = LinkId(1);
     HWND screen = OpenReplaceScreen();
     ASSERT_NE(screen, nullptr);
@@ -538,8 +534,7 @@ TEST_F(ManagementProgram, ReplaceGivesAnUnpluggedPrintersPlaceAndSettingsToTheNe
 // no record, queue or link id has changed, and leaving the menu asks for no restart.
 TEST_F(ManagementProgram, ReplaceWithTheNewPrinterUnpluggedMidwayChangesNothingAndSaysSo)
 {
-    Printers("SNMP03", "SNMP04", {"SNMP05"});
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(Printers("SNMP03", "SNMP04", {"SNMP05"}));
     const auto before = Records();
     const std::wstring links[] = {LinkId(0), LinkId(1), LinkId(2)};
     HWND screen = OpenReplaceScreen();

@@ -26,7 +26,7 @@ protected:
     {
         MainteTool::SetUp();
         if (HasFatalFailure()) return;
-        InstallPaperInformation();
+        ASSERT_NO_FATAL_FAILURE(InstallPaperInformation());
     }
     HWND OpenScreen()
     {
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(PaperSettings, ShowsTheLoadedPaperAsksAnotherTypesRemainAndWritesTypeAndLength)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     KvEmuSetPaper(Emu(0).c_str(), kWidth152, 0, 6549);  // printer paper 0 (media 700), 6549 cm left
     ASSERT_NE(StartTool(L"/u meter"), nullptr);
     const HWND screen = OpenScreen();
@@ -124,7 +124,7 @@ TEST_F(PaperSettings, ShowsTheLoadedPaperAsksAnotherTypesRemainAndWritesTypeAndL
 
 TEST_F(PaperSettings, InchShowsFeetAndAChangedWidthAsksForAConfirmation)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     KvEmuSetPaper(Emu(0).c_str(), kWidth152, 0, 500);
     ASSERT_NE(StartTool(L"/u inch"), nullptr);
     const HWND screen = OpenScreen();
@@ -168,7 +168,7 @@ TEST_F(PaperSettings, NoPaperOrNoPrinterClosesTheScreenWithItsMessage)
     };
     for (const auto& c : cases) {
         if (c.registered) {
-            Register(kOnePrinter);
+            ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
             KvEmuSetPaper(Emu(0).c_str(), 0, 0, 0);
         } else {
             ClearDatabase();
@@ -202,7 +202,7 @@ TEST_F(PaperSettings, TheMaximumLengthOfAStandardAndAnUnknownPaper)
 TEST_F(PaperSettings, AFortyFourInchRollShowsItsOwnWidthInBothUnitsAndSetWritesIt)
 {
     constexpr uint16_t kWidth44in = 44 * 360;  // 1/360 inch: 1118 mm
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     KvEmuSetPaper(Emu(0).c_str(), kWidth44in, 0, 3048);
     ASSERT_NE(StartTool(L"/u meter"), nullptr);
     HWND screen = OpenScreen();

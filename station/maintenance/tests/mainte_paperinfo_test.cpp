@@ -128,7 +128,7 @@ protected:
 
 TEST_F(PaperInformation, TheInstalledDefinitionsAreWrittenAgainWithoutTheAdminProgram)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     InstallDefinitions("5.2");
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
@@ -152,7 +152,7 @@ TEST_F(PaperInformation, TheInstalledDefinitionsAreWrittenAgainWithoutTheAdminPr
 
 TEST_F(PaperInformation, WithoutDefinitionsOrWithANonPackageExecuteRefuses)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     NoDefinitions();
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
@@ -190,7 +190,7 @@ TEST_F(PaperInformation, WithoutDefinitionsOrWithANonPackageExecuteRefuses)
 
 TEST_F(PaperInformation, APackageGoesToTheAdminProgramAndItsExitCodeDecides)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     InstallDefinitions("5.2");
     WriteFlags(0, 0);  // "reboot" 0: a restart calls nothing
     ASSERT_NE(StartTool(), nullptr);

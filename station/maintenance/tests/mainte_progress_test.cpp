@@ -21,7 +21,7 @@ class ProgressKinds : public MainteTool {};
 
 TEST_F(ProgressKinds, APrintOrInitialiseEndWhileAMaintenanceRunsLeavesItsProgressUp)
 {
-    Register({{L"KV470 Progress A", "SNPK01", "KV10.05"}});
+    ASSERT_NO_FATAL_FAILURE(Register({{L"KV470 Progress A", "SNPK01", "KV10.05"}}));
     KvEmuSetWorkPolls(Emu(0).c_str(), 2);
     ASSERT_NE(StartTool(), nullptr);
     m_driver.Click(m_main, 1019);

@@ -169,7 +169,7 @@ protected:
 
 TEST_F(SpoolFolder, NoChangeRefusalsAndTooLongAPath)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -208,7 +208,7 @@ TEST_F(SpoolFolder, NoChangeRefusalsAndTooLongAPath)
 
 TEST_F(SpoolFolder, AHotFolderChangeWritesTheSettingGrantsModifyAndRemovesTheOldOne)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -249,7 +249,7 @@ TEST_F(SpoolFolder, AHotFolderChangeWritesTheSettingGrantsModifyAndRemovesTheOld
 TEST_F(SpoolFolder, WithTheNoDeleteFlagTheOldFolderStaysAndThePrintManagerIsTold)
 {
     WriteConfig(1);
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
@@ -264,7 +264,7 @@ TEST_F(SpoolFolder, WithTheNoDeleteFlagTheOldFolderStaysAndThePrintManagerIsTold
 
 TEST_F(SpoolFolder, TheSpoolFolderGoesToTheAdminProgramAndAFailureKeepsTheStoredValue)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     ASSERT_NE(StartTool(), nullptr);
     const HWND screen = OpenScreen();
     ASSERT_NE(screen, nullptr);

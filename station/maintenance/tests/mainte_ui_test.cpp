@@ -37,7 +37,7 @@ class MainDialog : public MainteTool {};
 
 TEST_F(MainDialog, ListsThePrintersAndShowsTheOneGivenWithP)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     // A lower-case "/p" with the second printer's queue name; no EX queue is linked, so each
     // printer is listed under its own queue name.
     ASSERT_NE(StartTool(L"/p \"" + Queue(1) + L"\""), nullptr);
@@ -63,7 +63,7 @@ TEST_F(MainDialog, ListsThePrintersAndShowsTheOneGivenWithP)
 // is shown with its own first paint done and its thread idle, for `tools/kv window-times`.
 TEST_F(MainDialog, DISABLED_WindowTime)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     LARGE_INTEGER frequency{}, start{}, ready{};
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
@@ -78,13 +78,13 @@ TEST_F(MainDialog, DISABLED_WindowTime)
 
 TEST_F(MainDialog, APrinterNotListedSelectsTheFirstAndNoPrinterShowsDashes)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     ASSERT_NE(StartTool(L"/P \"No Such Printer\""), nullptr);
     EXPECT_EQ(m_driver.ComboSelection(m_main, 1026), 0);
     EXPECT_EQ(m_driver.GetText(m_main, 1120), L"SNMA01");
     EXPECT_TRUE(CloseTool());
 
-    Register({});
+    ASSERT_NO_FATAL_FAILURE(Register({}));
     ASSERT_NE(StartTool(), nullptr);
     EXPECT_TRUE(m_driver.ComboItems(m_main, 1026).empty());
     EXPECT_EQ(m_driver.GetText(m_main, 1120), L"-");
@@ -95,7 +95,7 @@ TEST_F(MainDialog, APrinterNotListedSelectsTheFirstAndNoPrinterShowsDashes)
 
 TEST_F(MainDialog, APrinterLockedByAnotherProgramIsNamedAndLeftUnselected)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     sdktest::HolderProgram holder(L"\"" + Queue(0) + L"\" 1");
     ASSERT_TRUE(holder.Ready());
     StartTool(L"", false);  // the box comes while the dialog starts
@@ -130,7 +130,7 @@ TEST_F(MainDialog, APrinterLockedByAnotherProgramIsNamedAndLeftUnselected)
 
 TEST_F(MainDialog, PrinterManagementRefusesWhileAnotherPrinterIsLockedElsewhere)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     ASSERT_NE(StartTool(), nullptr);  // the first printer is selected and locked here
     {
         sdktest::HolderProgram holder(L"\"" + Queue(1) + L"\" 1");
@@ -160,7 +160,7 @@ void DeliverEvent(uint32_t code, uint32_t occurred)
 
 TEST_F(MainDialog, UnknownPaperIsShownAboveTheToolWhileTheCallbackThreadWaits)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     ASSERT_NE(StartTool(), nullptr);
     std::atomic<bool> delivered{false};
     std::thread callback([&] {
@@ -189,7 +189,7 @@ TEST_F(MainDialog, UnknownPaperIsShownAboveTheToolWhileTheCallbackThreadWaits)
 
 TEST_F(MainDialog, AForeignSdkMessageWithAnyParameterIsIgnored)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     ASSERT_NE(StartTool(), nullptr);
     // Any process on the desktop can send 0x401: its parameter is no record of ours.
     for (LPARAM junk : {LPARAM(0x12345678), LPARAM(1), LPARAM(0)}) {
@@ -203,7 +203,7 @@ TEST_F(MainDialog, AForeignSdkMessageWithAnyParameterIsIgnored)
 
 TEST_F(MainDialog, TheWalkthroughShowsEveryBoxAndEscapeStopsIt)
 {
-    Register({});
+    ASSERT_NO_FATAL_FAILURE(Register({}));
     WriteFlags(0, 1);
     ASSERT_NE(StartTool(), nullptr);
     m_driver.Post(m_main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -269,7 +269,7 @@ TEST_F(MainDialog, TheJapaneseModuleGivenWithLServesTheDialogs)
     const std::filesystem::path program(self);
     const std::filesystem::path module = program.parent_path() / (program.stem().wstring() + L"JPN.dll");
     ASSERT_TRUE(CopyFileW((program.parent_path() / L"WrenmoorJPN.dll").c_str(), module.c_str(), FALSE));
-    Register({});
+    ASSERT_NO_FATAL_FAILURE(Register({}));
     ASSERT_NE(StartTool(L"/L 411"), nullptr);
     EXPECT_EQ(m_driver.GetWindowText(m_main), L"KV470 プリンターメンテナンスツール [M0000]");
     EXPECT_EQ(m_app->m_nLCID, 0x411);
@@ -413,7 +413,7 @@ TEST_F(InkAlert, ShowsTheTableTextsAndInksInTheRegionsLayoutAndAnswersOnce)
         {94, 2, {6}, L"The ink cartridges below are not genuine.\r\nPrinting may be affected.", L"Magenta",
          L"Use them anyway?", L"", L""},
     };
-    Register({kTwoPrinters[0]});
+    ASSERT_NO_FATAL_FAILURE(Register({kTwoPrinters[0]}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
         KvPeSetUserGeoId(c.geo);
@@ -450,7 +450,7 @@ TEST_F(InkAlert, ShowsTheTableTextsAndInksInTheRegionsLayoutAndAnswersOnce)
 
 TEST_F(InkAlert, ProgressDialogDisablesItsOwnerAndComesToTheFrontByItsTimer)
 {
-    Register({});
+    ASSERT_NO_FATAL_FAILURE(Register({}));
     ASSERT_NE(StartTool(), nullptr);
     CProgressDlg progress;
     progress.SetTitle(L"Diagnostic Cleaning in Progress");
@@ -526,7 +526,7 @@ protected:
 
 TEST_F(OperationConditions, EachScreenShowsThePrinterValueAndSetWritesTheChoice)
 {
-    Register({kTwoPrinters[0]});
+    ASSERT_NO_FATAL_FAILURE(Register({kTwoPrinters[0]}));
     ASSERT_NE(StartTool(), nullptr);
 
     m_driver.Click(m_main, 1023);
@@ -578,7 +578,7 @@ TEST_F(OperationConditions, EachScreenShowsThePrinterValueAndSetWritesTheChoice)
 
 TEST_F(OperationConditions, WithoutAPrinterTheScreensCloseOrInLocalisationCheckShowTheFirstChoice)
 {
-    Register({});
+    ASSERT_NO_FATAL_FAILURE(Register({}));
     ASSERT_NE(StartTool(), nullptr);
     m_driver.Click(m_main, 1023);
     const HWND menu = m_driver.WaitForDialog(136);
@@ -680,7 +680,7 @@ TEST_F(HeadMaintenance, EachScreenRunsItsMaintenanceOnThePrinterAndShowsTheResul
         m_written.push_back(pattern);
     }
     DeleteFileW(pattern.c_str());
-    Register({kTwoPrinters[0]});
+    ASSERT_NO_FATAL_FAILURE(Register({kTwoPrinters[0]}));
     KvEmuSetWorkPolls(Emu(0).c_str(), 2);
     KvEmuSetTank(Emu(0).c_str(), 40);
     // Sky Blue and Black at 4 per cent, too little for a power cleaning; the others full.
@@ -755,7 +755,7 @@ TEST_F(HeadMaintenance, TheNozzleCheckPrintsTheInstalledCheckPatternOnThePrinter
     Install(folder / L"NozzleCheck.prn", job);
     ASSERT_TRUE(ReadPatternHead(&m_patternHead));
     ASSERT_EQ(m_patternHead.rowColours[1], 0x02) << "the second row prints cyan";
-    Register({kTwoPrinters[0]});
+    ASSERT_NO_FATAL_FAILURE(Register({kTwoPrinters[0]}));
     KvEmuSetWorkPolls(Emu(0).c_str(), 2);
     ASSERT_NE(StartTool(), nullptr);
     m_driver.Click(m_main, 1019);
@@ -832,7 +832,7 @@ TEST_F(HeadMaintenance, TheNozzleCheckPrintsTheInstalledCheckPatternOnThePrinter
 
 TEST_F(HeadMaintenance, WithoutAPrinterExecuteTellsSoAndNothingWaits)
 {
-    Register({});
+    ASSERT_NO_FATAL_FAILURE(Register({}));
     ASSERT_NE(StartTool(), nullptr);
     m_driver.Click(m_main, 1019);
     const HWND menu = m_driver.WaitForDialog(129);
@@ -920,7 +920,7 @@ namespace {
 
 TEST_F(Start, SpoolQueuesAreCheckedForJobsUpToTheFirstThatHoldsOne)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     // Every local queue (source 1) includes those of test programs running beside this one, which
     // may come or go between the listing and the opening: the check is made all the same.
     auto check = [](int source, int expected) {
@@ -939,7 +939,7 @@ TEST_F(Start, SpoolQueuesAreCheckedForJobsUpToTheFirstThatHoldsOne)
 
 TEST_F(Start, AQueueAddedOrDeletedByAnotherProgramDuringTheSpoolCheckIsNoFailure)
 {
-    Register(kTwoPrinters);
+    ASSERT_NO_FATAL_FAILURE(Register(kTwoPrinters));
     DWORD job = 0;
     ASSERT_EQ(KvPeAddJob(Queue(1).c_str(), L"held page", 100, &job), KVPE_OK);
     // The listing of every local queue fails after its size was asked (the first call passes).
@@ -981,7 +981,7 @@ namespace {
 
 TEST_F(HeadMaintenance, ARefusedStartLeavesTheScreenEnabledAndNothingWaiting)
 {
-    Register({kTwoPrinters[0]});
+    ASSERT_NO_FATAL_FAILURE(Register({kTwoPrinters[0]}));
     // The printer's maintenance-box byte is a state letter ('i'), no level: the SDK refuses
     // cleanings (-19).
     KvEmuSetTank(Emu(0).c_str(), 'i');

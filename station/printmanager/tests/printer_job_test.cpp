@@ -169,7 +169,7 @@ protected:
     {
         const int before = m_job->Passes();
         m_job->Wake();
-        WaitPasses(before);
+        ASSERT_NO_FATAL_FAILURE(WaitPasses(before));
     }
     // Waits while waking the job thread, as the main window's timer does every second.
     bool Until(const std::function<bool()>& predicate)
@@ -218,7 +218,7 @@ protected:
 TEST_F(PrinterJob, InitialisesOnceAndPrintsOnlyAfterTheInitialisationSucceeded)
 {
     Settings(0, 0);
-    Create();
+    ASSERT_NO_FATAL_FAILURE(Create());
     m_sdk.SetInitializeResult(-1);  // the completion is delivered by hand below
     const JOB_FOLDER_INFO folder = Folder(2, true);
     Hand({folder});
@@ -226,7 +226,7 @@ TEST_F(PrinterJob, InitialisesOnceAndPrintsOnlyAfterTheInitialisationSucceeded)
     Pass();
     EXPECT_TRUE(m_sdk.Calls().empty()) << "no status yet (5): no initialisation, no request";
 
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Ready());
     Pass();
     EXPECT_EQ(m_sdk.TakeCalls(), Calls{L"InitializePrinter 128"});
     Pass();
@@ -261,8 +261,8 @@ TEST_F(PrinterJob, InitialisesOnceAndPrintsOnlyAfterTheInitialisationSucceeded)
 TEST_F(PrinterJob, AFailedInitialisationCallIsRepeatedAtTheNextPass)
 {
     Settings(0, 0);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     m_sdk.Script("InitializePrinter", {-1});
     Hand({Folder(1, true)});
     ASSERT_TRUE(WaitCall(L"InitializePrinter"));
@@ -274,7 +274,7 @@ TEST_F(PrinterJob, AFailedInitialisationCallIsRepeatedAtTheNextPass)
 TEST_F(PrinterJob, StatusErrorOrNoStatusStopsEveryPass)
 {
     Settings(0, 0);
-    Create();
+    ASSERT_NO_FATAL_FAILURE(Create());
     m_sdk.SetInitializeResult(-1);  // no completion: the calls below stay the pass's own
     Hand({Folder(1, true)});
     for (const int status : {2, 5}) {
@@ -285,7 +285,7 @@ TEST_F(PrinterJob, StatusErrorOrNoStatusStopsEveryPass)
         Pass();
         EXPECT_TRUE(m_sdk.Calls().empty());
     }
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Ready());
     Pass();
     EXPECT_EQ(m_sdk.TakeCalls(), Calls{L"InitializePrinter 128"});
 }
@@ -304,8 +304,8 @@ TEST_P(Batching, AThreePageJobWaitsOnlyWhileBothConditionsAreUnmet)
     StillClock clock;
     kv::platform::ScopedClock useClock(clock);
     Settings(c.timeout, c.count);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     Hand({Folder(3, true)});
     ASSERT_TRUE(WaitCall(L"InitializePrinter"));
     if (!c.waits) {
@@ -333,8 +333,8 @@ TEST_F(PrinterJob, ASecondJobReachingTheWaitCountPrintsAtOnce)
     StillClock clock;
     kv::platform::ScopedClock useClock(clock);
     Settings(60, 10);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     Hand({Folder(3, true)});
     ASSERT_TRUE(WaitCall(L"InitializePrinter"));
     m_sdk.Drain();
@@ -358,8 +358,8 @@ TEST_P(StepResults, ABeginFailureCancelsOrIsRetried)
 {
     const StepCase c = GetParam();
     Settings(0, 0);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     m_sdk.Script("BeginJob", {c.result});
     const JOB_FOLDER_INFO folder = Folder(1, true, L"Holiday");
     Hand({folder});
@@ -387,8 +387,8 @@ INSTANTIATE_TEST_SUITE_P(Results, StepResults,
 TEST_F(PrinterJob, AFatalPageRequestCancelsABegunJobAtTheSdk)
 {
     Settings(0, 0);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     m_sdk.Script("PrintRequest", {0, -202});
     Hand({Folder(3, true, L"Poster")});
     ASSERT_TRUE(WaitCall(L"CancelJob 77"));
@@ -406,8 +406,8 @@ TEST_F(PrinterJob, AFatalPageRequestCancelsABegunJobAtTheSdk)
 TEST_F(PrinterJob, AJobTheSdkFailedKeepsItsFolderAndPagesAndIsReported)
 {
     Settings(0, 0);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     m_sdk.SetAutoComplete(QRM_PRINT_COMPLETE_RESULT_FAILED);
     const JOB_FOLDER_INFO failed = Folder(2, true, L"Failed one");
     Hand({failed});
@@ -431,8 +431,8 @@ TEST_F(PrinterJob, AJobTheSdkFailedKeepsItsFolderAndPagesAndIsReported)
 TEST_F(PrinterJob, CompletionsArrivingDuringAPassAreHandledByThatPassAndNoneIsLost)
 {
     Settings(0, 0);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     constexpr int kJobs = 12;
     std::vector<JOB_FOLDER_INFO> folders;
     for (int i = 0; i < kJobs; ++i) folders.push_back(Folder(3, true));
@@ -453,8 +453,8 @@ TEST_F(PrinterJob, CompletionsArrivingDuringAPassAreHandledByThatPassAndNoneIsLo
 TEST_F(PrinterJob, ACompletionDeliveredInsideARequestIsStoredAndHandledAfterTheRequests)
 {
     Settings(0, 0);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     const JOB_FOLDER_INFO first = Folder(1, true, L"First");
     Hand({first});
     ASSERT_TRUE(WaitCall(L"EndJob 77"));
@@ -489,8 +489,8 @@ TEST_F(PrinterJob, CancelBeforeTheBeginGivesTheFolderBackAtOnceAfterItAtTheCompl
     StillClock clock;
     kv::platform::ScopedClock useClock(clock);
     Settings(60, 10);  // the job waits: not begun
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     const JOB_FOLDER_INFO waiting = Folder(1, true, L"Waiting");
     Hand({waiting});
     ASSERT_TRUE(WaitCall(L"InitializePrinter"));
@@ -532,8 +532,8 @@ TEST_F(PrinterJob, CancelBeforeTheBeginGivesTheFolderBackAtOnceAfterItAtTheCompl
 TEST_F(PrinterJob, AFailedCancelReportsFailure)
 {
     Settings(0, 0);
-    Create();
-    Ready();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(Ready());
     Hand({Folder(5, false)});
     ASSERT_TRUE(WaitCall(L"PrintRequest", 5));
     m_sdk.Script("CancelJob", {-1});
@@ -550,7 +550,7 @@ TEST_F(PrinterJob, ClosingWithQueuedJobsDeletesTheirSpoolerJobsAndKeepsTheirFold
     StillClock clock;
     kv::platform::ScopedClock useClock(clock);
     Settings(0, 0);
-    Create();
+    ASSERT_NO_FATAL_FAILURE(Create());
     const JOB_FOLDER_INFO a = Folder(1, true), b = Folder(2, false);
     Hand({a, b});
     ASSERT_TRUE(m_sdk.WaitFor([&] { return m_job->GetJobCount() == 2; }));

@@ -156,7 +156,7 @@ TEST_F(StatusDialog, OpensByItselfForANewEventWhileJobsAreQueuedAndStaysClosedOn
     EXPECT_FALSE(m_driver.IsVisible(m_status));
     Deliver(Event(12201, false));
 
-    QueueJob();
+    ASSERT_NO_FATAL_FAILURE(QueueJob());
     Deliver(Event(12201, true, {2, 4}));
     ASSERT_TRUE(m_driver.IsVisible(m_status)) << "a new event with jobs queued opens the dialog";
     EXPECT_EQ(Text(IDC_STATUS_TITLE), L"Ink Low");
@@ -185,7 +185,7 @@ TEST_F(StatusDialog, OpensByItselfForANewEventWhileJobsAreQueuedAndStaysClosedOn
 TEST_F(StatusDialog, AnAnsweredErrorTheResetClearsAndThePrinterRaisesAgainKeepsTheDialogClosed)
 {
     ASSERT_NE(StartStatus(), nullptr);
-    QueueJob();
+    ASSERT_NO_FATAL_FAILURE(QueueJob());
     Deliver(Event(20001, true));
     ASSERT_TRUE(m_driver.IsVisible(m_status)) << "a new error with a job queued opens the dialog";
     EXPECT_EQ(Text(IDC_STATUS_TITLE), L"Paper jam");

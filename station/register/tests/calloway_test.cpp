@@ -639,6 +639,7 @@ protected:
     HWND AskRunQuestion(const std::wstring& picture)
     {
         StartProgram(L"0");
+        if (HasFatalFailure()) return nullptr;
         HWND ask = m_run->WaitForWindow([](HWND window) {
             return GetDlgItem(window, IDC_CALLOWAY_ASK_TEXT) != nullptr || GetDlgItem(window, IDC_CALLOWAY_OK) != nullptr;
         });
@@ -682,7 +683,7 @@ TEST_F(CallowayProgram, ReplacesAnUnpluggedPrinterAndAsksForARestart)
     EXPECT_EQ(Get(L"Answered"), L"101");
     EXPECT_EQ(Get(L"Error"), L"103");
 
-    StartProgram(L"1");
+    ASSERT_NO_FATAL_FAILURE(StartProgram(L"1"));
     EXPECT_EQ(WaitForProgramEnd(), kCallowayRestart);
     EXPECT_TRUE(m_shown.empty()) << "message shown: " << Narrow(m_shown.empty() ? L"" : m_shown.front());
 
@@ -723,7 +724,7 @@ TEST_F(CallowayProgram, WithTheNewPrinterUnpluggedMidwayNothingIsChangedAndTheRu
     afx::testing::ClickButton(ask, IDC_CALLOWAY_YES);
     ASSERT_EQ(WaitForProgramEnd(), kCallowayGoOn);
 
-    StartProgram(L"1");
+    ASSERT_NO_FATAL_FAILURE(StartProgram(L"1"));
     HWND message = m_run->WaitForDialog(IDC_CALLOWAY_OK);
     ASSERT_NE(message, nullptr) << "the failure is not shown";
     EXPECT_EQ(afx::testing::ControlText(message, IDC_CALLOWAY_TEXT), L"The printer could not be replaced.");

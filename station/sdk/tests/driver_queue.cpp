@@ -53,13 +53,24 @@ Kv470DriverQueue::Kv470DriverQueue(bool install, const std::wstring& driverName,
     m_install = std::make_unique<kv::layers::DriverInstall>(queue, driver,
                                                             DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kKv470ConfigModule,
                                                             L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
-    m_settingsApi = m_install->Ok() && m_install->InstallSettingsApi(ProgramFolder() + kKv470SettingsModule);
+    if (!m_install->Ok()) return;
+    m_settingsApi = m_install->InstallSettingsApi(ProgramFolder() + kKv470SettingsModule);
+    if (!m_settingsApi) {
+        const DWORD error = GetLastError();
+        m_failure = kv::layers::InstallFailure(ProgramFolder() + kKv470SettingsModule, SettingsModulePath(), error);
+        return;
+    }
     // The modules the driver-information file names beside the driver that the settings API
     // reads from: the UI resource module (UIRESModuleI and its kin: the driver's texts) and the
     // common utility module (ZULCommonUtility: the media names of the custom-media lookup).
-    m_resources = m_install->Ok();
-    for (const wchar_t* module : {kKv470ResourceModule, kKv470CommonUtility})
-        m_resources = m_resources && kv::layers::InstallFile(ProgramFolder() + module, m_install->DriverFolder() + module);
+    for (const wchar_t* module : {kKv470ResourceModule, kKv470CommonUtility}) {
+        if (!kv::layers::InstallFile(ProgramFolder() + module, m_install->DriverFolder() + module)) {
+            const DWORD error = GetLastError();
+            m_failure = kv::layers::InstallFailure(ProgramFolder() + module, m_install->DriverFolder() + module, error);
+            return;
+        }
+    }
+    m_resources = true;
 }
 
 Kv470DriverQueue::~Kv470DriverQueue()
@@ -68,15 +79,16 @@ Kv470DriverQueue::~Kv470DriverQueue()
     const std::wstring driver = m_install->DriverName();
     const bool ok = m_install->Ok();
     m_install.reset();
-    if (ok) DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+    // A driver another program's queue still uses (the standard driver's name is shared) stays.
+    if (ok) kv::layers::DeleteDriverUnlessInUse(driver);
 }
 
 std::string Kv470DriverQueue::Error() const
 {
     if (!m_install) return "the driver is not installed";
     if (!m_install->Ok()) return Narrow(m_install->Error());
-    if (!m_settingsApi) return "cannot put the settings module beside the driver";
-    if (!m_resources) return "cannot put the UI resource module or the common utility module beside the driver";
+    if (!m_settingsApi) return "the settings module beside the driver: " + Narrow(m_failure);
+    if (!m_resources) return "the UI resource module or the common utility module beside the driver: " + Narrow(m_failure);
     return "";
 }
 

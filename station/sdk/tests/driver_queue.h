@@ -34,7 +34,9 @@ extern const wchar_t* const kKv470StandardDriver;  // "Quintara KV470"
 // The KV470 driver installed with a queue of its own (nothing when `install` is false), under
 // `driverName` or, when that is empty, a driver name of this process. The queue is `queueName`
 // or, when that is empty, a queue name of this process. The queue and then the driver are
-// deleted when the object goes; the emulator's queue that took the queue over must go first.
+// deleted when the object goes, the driver only when no queue of the prefix uses it any more
+// (another program's, under the shared standard driver's name); the emulator's queue that took
+// the queue over must go first.
 class Kv470DriverQueue {
 public:
     explicit Kv470DriverQueue(bool install = true, const std::wstring& driverName = std::wstring(),
@@ -60,6 +62,7 @@ protected:
     std::unique_ptr<kv::layers::DriverInstall> m_install;
     bool m_settingsApi = false;  // the settings module put beside the configuration module
     bool m_resources = false;    // the UI resource and common utility modules put beside it
+    std::wstring m_failure;      // why a module could not be put beside it
 };
 
 // Whether a loaded settings module is the settings-API tap (it exports its controls, such as

@@ -108,8 +108,8 @@ TEST_F(PrinterObjectTest, UnknownQueueFailsBeforeAnyMachineControl) {
 TEST_F(PrinterObjectTest, PollsReportStateChangesAndEventsToEveryHandle) {
     Open();
     EXPECT_EQ(State(), QRM_PRINTER_STATUS_READY);
-    Register(1);
-    Register(2);
+    ASSERT_NO_FATAL_FAILURE(Register(1));
+    ASSERT_NO_FATAL_FAILURE(Register(2));
     {
         const auto first = Poll();
         std::string what;
@@ -150,7 +150,7 @@ TEST_F(PrinterObjectTest, PollsReportStateChangesAndEventsToEveryHandle) {
 
 TEST_F(PrinterObjectTest, AnOfflinePrinterRaisesTheCommunicationEventUntilAnswered) {
     Open();
-    Register(1);
+    ASSERT_NO_FATAL_FAILURE(Register(1));
     Poll();
     KvEmuQueueFault(m_queue.AnsiName().c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
     auto seen = Poll();
@@ -174,7 +174,7 @@ TEST_F(PrinterObjectTest, AnOfflinePrinterRaisesTheCommunicationEventUntilAnswer
 
 TEST_F(PrinterObjectTest, WithOpenFlag4TheCommunicationEventClearsByItself) {
     Open(7);
-    Register(1);
+    ASSERT_NO_FATAL_FAILURE(Register(1));
     Poll();
     KvEmuQueueFault(m_queue.AnsiName().c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
     Poll();

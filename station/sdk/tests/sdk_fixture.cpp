@@ -168,7 +168,7 @@ void SdkPrinter::Open(uint32_t flags)
     } catch (int code) {
         FAIL() << "open failed with " << code;
     }
-    Register(1);
+    ASSERT_NO_FATAL_FAILURE(Register(1));
 }
 
 void SdkPrinter::Register(uint32_t handle, bool withEventFunction)

@@ -45,7 +45,7 @@ TEST_F(ErrorTableLanguage, FullTagFirstThenTheLanguageName) {
     };
     for (const auto& c : cases) {
         ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey);
-        Store(c.valueName, L"C:\\tables\\found.xml");
+        ASSERT_NO_FATAL_FAILURE(Store(c.valueName, L"C:\\tables\\found.xml"));
         CZULErrorTblUtil table;
         table.SetTablePath(L"C:\\tables\\before.xml");
         EXPECT_EQ(table.SetLCID(c.lcid), c.found) << std::hex << c.lcid << " ";
@@ -54,15 +54,15 @@ TEST_F(ErrorTableLanguage, FullTagFirstThenTheLanguageName) {
 }
 
 TEST_F(ErrorTableLanguage, TheFullTagWinsOverTheLanguageName) {
-    Store(L"ErrorTable_ja-JP", L"C:\\tables\\ja-JP.xml");
-    Store(L"ErrorTable_jp", L"C:\\tables\\jp.xml");
+    ASSERT_NO_FATAL_FAILURE(Store(L"ErrorTable_ja-JP", L"C:\\tables\\ja-JP.xml"));
+    ASSERT_NO_FATAL_FAILURE(Store(L"ErrorTable_jp", L"C:\\tables\\jp.xml"));
     CZULErrorTblUtil table;
     ASSERT_TRUE(table.SetLCID(0x0411));
     EXPECT_EQ(table.TablePath(), L"C:\\tables\\ja-JP.xml");
 }
 
 TEST_F(ErrorTableLanguage, NoTagOrNoKeyKeepsTheTable) {
-    Store(L"ErrorTable_zh-HK", L"C:\\tables\\hk.xml");
+    ASSERT_NO_FATAL_FAILURE(Store(L"ErrorTable_zh-HK", L"C:\\tables\\hk.xml"));
     CZULErrorTblUtil table;
     table.SetTablePath(L"C:\\tables\\before.xml");
     EXPECT_FALSE(table.SetLCID(0x0C04)) << "Chinese (Hong Kong) has no tag";

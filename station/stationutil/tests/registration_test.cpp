@@ -356,7 +356,7 @@ TEST_F(Registration, ReplacementWhenASpoolerCallFails) {
     int row = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << row << " " << Narrow(c.call) << " after " << c.skip);
-        ClearDatabase();
+        ASSERT_NO_FATAL_FAILURE(ClearDatabase());
         RemoveExQueuesAndPorts();
         const std::wstring tag = L" " + kPid + L" R" + std::to_wstring(row);
         const std::string oldSerial = "SNR00000" + std::to_string(row) + "1", newSerial = "SNR00000" + std::to_string(row) + "2";
@@ -409,7 +409,7 @@ TEST_F(Registration, ReplacementWhenASpoolerCallFails) {
             if (name != r.Name()) DeleteQueue(name);
         KvEmuClearFaults(r.Ansi().c_str());
     }
-    ClearDatabase();
+    ASSERT_NO_FATAL_FAILURE(ClearDatabase());
     RemoveExQueuesAndPorts();
 }
 
@@ -417,7 +417,7 @@ TEST_F(Registration, ReplacementWhenASpoolerCallFails) {
 // stay (a later pass tries again), the other printer goes, and the pass reports -12 whichever
 // printer came last.
 TEST_F(Registration, DeletingUnreachablePrintersWhenTheSpoolerKeepsAQueue) {
-    ClearDatabase();
+    ASSERT_NO_FATAL_FAILURE(ClearDatabase());
     RemoveExQueuesAndPorts();
     Printer g(L"Quintara KV470 " + kPid + L" G", "SNG0000001", "USBG00000000000001");
     Printer h(L"Quintara KV470 " + kPid + L" H", "SNG0000002", "USBG00000000000002");

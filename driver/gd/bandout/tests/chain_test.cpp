@@ -180,7 +180,7 @@ TEST(Chain, OnePagePerShippedMode)
         ASSERT_TRUE(job);
         const int width = job->prt->areaWidth, lines = 40;   // a strip of the page's width
         PrintedJob printed;
-        PrintPage(platform, Of(*job), width, lines, &printed);
+        ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(*job), width, lines, &printed));
         if (HasFatalFailure()) return;
         EXPECT_EQ(printed.results[3], 0);
         EXPECT_EQ(printed.results[4], 0);
@@ -286,7 +286,7 @@ TEST(Chain, GoldenStreamsReadTheSameCutAtEveryOffset)
         const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(platform, m.key, 1, p.colourMode);
         ASSERT_TRUE(job);
         PrintedJob printed;
-        PrintPage(platform, Of(*job), job->prt->areaWidth, 40, &printed);
+        ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(*job), job->prt->areaWidth, 40, &printed));
         if (HasFatalFailure()) return;
         ASSERT_EQ(Hash(printed.stream), p.hash) << "not the golden stream";
         const std::vector<std::uint8_t>& payload = printed.payload;
@@ -340,7 +340,7 @@ TEST(Chain, EveryModeColourAndMediaPrints)
                 EXPECT_EQ(job->prt->printResolutionY, m.v);
                 const int width = job->prt->areaWidth, lines = 24;
                 PrintedJob printed;
-                PrintPage(platform, Of(*job), width, lines, &printed, 8);
+                ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(*job), width, lines, &printed, 8));
                 if (HasFatalFailure()) return;
                 for (const EventRecord& e : platform.events) ADD_FAILURE() << "event " << e.eventId;
                 EXPECT_EQ(printed.results[3], 0);
@@ -370,7 +370,7 @@ TEST(Chain, FittedBlocksPrintThePageOfTheirSize)
         ASSERT_GT(job->prt->areaWidth, width) << "the paper is wider than the page";
         job->FitPage(width, lines);
         PrintedJob printed;
-        PrintPage(platform, Of(*job), width, lines, &printed);
+        ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(*job), width, lines, &printed));
         if (HasFatalFailure()) return;
         EXPECT_EQ(printed.results[3], 0);
         EXPECT_EQ(printed.results[4], 0);
@@ -400,7 +400,7 @@ TEST(Chain, MagentaRampDarkensEvenlyThroughTheLightInkHandOver)
             for (int x = 0; x < width; ++x) image[(static_cast<std::size_t>(y) * width + x) * 4 + 1] =
                 static_cast<std::uint8_t>(255 - 255 * x / (width - 1));
         PrintedJob printed;
-        PrintPage(platform, Of(*job), width, lines, &printed, 16, &image);
+        ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(*job), width, lines, &printed, 16, &image));
         if (HasFatalFailure()) return;
         ASSERT_EQ(printed.pages.size(), 1u);
         const auto& planes = printed.pages[0];
@@ -500,7 +500,7 @@ TEST(Chain, OlderHalftoneBlocksOfASyntheticModelPrintTheSameDots)
         const int width = job->prt->areaWidth, lines = 24;
         PrintedJob printed;
         printed.keepLog = true;
-        PrintPage(platform, Of(*job), width, lines, &printed);
+        ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(*job), width, lines, &printed));
         if (HasFatalFailure()) return;
         EXPECT_EQ(printed.results[3], 0);
         EXPECT_EQ(printed.results[4], 0);
@@ -554,7 +554,7 @@ TEST(Chain, OlderMediaOptionBlocksOfASyntheticModel)
         ASSERT_TRUE(*job) << error;
         TestPlatform platform;
         platform.AddKv470Modules();
-        PrintPage(platform, Of(**job), (*job)->prt->areaWidth, 16, printed);
+        ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(**job), (*job)->prt->areaWidth, 16, printed));
         if (::testing::Test::HasFatalFailure()) return;
         EXPECT_EQ(printed->results[3], 0);
         EXPECT_EQ(printed->results[4], 0);
@@ -664,7 +664,7 @@ TEST(Chain, JobIdentificationOfASyntheticModel)
         TestPlatform platform;
         platform.AddKv470Modules();
         PrintedJob printed;
-        PrintPage(platform, Of(*job), job->prt->areaWidth, 16, &printed);
+        ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(*job), job->prt->areaWidth, 16, &printed));
         if (HasFatalFailure()) return;
         EXPECT_EQ(printed.results[3], 0);
         EXPECT_EQ(printed.results[4], 0);
@@ -705,7 +705,7 @@ TEST(Chain, TheStoredPrinterIdAdjustsThePasses)
         platform.AddKv470Modules();
         const int width = job->prt->areaWidth, lines = 24;
         PrintedJob printed;
-        PrintPage(platform, Of(*job), width, lines, &printed);
+        ASSERT_NO_FATAL_FAILURE(PrintPage(platform, Of(*job), width, lines, &printed));
         if (HasFatalFailure()) return;
         EXPECT_EQ(printed.results[3], 0);
         EXPECT_EQ(printed.results[4], 0);

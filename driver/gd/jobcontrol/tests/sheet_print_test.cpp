@@ -1071,7 +1071,7 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     SpoolFolder folder;
     const std::vector<std::array<std::int32_t, 5>> boxes = {{20, 10, 140, 70, 0x0000FF}, {160, 50, 280, 180, 0xFF8000}};
     Printed printed;
-    PrintOnThePrinterRoad(edition, 300, 200, {BoxPage(boxes)}, nullptr, &printed);
+    ASSERT_NO_FATAL_FAILURE(PrintOnThePrinterRoad(edition, 300, 200, {BoxPage(boxes)}, nullptr, &printed));
     if (HasFatalFailure()) return;
     ASSERT_EQ(printed.ended, 1u);
     const std::vector<std::uint8_t>& bytes = printed.bytes;

@@ -221,7 +221,7 @@ TEST(PassPlanCoverage, EveryLinePrintedExactlyOnce) {
         for (int32_t G : {1, 2, 7, 50, 100, 211, 500, 719, 720, 1000, 1001, 1417, 2879, 5000})
             for (int32_t shift : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << key << " " << G << " " << shift);
-                CheckCoverage(key, G, shift);
+                ASSERT_NO_FATAL_FAILURE(CheckCoverage(key, G, shift));
                 if (HasFatalFailure()) return;
             }
 }

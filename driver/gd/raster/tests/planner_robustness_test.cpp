@@ -196,7 +196,7 @@ TEST(PlannerPhases, BottomAndReferencePasses) {
         {5, 160, 0, {141}, {{38, 143}}},
         {2, -500, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
     };
-    PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+    ASSERT_NO_FATAL_FAILURE(PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {}))));
 }
 
 // Group lines and page lengths beyond any page are refused as unplannable, not summed past
@@ -287,7 +287,7 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
     };
     const Bytes templ = TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {});
     const Bytes record = GroupedRecordWithTemplate(templ, true);
-    PlanEverything(record);
+    ASSERT_NO_FATAL_FAILURE(PlanEverything(record));
 
     LoadedRecord loaded(record);
     ASSERT_TRUE(loaded.ok());
@@ -596,7 +596,7 @@ TEST(PlannerPhases, TrimOfTheTransitionPhase) {
         {6, -600, 0, {100}, {{20, 160}}},
         {7, -600, 0, {100}, {{0, 20}}, {1}, {0}, true},
     };
-    PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}}, {{100, 100, 0}})));
+    ASSERT_NO_FATAL_FAILURE(PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}}, {{100, 100, 0}}))));
 }
 
 }  // namespace

@@ -111,33 +111,33 @@ TEST_F(CheckBid, TheModuleKindFollowsTheVersionOrTheLibraryName) {
 TEST_F(CheckBid, MonitoringByKind) {
     Driver(2, "");
     EXPECT_FALSE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());  // no SAgent2 key
-    SetMachineDword(L"Software\\Norda\\RyxPrinter\\SAgent2", L"AllowMonitoring", 1);
+    ASSERT_NO_FATAL_FAILURE(SetMachineDword(L"Software\\Norda\\RyxPrinter\\SAgent2", L"AllowMonitoring", 1));
     EXPECT_TRUE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());
     Driver(3, "");
     EXPECT_FALSE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());
     Driver(1, "");
     DeleteTree(L"Software\\Norda\\RyxPrinter\\SAgent");
     EXPECT_FALSE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());
-    SetMachineDword(L"Software\\Norda\\RyxPrinter\\SAgent", nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(SetMachineDword(L"Software\\Norda\\RyxPrinter\\SAgent", nullptr, 0));
     EXPECT_TRUE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());
     // Kinds 4 and 5 ask the agent while it loads.
     CAgentControl holder;  // keeps the stand-in loaded so its state can be set
     ASSERT_EQ(holder.Load(s_driver.c_str(), Printer()), 1);
     Driver(4, "");
     for (DWORD state : {0u, 1u, 2u, 3u}) {
-        AgentState(state);
+        ASSERT_NO_FATAL_FAILURE(AgentState(state));
         EXPECT_EQ(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring(), state == 1 || state == 2) << state;
     }
     Driver(7, "");
-    AgentState(0);
+    ASSERT_NO_FATAL_FAILURE(AgentState(0));
     EXPECT_FALSE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());
-    AgentState(5);
+    ASSERT_NO_FATAL_FAILURE(AgentState(5));
     EXPECT_TRUE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());
     // Kind 4 without an agent module: the registry.
     WriteVif(false);
     Driver(4, "");
     EXPECT_FALSE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());
-    SetMachineDword(L"Software\\Norda\\RyxPrinter4\\SAgent4", L"AllowMonitoring", 1);
+    ASSERT_NO_FATAL_FAILURE(SetMachineDword(L"Software\\Norda\\RyxPrinter4\\SAgent4", L"AllowMonitoring", 1));
     EXPECT_TRUE(CCheckBid(s_driver.c_str(), Printer()).IsAllowMonitoring());
     WriteVif(true);
     Driver(0, "");
@@ -147,10 +147,10 @@ TEST_F(CheckBid, SharedPortsOfTheRequestRouter) {
     const wchar_t* router = L"Software\\Norda\\RyxPrinter\\RyxRequestRouter";
     DeleteTree(router);
     EXPECT_FALSE(CCheckBid::IsSharedPort());
-    SetMachineText(router, L"RyxPX1", L"SHARE");
-    SetMachineText(router, L"RyxP01", L"local");
+    ASSERT_NO_FATAL_FAILURE(SetMachineText(router, L"RyxPX1", L"SHARE"));
+    ASSERT_NO_FATAL_FAILURE(SetMachineText(router, L"RyxP01", L"local"));
     EXPECT_FALSE(CCheckBid::IsSharedPort());
-    SetMachineText(router, L"RyxP02", L"share");
+    ASSERT_NO_FATAL_FAILURE(SetMachineText(router, L"RyxP02", L"share"));
     EXPECT_TRUE(CCheckBid::IsSharedPort());
     DeleteTree(router);
 }
@@ -160,13 +160,13 @@ TEST_F(CheckBid, TheAgentRunsRequestsAtOnceOrOnAWorker) {
     EXPECT_EQ(agent.SetSAgentEx(kAgentInstall, nullptr, 0), -1);  // not loaded
     ASSERT_EQ(agent.Load(s_driver.c_str(), Printer()), 1);
     const std::wstring p(Printer());
-    AgentState(0);
+    ASSERT_NO_FATAL_FAILURE(AgentState(0));
     EXPECT_EQ(agent.Execute(kAgentInstallStart, nullptr, 0), 7);  // not running: started
     EXPECT_EQ(AgentLog(), L"install:" + p + L";check:" + p + L";start:" + p + L";");
-    AgentState(1);
+    ASSERT_NO_FATAL_FAILURE(AgentState(1));
     EXPECT_EQ(agent.Execute(kAgentInstallStart, nullptr, 0), 0);  // running already
     EXPECT_EQ(agent.Execute(kAgentUninstall, nullptr, 0), 5);
-    AgentState(0);
+    ASSERT_NO_FATAL_FAILURE(AgentState(0));
     agent.Execute(kAgentInstallStartFirewall, nullptr, 0);
     EXPECT_EQ(AgentLog(), L"install:" + p + L";check:" + p + L";start:" + p + L";firewall;");
     // A window without a message: at once.
@@ -174,7 +174,7 @@ TEST_F(CheckBid, TheAgentRunsRequestsAtOnceOrOnAWorker) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(agent.SetSAgentEx(kAgentInstall, window, 0), 1);
     // With both: a worker posts (type, result).
-    AgentState(0);
+    ASSERT_NO_FATAL_FAILURE(AgentState(0));
     const UINT message = WM_APP + 7;
     EXPECT_EQ(agent.SetSAgentEx(kAgentInstallStart, window, message), 0);
     MSG msg{};

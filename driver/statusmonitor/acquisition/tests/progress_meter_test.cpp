@@ -140,7 +140,7 @@ TEST_F(ProgressMeter, AJobIsFollowedFromItsStartToItsEnd) {
     const KvJobProgressJob job = Job(0x51, 1000000);
     Add(job);
     CProgressMeter meter;
-    Start(meter);
+    ASSERT_NO_FATAL_FAILURE(Start(meter));
     EXPECT_EQ(meter.Initialize(queue.c_str(), L"USB001"), 0);  // once per printer
     EXPECT_EQ(std::wstring(meter.ModuleFileName().c_str()), kProgressModuleDefault);
     EXPECT_EQ(meter.ModuleLevel(), 1);
@@ -200,7 +200,7 @@ TEST_F(ProgressMeter, WaitReasonsAreClearedByTheMeterOrByTheWindow) {
     job.wait = 0x80000006;
     Add(job);
     CProgressMeter meter;
-    Start(meter);
+    ASSERT_NO_FATAL_FAILURE(Start(meter));
     meter.SetOption(2, 0x4);  // cleared without the window
     ASSERT_EQ(meter.AddPMJob(0x61, 1, job.moduleJobId), 1);
     ASSERT_TRUE(PumpUntil([] { return Seen(WM_PROGRESSIF_WAIT) > 0; }));
@@ -224,7 +224,7 @@ TEST_F(ProgressMeter, CommandsReachOnlyTheJobTheyAreFor) {
     const KvJobProgressJob job = Job(6, 1000000);
     Add(job);
     CProgressMeter meter;
-    Start(meter);
+    ASSERT_NO_FATAL_FAILURE(Start(meter));
     ASSERT_EQ(meter.AddPMJob(6, 1, job.moduleJobId), 1);
     ASSERT_TRUE(PumpUntil([] { return Seen(WM_PROGRESSIF_STATUS) > 0; }));
     const std::string id = std::to_string(job.moduleJobId);
@@ -254,7 +254,7 @@ TEST_F(ProgressMeter, AJobStillReportedAfterItsEndIsWatchedAgainAfter26Passes) {
         Add(job);
         Control<PFN_KvJobProgressRepeatLast>("KvJobProgressRepeatLast")(c.repeats);
         CProgressMeter meter;
-        Start(meter);
+        ASSERT_NO_FATAL_FAILURE(Start(meter));
         ASSERT_EQ(meter.AddPMJob(job.identId, 1, job.moduleJobId), 1);
         ASSERT_TRUE(EndOf(meter));
         EXPECT_EQ(Count(Log(), "StartProgress " + std::to_string(job.moduleJobId) + "\n"), c.followed) << c.repeats;
@@ -263,7 +263,7 @@ TEST_F(ProgressMeter, AJobStillReportedAfterItsEndIsWatchedAgainAfter26Passes) {
 
 TEST_F(ProgressMeter, AJobThatLeftTheQueueEndsTheWorker) {
     CProgressMeter meter;
-    Start(meter);
+    ASSERT_NO_FATAL_FAILURE(Start(meter));
     ASSERT_EQ(meter.AddPMJob(0x80, 1, 999), 1);  // no such spooler job
     ASSERT_TRUE(EndOf(meter));
     EXPECT_EQ(meter.GetState(), 0);
@@ -281,7 +281,7 @@ TEST_F(ProgressMeter, DestroyDispatchesTheNoticeTheWorkerSends) {
     job.wait = QYM_WAIT_REMAINPAPER;
     Add(job);
     CProgressMeter meter;
-    Start(meter);
+    ASSERT_NO_FATAL_FAILURE(Start(meter));
     meter.SetOption(2, 0xFFFFFFFF);  // no wait reason holds the job
     ASSERT_EQ(meter.AddPMJob(0x90, 1, job.moduleJobId), 1);
     // Once the wait bits were read the worker sends WM_NOTIFY_JOBINIT to this thread's window,

@@ -170,7 +170,7 @@ TEST_F(CompletedExports, InkStatusRowsComeFromThePrintersCartridgesAndTheirCheck
     record.pTank = tanks;
     DWORD recordSize = sizeof(record);
     int result = 1;
-    SteppedCall([&] { result = TV_EXPORT(PrGetInkStatus)(Name(), 1, nullptr, &record, &recordSize); });
+    ASSERT_NO_FATAL_FAILURE(SteppedCall([&] { result = TV_EXPORT(PrGetInkStatus)(Name(), 1, nullptr, &record, &recordSize); }));
     ASSERT_EQ(result, 0);
     EXPECT_EQ(record.bCsicResult, 1u);
     EXPECT_EQ(record.dwInkSize, 6 * sizeof(IcStatus));
@@ -344,7 +344,7 @@ TEST_F(CompletedExports, ExtendedInkStatusCarriesEachChipsLogoAndDate) {
     record.pRows = rows;
     DWORD recordSize = sizeof(record);
     int result = 1;
-    SteppedCall([&] { result = TV_EXPORT(PrGetInkStatusEx)(Name(), 1, nullptr, &record, &recordSize); });
+    ASSERT_NO_FATAL_FAILURE(SteppedCall([&] { result = TV_EXPORT(PrGetInkStatusEx)(Name(), 1, nullptr, &record, &recordSize); }));
     ASSERT_EQ(result, 0);
     EXPECT_EQ(record.bCsicResult, 1u);
     EXPECT_EQ(record.dwSize, 6 * sizeof(IcStatusEx));

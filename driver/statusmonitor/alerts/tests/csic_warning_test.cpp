@@ -45,8 +45,8 @@ protected:
         ASSERT_NE(s_standard, nullptr);
     }
     static void TearDownTestSuite() {
-        SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", nullptr);
-        SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", nullptr));
+        ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", nullptr));
         JobAlerts::TearDownTestSuite();
     }
     void TearDown() override {
@@ -120,7 +120,7 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
         {"a nation not listed: the default design", 1, L"999999", 0, false, 0, 0x2, 0, 0x1, nullptr,
          true, 35300, 0, false, false, {1}, 32102, 1, L"2013,0004,0009", nullptr},
     };
-    SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", L"2013,4,9");
+    ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", L"2013,4,9"));
     const std::wstring model = TellvaneApp().m_BaseInfo.ModelId().c_str();
     CPrnInkInfoEx inks(Name(), s_ui);
     DWORD ident = 0x900;
@@ -132,8 +132,8 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
         WritePrivateProfileStringW(L"CSIC", L"MKIWT", std::to_wstring(c.mkiwt).c_str(), Profile().c_str());
         WritePrivateProfileStringW(model.c_str(), L"CsicType5DlgFY12andAfter", std::to_wstring(c.fy12).c_str(),
                                    Profile().c_str());
-        SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", c.nation);
-        SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", c.lastCheck);
+        ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", c.nation));
+        ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", c.lastCheck));
         HMODULE module = c.standardModule ? s_standard : s_ui;
         TellvaneApp().m_hResource = module;
         std::wstring title, text3, names[3], caption;
@@ -186,7 +186,7 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
             EXPECT_EQ(names[i], std::wstring(want.c_str())) << "ink text " << i;
         }
     }
-    SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr));
 }
 
 // The driver's language module (our stand-in, named by the driver-information file's
@@ -232,8 +232,8 @@ TEST_F(CartridgeWarnings, NationTwoThirtySevenShowsTheFifthDesignOnlyInTheTradit
         {"the language module answers 1028: the fifth design (its standard template)", L"1028", 33800, L"csic_warning5_standard"},
         {"another language: the second design", L"1033", 35301, nullptr},
     };
-    SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", L"2013,4,9");
-    SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", L"237");
+    ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", L"2013,4,9"));
+    ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", L"237"));
     WritePrivateProfileStringW(L"CSIC", L"MKIWT", L"1", Profile().c_str());
     TellvaneApp().m_hResource = s_ui;
     DWORD ident = 0xA00;
@@ -244,7 +244,7 @@ TEST_F(CartridgeWarnings, NationTwoThirtySevenShowsTheFifthDesignOnlyInTheTradit
         KvEmuClearFaults(Ansi());
         ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), 0, 0x1, 0), 0);
         ASSERT_EQ(KvEmuSetRcBits(Ansi(), 0), 0);
-        SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr));
         std::wstring title;
         const Run run = RunWith(
             ++ident, kWaitCartridgeCheck,
@@ -264,8 +264,8 @@ TEST_F(CartridgeWarnings, NationTwoThirtySevenShowsTheFifthDesignOnlyInTheTradit
         EXPECT_EQ(run.result, 1);
         EXPECT_EQ(title, UiString(s_ui, c.title));
     }
-    SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr);
-    SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr));
+    ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", nullptr));
 }
 
 TEST_F(CartridgeWarnings, AWarningEndsWithSixteenWhenTheJobMovesOn) {
@@ -278,14 +278,14 @@ TEST_F(CartridgeWarnings, AWarningEndsWithSixteenWhenTheJobMovesOn) {
         {"job status arrives", WM_PROGRESSIF_STATUS, 0, 0},
         {"a further wait is passed on to the status window", WM_PROGRESSIF_WAIT, 0x4712, 1},
     };
-    SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", L"2013,4,9");
+    ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", L"2013,4,9"));
     WritePrivateProfileStringW(L"CSIC", L"MKIWT", L"0", Profile().c_str());
     DWORD ident = 0xA00;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), 0x4, 0, 0), 0);
         ASSERT_EQ(KvEmuSetRcBits(Ansi(), 0), 0);
-        SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr);
+        ASSERT_NO_FATAL_FAILURE(SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr));
         HWND noticeWhileOpen = nullptr;
         const Run run = RunWith(
             ++ident, kWaitCartridgeCheck,

@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(DisableFunc, TheBlockGivesFlagsAndNotificationDefaults) {
-    SetData(L"QY_DISABLE_STMFUNC", {0x01, 0x01, 0x01, 0x00, 0x00, 0x01, 0xF0, 0x01});
+    ASSERT_NO_FATAL_FAILURE(SetData(L"QY_DISABLE_STMFUNC", {0x01, 0x01, 0x01, 0x00, 0x00, 0x01, 0xF0, 0x01}));
     CDisableStmFunc f;
     ASSERT_EQ(f.Load(kPrinter), 0);
     EXPECT_EQ(f.D3, 1u);
@@ -96,7 +96,7 @@ TEST_F(DisableFunc, MissingDataAndTheInstaller) {
     EXPECT_EQ(f.Load(kPrinter), -99);  // no block stored
     EXPECT_FALSE(f.m_bLoaded);
     EXPECT_EQ(f.ApplyTrayIconDefault(path.c_str()), 157);
-    SetData(L"STMSetting", {3, 0, 0, 0}, REG_DWORD);
+    ASSERT_NO_FATAL_FAILURE(SetData(L"STMSetting", {3, 0, 0, 0}, REG_DWORD));
     EXPECT_EQ(GetStmSettingFromPrinter(kPrinter), 3u);
     EXPECT_EQ(GetStmSettingFromPrinter(L""), 0u);
     EXPECT_EQ(GetStmSettingFromPrinter(L"No such printer"), 1u);
@@ -105,7 +105,7 @@ TEST_F(DisableFunc, MissingDataAndTheInstaller) {
     EXPECT_EQ(GetStmSettingFromPrinter(kPrinter), 0u);
     EXPECT_EQ(GetDisableStmFuncData(kPrinter, nullptr, 0, nullptr), -1);
     installer.reset();
-    SetData(L"QY_DISABLE_UPDATE", {1, 0, 0, 0}, REG_DWORD);
+    ASSERT_NO_FATAL_FAILURE(SetData(L"QY_DISABLE_UPDATE", {1, 0, 0, 0}, REG_DWORD));
     EXPECT_EQ(f.LoadUpdateFlag(kPrinter), 0);
     EXPECT_EQ(f.UpdatesDisabled, 1u);
 }

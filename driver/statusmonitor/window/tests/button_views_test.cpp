@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(Buttons, TypesAreCaptionsAndAnEmptyTypeHidesItsButton) {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     view.ShowWindow(true);
     view.EnableWindow(true);
     view.SetButtons(1601, 1616);
@@ -58,7 +58,7 @@ TEST_F(Buttons, ModesShowAndEnableTheirButtons) {
         {1, false, false, true, false, false, false, false, false, false, false, false},
     };
     for (const auto& c : cases) {
-        Open(c.mode);
+        ASSERT_NO_FATAL_FAILURE(Open(c.mode));
         view.m_bBuyInkAllowed = c.buyAllowed;
         view.SetButtons(1600, 1606);
         view.ShowWindow(c.show);
@@ -81,7 +81,7 @@ TEST_F(Buttons, ModesShowAndEnableTheirButtons) {
 }
 
 TEST_F(Buttons, DefaultFocusAndSubType1614) {
-    Open(1);
+    ASSERT_NO_FATAL_FAILURE(Open(1));
     ShowWindow(m_dlg, SW_SHOW);
     SetForegroundWindow(m_dlg);
     view.SetButtons(1600, 1614);
@@ -103,7 +103,7 @@ TEST_F(Buttons, DefaultFocusAndSubType1614) {
 }
 
 TEST_F(Buttons, ItemStatesOfTheMainAndSubButtons) {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     view.SetButtons(1600, 1616);
     view.ShowWindow(true);
     view.EnableWindow(true);
@@ -121,7 +121,7 @@ TEST_F(Buttons, ItemStatesOfTheMainAndSubButtons) {
 }
 
 TEST_F(Buttons, BuyInkButtonIsDrawnYellowWithItsCaption) {
-    Open(1);
+    ASSERT_NO_FATAL_FAILURE(Open(1));
     view.m_bBuyInkAllowed = 1;
     view.ShowWindow(true);
     view.EnableWindow(true);
@@ -159,7 +159,7 @@ protected:
 };
 
 TEST_F(Simple, MessageIconAndTheRepeatedMainButton) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // Hidden, the view leaves its button alone.
     view.SetMainButton(1601);
     EXPECT_EQ(TextOf(m_dlg, 31702), L"");

@@ -222,7 +222,7 @@ protected:
 TEST_F(InkOrderPopup, AnInkBelowItsOrderLevelBringsThePopUpOnceWhileItShowsAndAgainAfterItWasClosed) {
     OrderingSwitch ordering;
     SetLevels(20);
-    SetRemains({60, 55, 3, 70, 80, 65});  // cyan at 3 per cent
+    ASSERT_NO_FATAL_FAILURE(SetRemains({60, 55, 3, 70, 80, 65}));  // cyan at 3 per cent
     OrderingWindow window;
     HWND first = nullptr;
     std::wstring lines;
@@ -294,7 +294,7 @@ TEST_P(InkOrderLevels, ThePopUpNamesTheOrderLevelTheLowestInkReached) {
     const LevelCase& c = GetParam();
     OrderingSwitch ordering;
     SetLevels(c.orderLevel);
-    SetRemains(c.remains);
+    ASSERT_NO_FATAL_FAILURE(SetRemains(c.remains));
     OrderingWindow window;
     std::wstring lines;
     bool shown = false, closed = false;
@@ -340,7 +340,7 @@ TEST_P(InkOrderNoPopup, ThePopUpStaysAwayAndTheOrderStateIsKept) {
     const NoPopupCase& c = GetParam();
     std::unique_ptr<OrderingSwitch> ordering(c.modelOrders ? new OrderingSwitch : nullptr);
     SetLevels(20);
-    SetRemains(c.remains);
+    ASSERT_NO_FATAL_FAILURE(SetRemains(c.remains));
     for (const auto& v : c.before) SetValue(v.first, v.second);
     OrderingWindow window;
     window.onRead = [&](OrderingWindow& w, int reads) {
@@ -395,7 +395,7 @@ TEST_P(InkOrderInvitation, TheOrderingLibraryIsAskedOnceAndItsInvitationComesUp)
     const InvitationCase& c = GetParam();
     OrderingSwitch ordering;
     SetLevels(20);
-    SetRemains(c.remains);
+    ASSERT_NO_FATAL_FAILURE(SetRemains(c.remains));
     SetValue(L"IoEnablePopup", 0);  // no ink-order pop-up, whatever the remains
     const std::wstring folder = s_printer->Folder();
     const std::wstring log = folder + L"\\KvOrder.log", answer = folder + L"\\KvOrderInvite.ini";
@@ -520,7 +520,7 @@ TEST_P(MaintenanceOrder, AJobAddedDecidesTheMaintenanceBoxOrderOnceTheWindowHasA
     const MaintenanceCase& c = GetParam();
     OrderingSwitch ordering;
     MaintenanceStatusRows rows({{0x10, 32}, {0x2E, 31}}, c.countryId);
-    SetRemains({60, 55, 45, 70, 80, 65});
+    ASSERT_NO_FATAL_FAILURE(SetRemains({60, 55, 45, 70, 80, 65}));
     if (c.error != 0) {
         ASSERT_EQ(KvEmuSetState(s_printer->Ansi(), KVEMU_ERROR), 0);
         ASSERT_EQ(KvEmuSetError(s_printer->Ansi(), c.error), 0);

@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(InkTank, LevelsFromTheReplyAndTheConditionCodes) {
-    Open(1);
+    ASSERT_NO_FATAL_FAILURE(Open(1));
     ASSERT_EQ(view.InkCount(), 6);
     for (int id : kMeters) {
         EXPECT_EQ(Meter(m_dlg, id).ownBackground, 1) << id;
@@ -65,7 +65,7 @@ TEST_F(InkTank, LevelsFromTheReplyAndTheConditionCodes) {
 }
 
 TEST_F(InkTank, WarningAndErrorRowsSendTheirCommands) {
-    Open(1);
+    ASSERT_NO_FATAL_FAILURE(Open(1));
     CStatusReply reply = SixInks({10, 60, 60, 0, 60, 60});
     reply.WarningBits = 1ull << (4 * 0);    // ink low of slot 0
     reply.InkStateBits = 1ull << (4 * 3);   // slot 3 empty
@@ -80,7 +80,7 @@ TEST_F(InkTank, WarningAndErrorRowsSendTheirCommands) {
 }
 
 TEST_F(InkTank, NoStatusOrAnotherInkCountGraysEveryMeter) {
-    Open(1);
+    ASSERT_NO_FATAL_FAILURE(Open(1));
     CStatusReply good = SixInks({50, 50, 50, 50, 50, 50});
     auto first = Status(&good);
     view.SetViewStatus(first.get(), nullptr);
@@ -105,7 +105,7 @@ TEST_F(InkTank, NoStatusOrAnotherInkCountGraysEveryMeter) {
 }
 
 TEST_F(InkTank, CartridgeCodeReplyFillsTheCodeLabels) {
-    Open(1);
+    ASSERT_NO_FATAL_FAILURE(Open(1));
     EXPECT_FALSE(TextOf(m_dlg, 2700).empty()) << "the ink names of the default cartridges";
     EXPECT_EQ(TextOf(m_dlg, 2700).find(L"\r\n"), std::wstring::npos);
     view.ChangeDispTcode(L"ia:00;KV47Y,NAVL,KV47C  ,KV47LM,KV47BK,KV47M;");
@@ -117,7 +117,7 @@ TEST_F(InkTank, CartridgeCodeReplyFillsTheCodeLabels) {
 }
 
 TEST_F(InkTank, ChangingTheSelectedInkGraysTheOtherAtOnce) {
-    Open(1);
+    ASSERT_NO_FATAL_FAILURE(Open(1));
     ASSERT_EQ(view.m_bTwoSelectable, 1) << "the KV470's compile switch 8";
     view.m_nSelFirst = 0;  // inks 1 and 2 share a slot
     view.m_nSelSecond = 1;
@@ -138,7 +138,7 @@ TEST_F(InkTank, ChangingTheSelectedInkGraysTheOtherAtOnce) {
 }
 
 TEST_F(InkTank, DetailFormShowsTheNonGenuineNotice) {
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     int32_t w = 0, compact = 0, full = 0;
     view.GetSize(w, compact);
     view.m_nMode = 1;
@@ -170,7 +170,7 @@ TEST_F(InkTank, DetailFormShowsTheNonGenuineNotice) {
 
 TEST_F(InkTank, ProfileCanHideTheCartridgeInformationButton) {
     ASSERT_TRUE(WritePrivateProfileStringW(L"KV470", L"CsicInfoDlg", L"0", s_printer->profile.c_str()));
-    Open(2);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
     WritePrivateProfileStringW(L"KV470", L"CsicInfoDlg", nullptr, s_printer->profile.c_str());
     EXPECT_EQ(view.m_bCartInfoAllowed, 0);
     for (int32_t mode : {2, 1, 2}) {

@@ -54,7 +54,7 @@ TEST(WatchDog, OneEmergencyPerPeriodWithoutASignOfLife) {
     // A read every few seconds: each ends the wait, no emergency.
     for (int i = 0; i < 30; ++i) {
         ASSERT_EQ(KvPeClockAdvance(10000), 0);
-        SignOfLife(dog, name);
+        ASSERT_NO_FATAL_FAILURE(SignOfLife(dog, name));
     }
     EXPECT_EQ(g_emergencies, 2);
     // The reads stop: one a period again.

@@ -411,7 +411,7 @@ TEST_F(ColourItems, TheHeaderFlagOffers8And9For4And6) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bind(c.model);
+        ASSERT_NO_FATAL_FAILURE(Bind(c.model));
         if (HasFatalFailure()) return;
         EXPECT_EQ(Range12(), c.range);
     }
@@ -435,7 +435,7 @@ TEST_F(ColourItems, Values8And9ReachThePrinterAs4And6) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bind({true, c.mediaFlag100});
+        ASSERT_NO_FATAL_FAILURE(Bind({true, c.mediaFlag100}));
         if (HasFatalFailure()) return;
         ASSERT_EQ(Set({{12, 2}}), 0);
         ASSERT_EQ(Item12(), 2);
@@ -472,7 +472,7 @@ TEST_F(ColourItems, ANineThatIsTheDefaultSixReadsAsOne) {
         model.entryPair = true;
         model.entryManagement = c.entryManagement;
         model.entryControl = c.entryControl;
-        Bind(model);
+        ASSERT_NO_FATAL_FAILURE(Bind(model));
         if (HasFatalFailure()) return;
         ASSERT_EQ(Set({{12, c.value}}), 0);
         // The settings as a print-mode entry of the quality list serves them (media 700, id 2 at
@@ -497,7 +497,7 @@ TEST_F(ColourItems, AnyFailedColourRecordRestoresEverything) {
     model.mediaFlag100 = true;
     model.entryPair = true;
     model.entryControl = 8;
-    Bind(model);
+    ASSERT_NO_FATAL_FAILURE(Bind(model));
     if (HasFatalFailure()) return;
     std::mt19937 random(4708);
     const std::int32_t items[] = {8, 9, 12, 6};
@@ -550,7 +550,7 @@ TEST_F(ColourItems, AnyFailedColourRecordRestoresEverything) {
 // another item is applied.
 TEST_F(ColourItems, AHeldDefaultIsWrittenAgainWhenAnotherItemIsApplied) {
     // Sub-mode 1 for colour controls and no value 5: the engine's default colour mode reads as 1.
-    Bind({false, false, 0x102, 0x8 | 0x40, 1});
+    ASSERT_NO_FATAL_FAILURE(Bind({false, false, 0x102, 0x8 | 0x40, 1}));
     ASSERT_EQ(Set({{12, 2}}), 0);
     ASSERT_EQ(Item12(), 2);
     ASSERT_EQ(Set({{12, 1}}), 0);

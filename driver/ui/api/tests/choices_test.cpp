@@ -55,7 +55,7 @@ bool Subset(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>&
 }
 
 TEST_F(Choices, QualityScanOfTheKv470) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     const std::vector<std::int32_t> all = List(10, true), now = List(10, false);
     EXPECT_EQ(all, (std::vector<std::int32_t>{1, 2, 3}));  // Speed, Normal, Fine
     EXPECT_TRUE(SortedUnique(now));
@@ -92,7 +92,7 @@ TEST_F(Choices, QualityScanOfTheKv470) {
 // The printer's quality read back after it was set, for every media, colour and quality of the
 // KV470: the quality's record and the mode entry that selects it carry the same quality level.
 TEST_F(Choices, EveryQualitySetIsTheOneReadBack) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     for (const std::int32_t media : {700, 701, 702})
         for (const std::int32_t colour : {1, 2, 4})
             for (const std::int32_t quality : {1, 2, 3}) {
@@ -115,7 +115,7 @@ TEST_F(Choices, EveryQualitySetIsTheOneReadBack) {
 // item 10 has no value then, though the settings print the media's default quality, until the
 // quality is set again.
 TEST_F(Choices, TheQualityIsReportedOnlyWithItsLevel) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     ASSERT_EQ(w_.SetItemValue(10, 3, 0, false), 0);
     std::int32_t v = 0, extra = 0;
     ASSERT_EQ(w_.GetItemValue(10, v, extra, false, false), 0);
@@ -140,7 +140,7 @@ TEST_F(Choices, TheQualityIsReportedOnlyWithItsLevel) {
 
 TEST_F(Choices, QualitiesNowNeedTheSource) {
     // The data set as it stands: every entry names the sources its media takes.
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     EXPECT_EQ(List(10, true), (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_EQ(List(10, false), (std::vector<std::int32_t>{1, 2, 3}));
     // Entries offered on the roll only (bits 0-1): none on the manual sheet source (bits 2-3).
@@ -162,7 +162,7 @@ TEST_F(Choices, QualitiesNowNeedTheSource) {
 }
 
 TEST_F(Choices, CustomQualitiesOfTheQualityModel) {
-    Bind("SYNQUAL.DAT", 0xF);
+    ASSERT_NO_FATAL_FAILURE(Bind("SYNQUAL.DAT", 0xF));
     // Every plain entry of every media: qualities 1 and 2 (custom, media 257), 5 (grayscale media
     // 258), 6 (colour media 259).
     EXPECT_EQ(List(10, true), (std::vector<std::int32_t>{1, 2, 5, 6}));
@@ -191,7 +191,7 @@ TEST_F(Choices, CustomQualitiesOfTheQualityModel) {
 }
 
 TEST_F(Choices, ListsOfTheKv470) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     std::int32_t extra = 0;
     // Trim: the model's two margin sets in all mode; none now (no capability A 0x8000).
     EXPECT_EQ(List(14, true), (std::vector<std::int32_t>{1, 2}));
@@ -236,7 +236,7 @@ TEST_F(Choices, ListsOfTheKv470) {
 }
 
 TEST_F(Choices, FavouritesAreListedLastFirst) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     CData& e = *w_.Data();
     std::vector<std::uint8_t> record(modeldata::kFavoriteSize, 0);
     std::memcpy(record.data(), e.GetDevModeBlock(), kDevModeSize);
@@ -261,7 +261,7 @@ TEST_F(Choices, FavouritesAreListedLastFirst) {
 }
 
 TEST_F(Choices, SettersTakeOnlyChoicesNow) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     struct Case {
         std::int32_t item, value, extra;
         bool two;
@@ -521,7 +521,7 @@ TEST_F(Choices, MarginLayoutItem5FollowsModelSourceAndPaper) {
 }
 
 TEST_F(Choices, QualitySetterSelectsTheQuality) {
-    Bind(nullptr, 0xF);
+    ASSERT_NO_FATAL_FAILURE(Bind(nullptr, 0xF));
     const std::vector<std::int32_t> now = List(10, false);
     ASSERT_FALSE(now.empty());
     for (std::int32_t q : now) {
@@ -544,7 +544,7 @@ protected:
         const std::size_t sheet = layout.Source(2);
         modeldata::StoreU32(&file[sheet + 8], modeldata::LoadU32(&file[sheet + 8]) | 0x4000);
         modeldata::StoreU16(&file[sheet + 4], 1 | 2 | 8 | 16);
-        Bind();
+        ASSERT_NO_FATAL_FAILURE(Bind());
         w_.Data()->SetDefaultSource(4);
         ASSERT_EQ(D().wSourceIndex, 2);
     }
@@ -601,7 +601,7 @@ TEST_F(SheetSetSource, ASourceChangeClearsTheRollOptionsAndKeepsAMediaItOffers) 
 }
 
 TEST_F(Choices, SourceOptionItem15) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     // The KV470's media let the option change: 2 sets, 1 clears bit 4, the mode word is reset.
     D().wModeWord330 = 3;
     ASSERT_EQ(w_.SetItemValue(15, 2, 0, false), 0);
@@ -620,14 +620,14 @@ TEST_F(Choices, SourceOptionItem15FixedBySource) {
     std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
     const ModelFileLayout layout(file);
     for (std::uint16_t s = 0; s < 3; ++s) modeldata::StoreU32(&file[layout.Source(s) + 12], 0x200);
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     const std::vector<std::uint8_t> before = Bytes();
     EXPECT_EQ(w_.SetItemValue(15, 2, 0, false), 0);
     EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(Choices, UserDefinedSizeWithinTheSourcesLimits) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     // The roll: 1016 .. 9144 wide (36 in), 1270 .. 180000 long (0.1 mm).
     w_.Data()->SetDefaultSource(257);
     std::int32_t lo[2] = {}, hi[2] = {};
@@ -666,7 +666,7 @@ TEST_F(Choices, UserDefinedSizeWithinTheSourcesLimits) {
 }
 
 TEST_F(Choices, DefaultsForADuplexMode) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     std::int32_t media = -1;
     std::uint8_t byte = 0xEE;
     // The data set marks no media for either mode: 5.

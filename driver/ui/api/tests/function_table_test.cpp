@@ -68,7 +68,7 @@ TEST_F(FunctionTable, WordsPresentByTheGrantedSet) {
     for (const Case c : {Case{2600, true}, Case{1000, false}}) {
         SCOPED_TRACE(c.version);
         YotInstance inst(host_, c.version);
-        Bind(inst);
+        ASSERT_NO_FATAL_FAILURE(Bind(inst));
         for (const YotFunctionTable* t : {&inst.WideTable(), &inst.AnsiTable()}) {
             EXPECT_EQ(t->userData, &inst);
             for (int word = 1; word <= 22; ++word) {

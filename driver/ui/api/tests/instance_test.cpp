@@ -62,7 +62,7 @@ TEST_F(Instance, ConstructionKeepsTheMaskedVersionAndTheRequestedSet) {
 
 TEST_F(Instance, BindingReportsThePrinterTypeAndGrantsBy2600Or100) {
     YotInstance full(host_, 2600);
-    Bind(full);
+    ASSERT_NO_FATAL_FAILURE(Bind(full));
     EXPECT_EQ(type_.lNordaParam, YOT_NORDA_EXTENSION_FULL);
     EXPECT_EQ(type_.lModelKind, 1);
     EXPECT_EQ(type_.lModelClass, 2);  // header byte 0x82 set in the data set
@@ -82,14 +82,14 @@ TEST_F(Instance, BindingReportsThePrinterTypeAndGrantsBy2600Or100) {
         EXPECT_EQ(reinterpret_cast<std::uint8_t*>(&ansi)[i], 0) << i;
 
     YotInstance basic(host_, 100);
-    Bind(basic);
+    ASSERT_NO_FATAL_FAILURE(Bind(basic));
     EXPECT_EQ(type_.m_dwExtFunctions, 0);
     EXPECT_EQ(type_.YOT_EXFUNCPTR_PRINTERSPECIFIES, nullptr);
 }
 
 TEST_F(Instance, DefaultPrinterIsTheEntryBeforeItsFirstComma) {
     YotInstance inst(host_, 2600);
-    Bind(inst, u"");
+    ASSERT_NO_FATAL_FAILURE(Bind(inst, u""));
     EXPECT_EQ(inst.PrinterName(), u"KV470");
     EXPECT_TRUE(inst.IsBound());
 }
@@ -128,7 +128,7 @@ TEST_F(Instance, DefaultPrinterFailures) {
 
 TEST_F(Instance, AFailedBindingAfterASuccessfulOneLeavesTheInstanceUnboundAndThePrinterClosed) {
     YotInstance inst(host_, 2600);
-    Bind(inst);
+    ASSERT_NO_FATAL_FAILURE(Bind(inst));
     EXPECT_EQ(host_.openHandles, 1);
     EXPECT_EQ(inst.PrinterSpecifiesW(&type_, u"Nowhere"), YOTERROR_PRINTER);
     EXPECT_EQ(host_.openHandles, 0);
@@ -137,15 +137,15 @@ TEST_F(Instance, AFailedBindingAfterASuccessfulOneLeavesTheInstanceUnboundAndThe
 
 TEST_F(Instance, BindingTwiceByNameKeepsTheSettingsAnEmptyNameRebuildsThem) {
     YotInstance inst(host_, 2600);
-    Bind(inst);
+    ASSERT_NO_FATAL_FAILURE(Bind(inst));
     auto dm = CurrentDevMode(inst);
     const std::int16_t copies = AsDevMode(dm).dmCopies;
     AsDevMode(dm).dmCopies = static_cast<std::int16_t>(copies + 4);
     ASSERT_EQ(inst.SetDevModeW(dm.data()), 0);
-    Bind(inst);
+    ASSERT_NO_FATAL_FAILURE(Bind(inst));
     EXPECT_EQ(AsDevMode(CurrentDevMode(inst)).dmCopies, copies + 4);
     EXPECT_EQ(host_.opens, 1);
-    Bind(inst, u"");
+    ASSERT_NO_FATAL_FAILURE(Bind(inst, u""));
     EXPECT_EQ(AsDevMode(CurrentDevMode(inst)).dmCopies, copies);
     EXPECT_EQ(host_.opens, 2);
     EXPECT_EQ(host_.openHandles, 1);
@@ -153,7 +153,7 @@ TEST_F(Instance, BindingTwiceByNameKeepsTheSettingsAnEmptyNameRebuildsThem) {
 
 TEST_F(Instance, GetDevModeGivesTheSizeThenTheDevModeWithThePrinterName) {
     YotInstance inst(host_, 2600);
-    Bind(inst);
+    ASSERT_NO_FATAL_FAILURE(Bind(inst));
     std::int32_t size = 0;
     ASSERT_EQ(inst.GetDevModeW(nullptr, &size), 0);
     EXPECT_EQ(size, 1016);
@@ -179,7 +179,7 @@ TEST_F(Instance, GetDevModeGivesTheSizeThenTheDevModeWithThePrinterName) {
 
 TEST_F(Instance, SetDevModeTakesTheDriversOwnAndRefusesOthersKeepingTheSettings) {
     YotInstance inst(host_, 2600);
-    Bind(inst);
+    ASSERT_NO_FATAL_FAILURE(Bind(inst));
     const auto before = CurrentDevMode(inst);
     struct Case {
         const char* what;
@@ -221,7 +221,7 @@ TEST_F(Instance, SetDevModeTakesTheDriversOwnAndRefusesOthersKeepingTheSettings)
 
 TEST_F(Instance, CustomFunction) {
     YotInstance inst(host_, 2600);
-    Bind(inst);
+    ASSERT_NO_FATAL_FAILURE(Bind(inst));
     YotCustomFunction f = type_.YOT_EXFUNCPTR_PRINTERSPECIFIES->customFunction;
     void* self = type_.YOT_EXFUNCPTR_PRINTERSPECIFIES->userData;
     std::int32_t out = 0, value = 0;

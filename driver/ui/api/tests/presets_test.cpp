@@ -166,7 +166,7 @@ TEST_F(Presets, EveryOperationNeedsAPresetBinding) {
 }
 
 TEST_F(Presets, SelectionNumbersTheFittingPresetsAndChangesNothing) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     State();  // the change marks handed out once
     const std::vector<std::uint8_t> before = State();
     const YotPresetFilter any = AnyFilter();
@@ -190,7 +190,7 @@ TEST_F(Presets, SelectionNumbersTheFittingPresetsAndChangesNothing) {
 }
 
 TEST_F(Presets, FiltersChooseThePresets) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     struct Case {
         const char* name;
         void (*set)(YotPresetFilter&);
@@ -222,7 +222,7 @@ TEST_F(Presets, FiltersChooseThePresets) {
 }
 
 TEST_F(Presets, RefusedFiltersAndModes) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     const YotPresetFilter any = AnyFilter();
     std::int32_t count = 0;
     ASSERT_EQ(Select(&any, &count), 0);
@@ -252,7 +252,7 @@ TEST_F(Presets, RefusedFiltersAndModes) {
 }
 
 TEST_F(Presets, WithoutAFilterPresetsAreFoundByIdOnly) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     std::int32_t count = -1;
     ASSERT_EQ(Select(nullptr, &count), 0);
     EXPECT_EQ(count, 0);
@@ -270,7 +270,7 @@ TEST_F(Presets, ByIdTheListIsReadOnFirstUse) {
             {8, "No recommended quality", 1, 2, 9, 1, "259"}, {9, "No priority that counts", 1, 2, 9, 1, "257", "1, 2", "1", "7, 50"},
             {11, "Last recommended", 1, 2, 9, 1, "257", "1, 2", "1", "11, 20"},
             {12, "Second recommended", 1, 2, 9, 1, "257", "1, 2", "1", "11"}});
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     YotPresetInfo a{};
     ASSERT_EQ(inst_.GetPresetOfPresetIDA(&a, 1), 0);
     EXPECT_STREQ(a.szName, "Glossy");
@@ -289,7 +289,7 @@ TEST_F(Presets, ByIdTheListIsReadOnFirstUse) {
 TEST_F(Presets, ApplyingAPresetSetsItsItems) {
     // The first of a preset's media that the printer offers is taken.
     Driver({{3, "A3", 1, 2, 8, 1, "999, 257, 258"}, {4, "Roll", 1, 2, 9, 2, "257, 258", "4"}});
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     ASSERT_EQ(inst_.SetPresetOfPresetID(3, 2), 0);
     EXPECT_EQ(Item(7), 2) << "orientation from the caller";
     EXPECT_EQ(Item(8), 2) << "colour";
@@ -312,7 +312,7 @@ TEST_F(Presets, ApplyingAPresetSetsItsItems) {
 TEST_F(Presets, AFailedApplicationLeavesTheSettings) {
     // Preset 7's colour setting is one the printer cannot take.
     Driver({{1, "Glossy"}, {7, "Colour 5", 1, 5, 8}});
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     YotSettingsW s = Mark({{7, 2}});
     ASSERT_EQ(inst_.SetDataW(nullptr, &s), 0);
     State();
@@ -336,7 +336,7 @@ TEST_F(Presets, AnInvalidListFile) {
     };
     for (const Case& c : cases) {
         Put(u"TAV470P.TXT", c.text);
-        Bind();
+        ASSERT_NO_FATAL_FAILURE(Bind());
         const YotPresetFilter any = AnyFilter();
         std::int32_t count = -1;
         EXPECT_EQ(Select(&any, &count), c.rc) << c.name;
@@ -351,7 +351,7 @@ TEST_F(Presets, AnInvalidListFile) {
 }
 
 TEST_F(Presets, AModeOtherThanOneOrTwoLeavesNoUsableList) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     const YotPresetFilter any = AnyFilter();
     std::int32_t count = 0;
     ASSERT_EQ(Select(&any, &count), 0);

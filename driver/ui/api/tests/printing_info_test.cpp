@@ -61,11 +61,11 @@ protected:
 };
 
 TEST_F(PrintingInfo, SheetSourceGeometryByOrientation) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     W().Data()->SetDefaultSource(4);
     SetPage();
     CDataWrapperForYot::PageGeometry g{};
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.physical[0], 7000);
     EXPECT_EQ(g.physical[1], 5000);
     EXPECT_EQ(g.printable[0], 6800);
@@ -82,12 +82,12 @@ TEST_F(PrintingInfo, SheetSourceGeometryByOrientation) {
     EXPECT_EQ(host_.contexts, 0);           // no trimmed roll: no information context
     // The far margins.
     CDataWrapperForYot::PageGeometry m{};
-    Geometry(m, true);
+    ASSERT_NO_FATAL_FAILURE(Geometry(m, true));
     EXPECT_EQ(m.origin[0], 7000 - 6800 - g.origin[0]);
     EXPECT_EQ(m.origin[1], 5000 - 4800 - g.origin[1]);
     // Landscape keeps the stored order.
     D().dmOrientation = 2;
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.physical[0], 5000);
     EXPECT_EQ(g.printable[1], 6800);
     EXPECT_EQ(g.resolution[0], 1440);
@@ -100,23 +100,23 @@ TEST_F(PrintingInfo, SheetSourceGeometryByOrientation) {
     SetPage();
     D().dmOrientation = 1;
     D().dwResolutionX = 0;
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.paper[0], 0);
     EXPECT_EQ(g.origin[0], 0);
     EXPECT_EQ(g.physical[0], 7000);
 }
 
 TEST_F(PrintingInfo, RollPaperInPixels) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     W().Data()->SetDefaultSource(257);
     SetPage();
     D().dmPaperSize = 9;  // A4: 2976 x 4209 of 1/360 inch
     CDataWrapperForYot::PageGeometry g{};
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.paper[0], 4209 * 2);  // height at 720 dpi
     EXPECT_EQ(g.paper[1], 2976 * 4);  // width at 1440 dpi
     D().dmOrientation = 2;
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.paper[0], 2976 * 2);
     EXPECT_EQ(g.paper[1], 4209 * 4);
     // The user-defined size in 0.1 mm.
@@ -125,14 +125,14 @@ TEST_F(PrintingInfo, RollPaperInPixels) {
     D().wUserPaperUnit = 1;
     D().dwUserPaperWidth = 254;
     D().dwUserPaperHeight = 508;
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.paper[0], 1440);  // 2 inches at 720 dpi
     EXPECT_EQ(g.paper[1], 1440);  // 1 inch at 1440 dpi
     // In 0.01 inch.
     D().wUserPaperUnit = 2;
     D().dwUserPaperWidth = 100;
     D().dwUserPaperHeight = 300;
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.paper[0], 2160);
     EXPECT_EQ(g.paper[1], 1440);
 }
@@ -146,7 +146,7 @@ protected:
         const std::size_t capsE = layout.Dat() + modeldata::dat_header::kCaps3 + 4;
         modeldata::StoreU32(&file[capsE], modeldata::LoadU32(&file[capsE]) | 1);
         modeldata::StoreU32(&file[layout.Source(0) + 12], 0x800);
-        Bind();
+        ASSERT_NO_FATAL_FAILURE(Bind());
         W().Data()->SetDefaultSource(257);
         ASSERT_TRUE(W().Data()->IsRollTrimAvailable());
         SetPage();
@@ -164,7 +164,7 @@ TEST_F(TrimmedRoll, PosterLayoutsAndTheInformationContext) {
     CDataWrapperForYot::PageGeometry g{};
     Size(2500 * 72, 2000 * 72);
     D().wLayout = -2;  // 3 x 3 sheets
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.paper[0], 3 * 2500 * 72);
     EXPECT_EQ(g.paper[1], 3 * 2000 * 72);
     // The device values come from the driver's information context.
@@ -175,26 +175,26 @@ TEST_F(TrimmedRoll, PosterLayoutsAndTheInformationContext) {
     EXPECT_FALSE(host_.lastDriver.empty());
     // Poster of 2 sheets: 2500 x 2000 -> scaled by 4000 / 2500.
     D().wLayout = -4;
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.paper[0], 4000 * 72);
     EXPECT_EQ(g.paper[1], 3200 * 72);
     // 2970 x 2100: the long side squared is more than twice the short side squared: 2970 / 2100.
     Size(2970 * 48, 2100 * 48);
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.paper[0], (2970 * 48LL * 2970 * 48 + 2100 * 24) / (2100 * 48));
     // No context: -1 in the six device values; as margins none is asked for.
     host_.contextMade = false;
-    Geometry(g);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g));
     EXPECT_EQ(g.physical[0], -1);
     EXPECT_EQ(g.logical[1], -1);
     const int asked = host_.contexts;
-    Geometry(g, true);
+    ASSERT_NO_FATAL_FAILURE(Geometry(g, true));
     EXPECT_EQ(host_.contexts, asked);
     EXPECT_EQ(g.physical[0], 7000);
 }
 
 TEST_F(PrintingInfo, BothFormsOfTheRecord) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     SetPage();
     D().dmOrientation = 2;
     YotPrintingInfoA a{};
@@ -238,7 +238,7 @@ TEST_F(PrintingInfo, BothFormsOfTheRecord) {
 }
 
 TEST_F(PrintingInfo, PageAsAClampedUserSize) {
-    Bind();
+    ASSERT_NO_FATAL_FAILURE(Bind());
     ASSERT_EQ(W().SetItemValue(1, 257, 0, false), 0);  // the roll: user sizes 1016 .. 6096 wide
     SetPage();
     std::int32_t lo[2] = {}, hi[2] = {};

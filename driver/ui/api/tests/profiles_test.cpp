@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(MediaProfiles, NoPaperDefinitionsInTheModel) {
-    Bind(false);
+    ASSERT_NO_FATAL_FAILURE(Bind(false));
     std::vector<PaperProfileEntry> list(1);
     EXPECT_EQ(w_.GetICCMediaProfileSub(700, list), YOTERROR_NODUPLEX);
     EXPECT_TRUE(list.empty());
@@ -57,7 +57,7 @@ TEST_F(MediaProfiles, NoPaperDefinitionsInTheModel) {
 }
 
 TEST_F(MediaProfiles, ModelAndCustomMedia) {
-    Bind(true);
+    ASSERT_NO_FATAL_FAILURE(Bind(true));
     ASSERT_GT(records_, 0);
     // The custom-media store knows 5001's profile at every level, and one for 700 that a model
     // media must not take.

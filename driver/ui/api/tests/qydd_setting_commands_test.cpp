@@ -137,7 +137,7 @@ TEST_F(QyddSetting, BorderlessRollLayoutGivesThePaperChainsExtent) {
     };
     for (const Case& c : cases) {
         QyddClose(host_, B());
-        MakeBlock();
+        ASSERT_NO_FATAL_FAILURE(MakeBlock());
         ASSERT_EQ(SetValue(40, 4), 0) << c.what;  // the sheet feed, A4
         QyddClose(host_, B());
         D().dwStateFlags456 &= ~0x4u;        // no expansion of the page
@@ -252,7 +252,7 @@ TEST_F(QyddSetting, InkInformationFromTheModelHeader) {
     const ModelFileLayout layout(file);
     modeldata::StoreU16(&file[layout.Dat() + 0x78], 0);
     modeldata::StoreU16(&file[layout.Dat() + modeldata::kDatHeaderSize], 0x2A);
-    MakeBlock();
+    ASSERT_NO_FATAL_FAILURE(MakeBlock());
     QYDD_INKINFO r{};
     ASSERT_EQ(Get(223, &r), 0);
     EXPECT_EQ(r.dwVersion, 1);
@@ -263,7 +263,7 @@ TEST_F(QyddSetting, InkInformationFromTheModelHeader) {
     // An index past the records: 0.
     QyddClose(host_, B());
     modeldata::StoreU16(&file[layout.Dat() + 0x78], 0x7FFF);
-    MakeBlock();
+    ASSERT_NO_FATAL_FAILURE(MakeBlock());
     ASSERT_EQ(Get(223, &r), 0);
     EXPECT_EQ(r.nInkSet, 0);
     EXPECT_EQ(Get<QYDD_INKINFO>(223, nullptr), -2);

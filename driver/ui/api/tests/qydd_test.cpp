@@ -63,7 +63,7 @@ TEST_F(Qydd, WorkBlockLife) {
     EXPECT_EQ(QyddClose(host_, nullptr), 0);
 
     // A header without a work-block slot: nothing is allocated.
-    MakeBlock(kHeader - 1 + 8);  // keep the DEVMODE aligned; the slot needs 1184
+    ASSERT_NO_FATAL_FAILURE(MakeBlock(kHeader - 1 + 8));  // keep the DEVMODE aligned; the slot needs 1184
     std::int16_t offset = static_cast<std::int16_t>(kHeader - 1);
     std::memcpy(B() + QYDD_DEVMODE_OFFSET, &offset, 2);
     EXPECT_EQ(QyddOpen(B()), 0);

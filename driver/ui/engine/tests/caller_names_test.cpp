@@ -51,8 +51,8 @@ TEST_F(CallerNames, ConflictsOfAPaperOrASource) {
     const int a3 = data->FindModelPaperByCode(kA3);
     ASSERT_GE(a3, 0);
     modeldata::StoreU32(&File()[ModelFileLayout(File()).Paper(static_cast<std::uint16_t>(a3)) + 0x10], 0x3);
-    Build();
-    Select(1, kA4);  // the sheet bin
+    ASSERT_NO_FATAL_FAILURE(Build());
+    ASSERT_NO_FATAL_FAILURE(Select(1, kA4));  // the sheet bin
     struct Case { std::uint16_t flags; std::uint16_t code; std::uint16_t source; std::uint32_t paperBits; const char* what; };
     const Case cases[] = {
         {kRequestDocumentPaper | kRequestPrintedPaper, kA4, 0, 0, "A4 on the sheet bin"},
@@ -72,7 +72,7 @@ TEST_F(CallerNames, ConflictsOfAPaperOrASource) {
         EXPECT_EQ(conflicts, data->CheckSelection(reinterpret_cast<const std::uint16_t*>(&r))) << c.what;
     }
     // A source named against the current paper: A3 chosen on the roll.
-    Select(0, kA3);
+    ASSERT_NO_FATAL_FAILURE(Select(0, kA3));
     SelectionRequest r{};
     r.flags = kRequestSource;
     r.source = 1;
@@ -104,7 +104,7 @@ TEST_F(CallerNames, SameSourceKind) {
     for (const Case& c : cases) {
         modeldata::StoreU32(&File()[s0 + 0x0C], c.a);
         modeldata::StoreU32(&File()[s1 + 0x0C], c.b);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         EXPECT_EQ(data->IsSameSourceKind(0, 1), c.same) << c.what;
     }
 }
@@ -119,7 +119,7 @@ TEST_F(CallerNames, DuplexMethodsAndUnit) {
 
 TEST_F(CallerNames, DuplexMethodsAndUnitOfADuplexModel) {
     OrCapsE(0x4 | 0x8 | 0x20);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     const int supported[5] = {0, 0, 1, 1, 0};
     for (int m = 0; m <= 4; ++m) {
         EXPECT_EQ(data->IsDuplexMethodSupported(m), supported[m]) << m;
@@ -130,7 +130,7 @@ TEST_F(CallerNames, DuplexMethodsAndUnitOfADuplexModel) {
 
 TEST_F(CallerNames, ClampQualityValueKeepsTheBindingMarginInItsRange) {
     OrCapsE(0x4 | 0x20);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     for (int metric : {1, 0}) {
         data->SetBits(CData::Bits::BindingFlags, 0x10, metric);
         std::uint16_t range[2] = {};
@@ -157,8 +157,8 @@ TEST_F(CallerNames, SelectDuplexMethod) {
     // The roll source made two-sided capable; A4 portrait, one-sided.
     ModelFileLayout layout(File());
     modeldata::StoreU32(&File()[layout.Source(0) + 8], 0x400000 | 0x100000);
-    Build();
-    Select(0, 9);
+    ASSERT_NO_FATAL_FAILURE(Build());
+    ASSERT_NO_FATAL_FAILURE(Select(0, 9));
     D().dmOrientation = 1;
     D().wLayout = 1;
     D().dwBindingFlags = 0x10;
@@ -222,7 +222,7 @@ TEST_F(CallerNames, StoredGeometryAndFlagWords) {
     EXPECT_EQ(std::memcmp(out, extension, sizeof out), 0);
 
     // After the layout pass the stored margins are the ones the page area gives.
-    Select(1, 9);
+    ASSERT_NO_FATAL_FAILURE(Select(1, 9));
     data->UpdatePageLayout();
     std::int32_t size[2] = {}, rect[4] = {};
     data->GetPageArea(size, rect, 1);
@@ -320,7 +320,7 @@ namespace {
 // choice of the physical-paper dialog, the paper list's position, the flag words they test.
 TEST_F(CallerNames, PhysicalPaperAndFeedType) {
     constexpr int kA3 = 8, kA4 = 9;
-    Select(0, kA4);
+    ASSERT_NO_FATAL_FAILURE(Select(0, kA4));
     struct Case {
         const char* what;
         int feedType;
@@ -382,7 +382,7 @@ TEST_F(CallerNames, PaperListDuplexFilter) {
     const auto p = static_cast<std::uint16_t>(paper);
     const std::size_t at = ModelFileLayout(File()).Paper(p) + 0x14;
     modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | 0x10);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     struct Case {
         const char* what;
         std::int16_t dmDuplex;

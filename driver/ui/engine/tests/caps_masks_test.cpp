@@ -75,7 +75,7 @@ TEST_F(CapsMasks, ColourWordsComeFromTheSubBlockOfTheColourSetting) {
         SetWord(L().Quality(record) + kSub[c] + modeldata::quality::kSubControlModes, control[c]);
     }
     SetWord(L().Quality(static_cast<std::uint16_t>(RecordCount() - 1)) + kSub[1] + kManagementWord, 0x0200);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     ASSERT_EQ(UseRecord1(), record);
     struct Case { std::uint16_t colour; std::uint32_t management, control; };
     for (Case c : {Case{1, 0x0102, 0x0406}, Case{0, 0x0002, 0x0009}, Case{2, 0x0400, 0x4010}, Case{3, 0, 0}}) {
@@ -100,7 +100,7 @@ TEST_F(CapsMasks, TheServingRecordOfAColourIsNamedByTheCurrentRecord) {
     SetWord(L().Quality(other) + kSub[0] + modeldata::quality::kSubControlModes, 0x8);
     SetWord(L().Quality(record) + kSub[1] + modeldata::quality::kSubControlModes, 0x2);
     SetWord(L().Quality(other) + kSub[1] + modeldata::quality::kSubControlModes, 0x4);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     ASSERT_EQ(UseRecord1(), record);
     D().wColorMode = 0;
     EXPECT_EQ(data->GetMediaColorControlBits(), 0x8u);
@@ -109,7 +109,7 @@ TEST_F(CapsMasks, TheServingRecordOfAColourIsNamedByTheCurrentRecord) {
     // A serving mode id no record has: nothing, not record 0's words.
     SetWord(L().Quality(record) + 0x34, 77);
     SetWord(L().Quality(0) + kSub[0] + modeldata::quality::kSubControlModes, 0x20);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     UseRecord1();
     D().wColorMode = 0;
     EXPECT_EQ(data->GetMediaColorControlBits(), 0u);
@@ -122,7 +122,7 @@ TEST_F(CapsMasks, SourceOptionChangesOnlyUnderADefaultRule) {
         SetSubWordEverywhere(1, kRuleWord, c.rule);
         if (c.fixedSource) OrDword(L().Source(0) + 0x0C, 0x200);
         else ClearDword(L().Source(0) + 0x0C, 0x200);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         data->StoreSourceIndex(0);
         UseRecord1();
         D().wColorMode = 1;
@@ -140,7 +140,7 @@ TEST_F(CapsMasks, BorderlessMaskOfTheModel) {
     };
     // The KV470 as shipped: papers of class 1 (without margins on the borderless roll) and the
     // roll's twin and the sheet feed with borders only: both kinds.
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     EXPECT_EQ(data->GetBorderlessMaskAll(), 3u) << "the KV470 prints with and without margins";
     WithoutBorderMarks();
     static const Case cases[] = {
@@ -181,7 +181,7 @@ TEST_F(CapsMasks, BorderlessMaskOfTheModel) {
     for (const Case& c : cases) {
         File() = original;
         c.patch(*this);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         EXPECT_EQ(data->GetBorderlessMaskAll(), c.all) << c.what;
     }
 }
@@ -195,7 +195,7 @@ TEST_F(CapsMasks, BorderlessStateOfTheCurrentSettings) {
         std::uint32_t now;
     };
     // The KV470 as shipped: the sheet feed prints with borders, the borderless roll without.
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     data->StoreSourceIndex(2);
     D().dmDefaultSource = 4;
     EXPECT_EQ(data->GetBorderlessStateNow(), 1u) << "the sheet feed";
@@ -244,7 +244,7 @@ TEST_F(CapsMasks, BorderlessStateOfTheCurrentSettings) {
     for (const Case& c : cases) {
         File() = original;
         c.patch(*this);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         // The sheet source (id 4) with A4.
         data->StoreSourceIndex(2);
         D().dmDefaultSource = 4;
@@ -276,7 +276,7 @@ TEST_F(CapsMasks, PrintedPaperBorderlessOnEitherSide) {
             if (c.flag) OrDword(L().Paper(p) + 0x14, 0x400);
             else ClearDword(L().Paper(p) + 0x14, 0x400);
         }
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         data->StoreSourceIndex(1);
         D().dmDefaultSource = 4;
         D().wPaperCode = static_cast<std::uint16_t>(c.code);
@@ -296,7 +296,7 @@ protected:
             SetWord(L().ModeEntry(e) + 0x10, static_cast<std::uint16_t>(100 + e));
             SetWord(L().ModeEntry(e) + 0x12, static_cast<std::uint16_t>(200 + e));
         }
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
     }
     // Group A: entry 9m + 3c + q - 1 is media 700 + m, colour c, quality q (id, level and media
     // mode q). Group B: entries 27, 28, 29 are media 700, colour 1, qualities 1, 2, 3.
@@ -337,7 +337,7 @@ TEST_F(ModeEntryValues, QualityEntriesByIdAndLevel) {
     }
     // The source must be one the entry allows.
     SetDword(L().ModeEntry(4) + 0x60, 0x4);  // the sheet source only
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     Current(1, 0, 2, 1);
     EXPECT_EQ(Find().found, 0);
     data->StoreSourceIndex(1);
@@ -356,7 +356,7 @@ TEST_F(ModeEntryValues, FavouriteEntriesOfTheSecondGroup) {
     // A special entry (kind other than 0 and 6) does not count.
     for (std::int16_t kind : {1, 6}) {
         SetWord(L().ModeEntry(28) + 0x7C, static_cast<std::uint16_t>(kind));
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         Current(0, 1, 2, 0);
         D().wColorControlMode = 228;
         EXPECT_EQ(Find().found, kind == 6 ? 1 : 0) << kind;
@@ -375,7 +375,7 @@ TEST_F(ModeEntryValues, OtherwiseTheLowestLevelOfTheMediaMode) {
     for (const Case& c : cases) {
         SetWord(L().ModeEntry(3) + 0x02, c.level0);
         SetWord(L().ModeEntry(4) + 0x02, c.level1);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         Current(0, 0, 99, 99);  // id and level play no part
         const Pair p = Find();
         EXPECT_EQ(p.found, c.found) << c.level0 << "/" << c.level1;
@@ -383,7 +383,7 @@ TEST_F(ModeEntryValues, OtherwiseTheLowestLevelOfTheMediaMode) {
     }
     // A media mode no entry has: none.
     SetWord(L().ModeEntry(3) + 0x02, 1);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     Current(0, 0, 2, 2);
     D().wMediaModeId = 4;
     EXPECT_EQ(Find().found, 0);
@@ -420,7 +420,7 @@ TEST_F(CapsMasks, MediaOptionChoicesAndTheirDefault) {
         SetSubWordEverywhere(0, kRuleWord, c.word);
         SetSubWordEverywhere(1, kRuleWord, c.word);
         SetSubWordEverywhere(2, kRuleWord, c.word);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         UseRecord1();
         int selected = -1;
         std::uint32_t word = 0xFFFF;
@@ -435,7 +435,7 @@ TEST_F(CapsMasks, MediaOptionChoicesAndTheirDefault) {
 TEST_F(CapsMasks, GlossOptionFlagsOfEachColourMode) {
     const std::uint16_t words[3] = {0x0001, 0x0046, 0x000C};  // colour modes 0, 1, 2
     for (int c = 0; c < 3; ++c) SetWord(L().Quality(1) + kSub[c] + kRuleWord, words[c]);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     for (int c = 0; c < 3; ++c) {
         std::uint32_t flags = 0xFF;
         ASSERT_EQ(data->GetGlossOptionFlags(1, c, &flags), 1) << c;

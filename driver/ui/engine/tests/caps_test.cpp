@@ -64,7 +64,7 @@ TEST_F(Caps, SourcesInTableOrderWithTheirNames) {
 
 TEST_F(Caps, CurrentSourceRuleListsOneSourceAtPositionZero) {
     // Model capability E 0x1000000 (dat header 0x20) with bit 0x40000 of dwStateFlags460.
-    PatchDat(0x20 + 3, 0x01);
+    ASSERT_NO_FATAL_FAILURE(PatchDat(0x20 + 3, 0x01));
     D().dwStateFlags460 |= 0x40000;
     D().dmDefaultSource = 4;
     std::uint16_t ids[3] = {};
@@ -139,7 +139,7 @@ TEST_F(Caps, PapersOfTheCurrentSourceWithUserPapers) {
     EXPECT_EQ(Entry(names, CData::kPaperNameChars, 1), u"") << "a string the module lacks: an empty name";
     // The user-defined size entry (paper 24, after the 156-byte header and one 40-byte variant)
     // for the sheet feed only: no user papers on the roll.
-    PatchDat(156 + 40 + 24 * 56 + 0x10, 0x30, 0x00);
+    ASSERT_NO_FATAL_FAILURE(PatchDat(156 + 40 + 24 * 56 + 0x10, 0x30, 0x00));
     D().dmDefaultSource = 257;
     EXPECT_EQ(data->dwGet_Papers(nullptr), 24u);
     EXPECT_EQ(data->CanSourceTakeUserPaper(257), 1) << "a user paper's own mask still takes the roll";

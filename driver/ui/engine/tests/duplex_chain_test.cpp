@@ -133,7 +133,7 @@ TEST_F(DuplexChain, PageShapeOfExtremeStoredSizesAndResolutions) {
 }
 
 TEST_F(DuplexChain, SourceThatCannotPrintBothSides) {
-    Build(0x400000);
+    ASSERT_NO_FATAL_FAILURE(Build(0x400000));
     data->ChangeDuplex(2);
     EXPECT_EQ(D().dmDuplex, 1);
     EXPECT_EQ(D().wBindingMargin, 30) << "the range minimum";
@@ -166,7 +166,7 @@ TEST_F(DuplexChain, SecondAutomaticKindSwitchesDuplexOn) {
         {1, 2, 1, 3, "two pages per sheet turn the flip"},
     };
     for (const auto& c : cases) {
-        Build(0x400000 | 0x100000);
+        ASSERT_NO_FATAL_FAILURE(Build(0x400000 | 0x100000));
         D().dmOrientation = c.orientation;
         D().wLayout = c.layout;
         D().wBindingEdge = c.edgeBefore;
@@ -304,11 +304,11 @@ TEST_F(DuplexChain, OptionalDuplexUnit) {
         {0x400000 | 0x100000 | 0x8000000 | 0x4000000, 1, 0, 0, "kinds 1 and 2 refused, kind 3 only with option 2"},
     };
     for (const Case& c : cases) {
-        Build(c.sourceCaps);
+        ASSERT_NO_FATAL_FAILURE(Build(c.sourceCaps));
         data->SetDuplexUnitInfo(c.unit);
         EXPECT_EQ(data->IsDuplexUnitUsable(c.kind), c.expected) << c.what;
     }
-    Build(0x400000 | 0x100000);
+    ASSERT_NO_FATAL_FAILURE(Build(0x400000 | 0x100000));
     data->SetDuplexUnitInfo(1);
     D().wSourceIndex = -1;
     EXPECT_EQ(data->IsDuplexUnitUsable(0), 0) << "no current source";

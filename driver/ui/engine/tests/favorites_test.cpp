@@ -95,7 +95,7 @@ TEST_F(Favorites, SelectionChecks) {
     modeldata::StoreU32(&f[layout.Paper(1) + 0x10], 0x3);
     // Mode entry 1 on no source (every KV470 entry names the sources its media takes).
     modeldata::StoreU32(&f[layout.ModeEntry(1) + 0x60], 0);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     std::uint8_t entry[modeldata::kModeEntrySize];
     ASSERT_TRUE(data->GetModeEntry(0, entry, sizeof entry));
     data->CDevMode::SetPrintModeBlock(entry);

@@ -456,7 +456,7 @@ protected:
 // import gives the media's resolution itself. Whatever resolution the caller's block holds, the
 // media record decides.
 TEST_F(MergeSteps, DraftResolutionOfTheSettingsApi) {
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     std::uint32_t mediaX = 0, mediaY = 0;
     data->GetMediaResolution(&mediaX, &mediaY);
     auto publicOf = [](std::uint32_t v) { return v > 299 ? (v < 600 ? 300u : 600u) : v; };
@@ -480,7 +480,7 @@ TEST_F(MergeSteps, DraftResolutionOfTheSettingsApi) {
 TEST_F(MergeSteps, BinIdFollowsTheSourceIndex) {
     for (bool follows : {false, true}) {
         if (follows) OrWord(Caps(modeldata::dat_header::kCaps4), 0x1000000);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         DriverDevMode in = Own();
         std::int32_t sheetId = 0, rollId = 0;
         ASSERT_TRUE(data->GetSourceId(1, &sheetId) && data->GetSourceId(0, &rollId));
@@ -500,7 +500,7 @@ TEST_F(MergeSteps, CollateClassOfTheSource) {
     const std::size_t caps = ModelFileLayout(File()).Source(0) + 8;
     for (std::uint32_t cls : {3u, 4u}) {
         modeldata::StoreU32(&File()[caps], (modeldata::LoadU32(&File()[caps]) & ~0xFu) | cls);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         DriverDevMode in = Own();
         in.wSourceIndex = 0;
         in.dmDefaultSource = 257;
@@ -514,7 +514,7 @@ TEST_F(MergeSteps, CollateClassOfTheSource) {
 
 TEST_F(MergeSteps, OptionOfItem104) {
     OrWord(Caps(modeldata::dat_header::kCaps1), 2048);  // the normalisation keeps bit 32
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     for (bool set : {false, true}) {
         data->SetHjfkOption(set ? 1 : 0);
         DriverDevMode in = Own();
@@ -530,7 +530,7 @@ TEST_F(MergeSteps, RollFlagOfTheSettingsApiMerge) {
     const std::size_t maxSize = ModelFileLayout(File()).Source(0) + 0x20;
     for (std::int32_t longest : {3000, 100}) {
         modeldata::StoreU32(&File()[maxSize + 4], static_cast<std::uint32_t>(longest));
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         DriverDevMode in = Own();
         in.wSourceIndex = 0;
         in.dmDefaultSource = 257;

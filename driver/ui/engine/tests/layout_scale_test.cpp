@@ -34,7 +34,7 @@ protected:
         auto& f = w.model.files[kDriverFolder + u"TAV470.DAT"];
         modeldata::StoreU32(&f[SourceRecord(s) + 8], caps);
         modeldata::StoreU32(&f[SourceRecord(s) + 12], caps2);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
     }
     void Plain(std::uint32_t resolution) {
         D().dwResolutionX = D().dwResolutionY = resolution;

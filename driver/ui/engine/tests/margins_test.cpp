@@ -55,7 +55,7 @@ TEST_F(Margins, MarginEntriesByTrimModeAndInPixels) {
     const std::int32_t a[4] = {142, 100, 50, 200}, b[4] = {10, 20, 30, 40};
     ASSERT_GE(Layout().Count(modeldata::dat_header::kTrimCount), 2u);
     PatchMargins(1, a, 0, b);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     std::int32_t m[4] = {-1, -1, -1, -1};
     ASSERT_EQ(data->GetMarginsForTrimMode(m, 0), 1);
     EXPECT_EQ(std::vector<std::int32_t>(m, m + 4), std::vector<std::int32_t>(a, a + 4)) << "trim mode 0";
@@ -73,7 +73,7 @@ TEST_F(Margins, MarginEntriesByTrimModeAndInPixels) {
     EXPECT_EQ(m[0], 142) << "trim mode 0 on a source without the capability";
     // A negative entry number gives no margins.
     modeldata::StoreU16(&File()[Layout().Paper(0) + 0x20], 0xFFFF);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     EXPECT_EQ(data->GetMarginsForTrimMode(m, 0), 0);
     EXPECT_EQ(std::vector<std::int32_t>(m, m + 4), std::vector<std::int32_t>(4, 0));
 }
@@ -81,7 +81,7 @@ TEST_F(Margins, MarginEntriesByTrimModeAndInPixels) {
 TEST_F(Margins, RollFlag512) {
     const std::int32_t a[4] = {36, 72, 36, 72};
     PatchMargins(1, a, 1, a);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     std::int32_t extent[2] = {};
     ASSERT_EQ(data->GetPaperExtent(paperCode, extent), 1);
     const std::int32_t W = ((extent[0] - 72) * 254 + 180) / 360, L = ((extent[1] - 144) * 254 + 180) / 360;
@@ -100,7 +100,7 @@ TEST_F(Margins, RollFlag512) {
 TEST_F(Margins, LayoutOffsetsAndOrigin) {
     const std::int32_t a[4] = {36, 72, 108, 144};
     PatchMargins(1, a, 1, a);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     D().dwResolutionX = 360;
     D().dwResolutionY = 720;
     std::int32_t pair[2] = {-1, -1};
@@ -129,7 +129,7 @@ TEST_F(Margins, LayoutOffsetsAndOrigin) {
 TEST_F(Margins, RollOriginMirroredFromTheOppositeEdges) {
     const std::int32_t a[4] = {36, 72, 108, 144};
     PatchMargins(1, a, 1, a);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     D().dwResolutionX = 360;
     D().dwResolutionY = 360;
     std::int32_t P[2] = {};
@@ -158,7 +158,7 @@ TEST_F(Margins, RollOriginMirroredFromTheOppositeEdges) {
 
 TEST_F(Margins, PrintedPaperFlagsAndSourceLimits) {
     modeldata::StoreU32(&File()[Layout().Paper(0) + 0x14], 0x400);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     EXPECT_EQ(data->TestPrintedPaperFlags(0x400), 1);
     EXPECT_EQ(data->TestPrintedPaperFlags(0x800), 0);
     D().wPaperCode = 9999;
@@ -244,7 +244,7 @@ TEST_F(Margins, OptionalUnitOfItem265) {
     for (const Case& c : cases) {
         w = EngineWorld();
         StoreCaps(modeldata::dat_header::kCaps4, (e & ~(0x4u | 0x8u | 32u | 0x80000u)) | c.caps);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         if (c.stored >= 0) data->SetDuplexUnitInfo(static_cast<std::uint32_t>(c.stored));
         EXPECT_EQ(data->CheckOption265(c.force), c.expected) << c.what;
         std::uint32_t v = 0xFF;
@@ -255,7 +255,7 @@ TEST_F(Margins, OptionalUnitOfItem265) {
     // With the device-id test the item is not consulted: no cached device id, the unit counts.
     w = EngineWorld();
     StoreCaps(modeldata::dat_header::kCaps4, (e & ~(0x8u | 32u)) | 0x4 | 0x80000);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     data->SetDuplexUnitInfo(0);
     ASSERT_EQ(data->IsDuplexUnitAbsentByDeviceId(), 0);
     EXPECT_EQ(data->CheckOption265(0), 1) << "item 265 of 0 is not what decides";

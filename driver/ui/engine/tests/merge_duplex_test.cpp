@@ -37,6 +37,7 @@ protected:
         if (sourceDuplex) OrWord(ModelFileLayout(File()).Source(2) + 8, kSourceDuplex);  // the sheet feed
         if (patch) patch();
         Build();
+        if (HasFatalFailure()) return {};
         // The unit's registry item, written for every case (it outlives the settings object).
         data->SetDuplexUnitInfo((kinds & kDuplexUnit) ? 1 : 0);
         DriverDevMode in = *data->GetDevModeBlock();
@@ -149,7 +150,7 @@ TEST_F(MergeDuplex, SettingsApiMergeKeepsManualDuplexUnlessTheMonitorSettingIsOn
 // The ICM method and the trim mode --------------------------------------------------------------
 
 TEST_F(MergeDuplex, IcmMethodFollowsTheColourSettingsWhenTheCallerNamesIt) {
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     struct Case { std::uint32_t fields; std::uint16_t management; std::uint32_t icmMode, given, want; bool override; };
     const Case cases[] = {
         {kDmIcmMethod, 1, 1, 4, 2, false},   // host ICM
@@ -178,7 +179,7 @@ TEST_F(MergeDuplex, IcmMethodFollowsTheColourSettingsWhenTheCallerNamesIt) {
 TEST_F(MergeDuplex, TrimModePastTheModelsTrimSetsOnARoll) {
     // Trimming on the KV470 (model capability A 0x8000): two trim-margin sets, so modes 0 and 1.
     OrWord(ModelFileLayout(File()).Dat() + modeldata::dat_header::kCaps1, 0x8000);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     std::uint32_t trims = 0;
     ASSERT_TRUE(data->GetTrimCount(&trims));
     ASSERT_EQ(trims, 2u);
@@ -213,7 +214,7 @@ TEST_F(MergeDuplex, DefaultsAreWhatAReImportLeaves) {
         OrWord(ModelFileLayout(File()).Dat() + modeldata::dat_header::kCaps1, c.capsA);
         OrWord(CapsE(), c.capsE);
         for (std::uint16_t p = 0; p < 5; ++p) File()[ModelFileLayout(File()).Paper(p) + 0x2E] = c.hint;
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         const DriverDevMode defaults = *data->GetDevModeBlock();
         EXPECT_EQ(defaults.dmICMMethod, 3u) << c.what << ": colour controls print with the driver's ICM";
         EXPECT_EQ((defaults.dwLayoutFlags884 & 0x2) != 0, c.bit2) << c.what;

@@ -96,7 +96,7 @@ protected:
         for (const EditionQueue& e : editions_)
             ASSERT_TRUE(e.install->Ok()) << std::string(e.install->Error().begin(), e.install->Error().end());
         ASSERT_TRUE(language_) << "the language module installed";
-        Use(editions_[0]);
+        ASSERT_NO_FATAL_FAILURE(Use(editions_[0]));
     }
     // The queue the checks read from now on.
     void Use(const EditionQueue& e) {

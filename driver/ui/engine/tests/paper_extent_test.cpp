@@ -110,7 +110,7 @@ TEST_F(BorderlessRollPaperExtent, EveryWayToAPaperEndsWithTheExtentOfThePaperCha
         {"the settings checked again", kSheet, [](auto&, CData& d) { d.EnsureSettingsInvariants(); }, 640, {2160, 2970}},
     };
     for (const Case& c : cases) {
-        Start(c.source);
+        ASSERT_NO_FATAL_FAILURE(Start(c.source));
         c.act(*this, *data);
         EXPECT_EQ(data->GetLayoutFlags(), c.layout) << c.what;
         EXPECT_EQ(PublicExtent(*data), c.extent) << c.what;
@@ -119,13 +119,13 @@ TEST_F(BorderlessRollPaperExtent, EveryWayToAPaperEndsWithTheExtentOfThePaperCha
         EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
         // The DEVMODE the program gets comes back unchanged when it hands it in again.
         const DriverDevMode reached = *data->GetDevModeBlock();
-        ImportOwn();
+        ASSERT_NO_FATAL_FAILURE(ImportOwn());
         EXPECT_EQ(PublicExtent(*data), Extent(reached.dmPaperWidth, reached.dmPaperLength)) << c.what << ": imported again";
     }
 }
 
 TEST_F(BorderlessRollPaperExtent, AFavouriteGivesTheExtentOfThePaperChain) {
-    Start(kSheet);
+    ASSERT_NO_FATAL_FAILURE(Start(kSheet));
     std::vector<std::uint8_t> record(modeldata::kFavoriteSize, 0);
     std::memcpy(record.data(), data->GetDevModeBlock(), kDevModeSize);
     std::uint32_t id = 0;
@@ -135,7 +135,7 @@ TEST_F(BorderlessRollPaperExtent, AFavouriteGivesTheExtentOfThePaperChain) {
     EXPECT_EQ(data->GetLayoutFlags(), 640);
     EXPECT_EQ(PublicExtent(*data), Extent(2160, 2970));
     EXPECT_EQ(data->GetFavoriteStateField(), 2) << "the settings are the favourite's";
-    ImportOwn();
+    ASSERT_NO_FATAL_FAILURE(ImportOwn());
     EXPECT_EQ(data->GetFavoriteStateField(), 2) << "imported again, the settings are still the favourite's";
 }
 
@@ -163,14 +163,14 @@ TEST_F(BorderlessRollPaperExtent, ASizeOfTheUsersOwnKeepsItsExtent) {
          }},
     };
     for (const Case& c : cases) {
-        Start(kSheet);
+        ASSERT_NO_FATAL_FAILURE(Start(kSheet));
         c.act(*this, *data);
         ASSERT_EQ(data->GetLayoutFlags(), 640) << c.what;
         EXPECT_EQ(PublicExtent(*data), Extent(1500, 2000)) << c.what;
         EXPECT_EQ(PublicExtent(*data), ChainExtent(*data)) << c.what;
         for (int pass = 0; pass < 2; ++pass) {
             data->EnsureSettingsInvariants();
-            ImportOwn();
+            ASSERT_NO_FATAL_FAILURE(ImportOwn());
             data->SelectPaperIndex(data->GetPaperIndex());
         }
         EXPECT_EQ(PublicExtent(*data), Extent(1500, 2000)) << c.what << ": checked and imported again";

@@ -54,7 +54,7 @@ TEST_F(Queries, AlternateCodesAndAliases) {
     for (Case c : cases) EXPECT_EQ(data->MapAlternateCode(c.code), c.without) << c.code << " without capability D 0x200";
     w = EngineWorld();
     modeldata::StoreU32(&File()[ModelFileLayout(File()).CapsD()], 0x308);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     for (Case c : cases) EXPECT_EQ(data->MapAlternateCode(c.code), c.with) << c.code << " with capability D 0x200";
     EXPECT_EQ(CData::MapCodeAlias(7), 259);
     EXPECT_EQ(CData::MapCodeAlias(256), 257);
@@ -126,7 +126,7 @@ TEST_F(Queries, CompatibleSourcesAndFlags) {
         modeldata::StoreU32(&File()[SourceRecord(s) + 8], 0);
         modeldata::StoreU32(&File()[SourceRecord(s) + 12], 1);
     }
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     ASSERT_EQ(data->FindCompatibleSources(&sheet, &roll, &other, 0), 1);
     EXPECT_EQ(sheet, 1) << "two compatible sheet sources: the higher index";
     EXPECT_EQ(roll, -1);
@@ -145,7 +145,7 @@ TEST_F(Queries, MarginEntryNumbersByTrimMode) {
         const ModelFileLayout layout(f);
         for (int t = 0; t < 5; ++t) modeldata::StoreU16(&f[layout.Paper(0) + 0x20 + 2 * t], static_cast<std::uint16_t>(5 + t));
         if (trimModel) modeldata::StoreU32(&f[layout.Dat() + modeldata::dat_header::kCaps1], 0x8001);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         std::int32_t entry = -1;
         for (int t : {0, 1, 2, 3, 4, 7}) {
             ASSERT_EQ(data->GetMarginEntryNumber(t, 0, &entry), 1);
@@ -173,7 +173,7 @@ TEST_F(Queries, SourceOptionMask) {
         w = EngineWorld();
         modeldata::StoreU32(&File()[SourceRecord(0) + 8], c.caps);
         modeldata::StoreU16(&File()[SourceRecord(0) + 4], 0xB);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         EXPECT_EQ(data->GetSourceOptionMaskNow(), c.mask) << std::hex << c.caps;
     }
 }
@@ -187,7 +187,7 @@ TEST_F(Queries, RollModeBitNeedsACompatibleRollSource) {
     modeldata::StoreU32(&File()[SourceRecord(0) + 12], 1);
     modeldata::StoreU32(&File()[SourceRecord(1) + 12], 1);
     modeldata::StoreU32(&File()[ModelFileLayout(File()).ModeEntry(0) + 0x60], 0xF);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     std::uint8_t entry[modeldata::kModeEntrySize];
     ASSERT_TRUE(data->GetModeEntry(0, entry, sizeof entry));
     data->CDevMode::SetPrintModeBlock(entry);
@@ -233,7 +233,7 @@ protected:
 };
 
 TEST_F(ModeEntries, EntryOfAModeWordAndItsNeighbours) {
-    Build({});
+    ASSERT_NO_FATAL_FAILURE(Build({}));
     EXPECT_EQ(data->FindModeEntryForValue(2), 4) << "the first group first";
     EXPECT_EQ(data->FindModeEntryForValue(1), 3);
     EXPECT_EQ(data->FindModeEntryForValue(3), 5);
@@ -255,7 +255,7 @@ TEST_F(ModeEntries, EntryOfAModeWordAndItsNeighbours) {
 }
 
 TEST_F(ModeEntries, NearbyEntryTheSourceAllows) {
-    Build({3, 5});
+    ASSERT_NO_FATAL_FAILURE(Build({3, 5}));
     struct Case { int kind; int found; std::uint16_t index; };
     for (Case c : {Case{0, 1, 5}, Case{6, 1, 3}, Case{4, 1, 5}, Case{1, 1, 5}, Case{2, 0, 4}}) {
         std::uint16_t index = 4;
@@ -271,7 +271,7 @@ TEST_F(ModeEntries, NearbyEntryTheSourceAllows) {
 }
 
 TEST_F(ModeEntries, SelectingTheNearbyEntry) {
-    Build({4});
+    ASSERT_NO_FATAL_FAILURE(Build({4}));
     D().wOption326 = 1;
     D().wModeWord328 = 5;
     EXPECT_EQ(data->SelectNearbyModeEntry(257), 1) << "from entry 3 to entry 4";

@@ -47,7 +47,7 @@ TEST(Region, AowsfListAgainstThePrintersRegionId) {
     };
     for (const Case& c : cases) {
         EngineWorld w;
-        RegionSection(w, c.list ? std::string("AOWSF=") + c.list + "\r\n" : std::string());
+        ASSERT_NO_FATAL_FAILURE(RegionSection(w, c.list ? std::string("AOWSF=") + c.list + "\r\n" : std::string()));
         if (c.id) DeviceString(w, c.id);
         auto data = w.Make();
         ASSERT_TRUE(data);
@@ -66,7 +66,7 @@ TEST(Region, CodeAndItsKeptAnswer) {
     for (Case c : {Case{"A", 1, 1, 0}, Case{"W", 2, 0, 1}, Case{"J", 3, 0, 1}, Case{"P", 4, 0, 1}, Case{"L", 5, 1, 0},
                    Case{"B", 5, 1, 0}, Case{"X", 0, 0, 0}}) {
         EngineWorld w;
-        RegionSection(w, std::string("Region=") + c.letter + "\r\n");
+        ASSERT_NO_FATAL_FAILURE(RegionSection(w, std::string("Region=") + c.letter + "\r\n"));
         auto data = w.Make();
         ASSERT_TRUE(data);
         EXPECT_EQ(data->GetRegion(), c.code) << c.letter;
@@ -74,7 +74,7 @@ TEST(Region, CodeAndItsKeptAnswer) {
         EXPECT_EQ(data->IsRegionWJP(), c.wjp) << c.letter;
     }
     EngineWorld w;
-    RegionSection(w, "Region=A\r\n");
+    ASSERT_NO_FATAL_FAILURE(RegionSection(w, "Region=A\r\n"));
     auto data = w.Make();
     ASSERT_TRUE(data);
     ASSERT_EQ(data->IsRegionAOrL(), 1);

@@ -138,7 +138,7 @@ TEST_F(SheetChoices, TwoSidedPrintingOnABuiltInUnitIsLocked) {
     for (const Case& c : cases) {
         w = EngineWorld();
         if (c.duplexModel) OrCapsE(0x4);  // duplex kind 2
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         ASSERT_EQ(data->Registry().SetItemDword(kDuplexUnitItem, c.unit), 0);
         D().dmDuplex = c.dmDuplex;
         EXPECT_EQ(data->IsDuplexSelected(), c.dmDuplex != 1) << c.what;

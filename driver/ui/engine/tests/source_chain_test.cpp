@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(SourceChain, IndexAndBinIdAgree) {
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     data->SetSourceIndex(2);
     EXPECT_EQ(D().wSourceIndex, 2);
     EXPECT_EQ(D().dmDefaultSource, 4);
@@ -86,7 +86,7 @@ TEST_F(SourceChain, StateFlagsFollowTheCapabilities) {
     for (const Case& c : cases) {
         w = EngineWorld();
         Source(1, c.caps, c.caps2);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         D().dwStateFlags468 = 0x1 | 0x100 | 0x20 | 0x40;
         D().dwStateFlags472 = 0x1 | 0x2 | 0x8;
         D().dwStateFlags456 = 0x4;
@@ -107,7 +107,7 @@ TEST_F(SourceChain, RollBinEndsScaling) {
         w = EngineWorld();
         ModelCapsD(c.capsD);
         Source(1, c.caps);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         D().dwPaperFlags888 = 0x9;
         D().wScale = 150;
         data->SetSourceIndex(1);
@@ -120,7 +120,7 @@ TEST_F(SourceChain, RollBinEndsScaling) {
 
 TEST_F(SourceChain, SourceWithoutDocumentPaperEndsFitting) {
     Source(1, 0x2000);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     D().dwPaperFlags888 = 0xF;
     data->SetSourceIndex(1);
     EXPECT_EQ(D().dwPaperFlags888 & 0xF, 0u);
@@ -133,7 +133,7 @@ TEST_F(SourceChain, DuplexFollowsTheSource) {
         w = EngineWorld();
         Source(0, kRoll | kDuplex);
         Source(1, c.caps);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         D().dmDuplex = 2;
         D().dwBindingFlags = 0x10 | 0x80;
         data->SetSourceIndex(1);
@@ -155,7 +155,7 @@ TEST_F(SourceChain, SheetOrRollBinTakesTheRollOption) {
         ModelCapsD(0x208);  // roll handling without the 0x100 source options
         Source(0, c.caps);
         PaperWord(0, 0x2C, 3);  // A4: default trim mode 2
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         data->StoreSourceIndex(1);
         D().wRollOption = 0;
         D().wTrimMode = 0;
@@ -173,7 +173,7 @@ TEST_F(SourceChain, FlagClassSetsTheOptionBitOnChange) {
     for (Case c : cases) {
         w = EngineWorld();
         Source(1, c.cls);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         D().dwLayoutFlags884 = c.cls == 0x100 ? 0 : 1;
         data->SetSourceIndex(1, c.onChange);
         EXPECT_EQ(D().dwLayoutFlags884 & 1, c.expected) << std::hex << c.cls << " on change " << c.onChange;
@@ -187,7 +187,7 @@ TEST_F(SourceChain, UserDefinedPaperWithinTheSourceRange) {
                           {2, 400, true}, {2, 399, false}, {2, 3600, true}, {2, 3601, false}};
     for (Case c : cases) {
         w = EngineWorld();
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         data->StoreSourceIndex(2);
         data->SetPaperIndex(data->PaperCount() - 1);   // the model's user-defined size, the last paper
         D().wPaperCode = 256;
@@ -225,7 +225,7 @@ TEST_F(SourceChain, UserPaperDefaultsByMeasurementAndRegion) {
         auto& ini = w.model.files[kDriverFolder + u"TAV470.INI"];
         const std::string text = std::string("\r\n") + c.ini;
         ini.insert(ini.end(), text.begin(), text.end());
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         data->SetPaperIndex(3);
         D().wPaperCode = 262;
         D().dwUserPaperWidth = 1234;
@@ -243,7 +243,7 @@ TEST_F(SourceChain, UserPaperDefaultsByMeasurementAndRegion) {
 TEST_F(SourceChain, SourceThatCannotFeedThePaperTakesTheRegionsPaper) {
     PaperDword(1, 0x10, 0x3);    // A3 on the roll only
     PaperWord(2, 0x04, 1);       // Letter: the paper of metric regions
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     data->SetPaperIndex(1);
     D().wPaperCode = 8;
     data->SetSourceIndex(1);
@@ -255,7 +255,7 @@ TEST_F(SourceChain, SourceThatCannotFeedThePaperTakesTheRegionsPaper) {
 
 TEST_F(SourceChain, MergedPaperMatchedToTheSource) {
     PaperDword(1, 0x10, 0x3 | 0x8);  // A3: both roles on the roll, the document paper on the sheet bin
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     data->StoreSourceIndex(1);
     DriverDevMode view = D();
     view.dmPaperSize = 8;
@@ -272,7 +272,7 @@ TEST_F(SourceChain, MergedPaperMatchedToTheSource) {
 
 TEST_F(SourceChain, PaperCapabilityResets) {
     PaperDword(0, 0x14, 0x400 | 0x20 | 0x40);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     D().wOption760 = 2;
     D().bMediaOption2to9[6] = 1;
     data->ApplyPaperCapabilityResets(9);
@@ -285,7 +285,7 @@ TEST_F(SourceChain, PaperCapabilityResets) {
 
 TEST_F(SourceChain, OrientationChain) {
     Source(0, kRoll | kDuplex);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     data->SetOrientation(3);
     EXPECT_EQ(D().dmOrientation, 1) << "3 is no orientation";
     data->SetLayout(2);
@@ -306,7 +306,7 @@ TEST_F(SourceChain, OrientationChain) {
 
 TEST_F(SourceChain, StandardAndBookletDuplex) {
     Source(0, kRoll | kDuplex);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     data->SetStandardDuplex();
     EXPECT_EQ(D().dmDuplex, 2) << "duplex off: turned on";
     EXPECT_EQ(D().dwBindingFlags & 0x80, 0x80u) << "the duplex bit follows dmDuplex";
@@ -324,7 +324,7 @@ TEST_F(SourceChain, StandardAndBookletDuplex) {
 }
 
 TEST_F(SourceChain, ManualDuplexAvailability) {
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     EXPECT_EQ(data->IsDuplexKind1Available(), 1);
     const std::uint8_t one[4] = {1, 0, 0, 0};
     w.engine.printerData[{kPrinterHandle, u"STMSetting"}] = {4, std::vector<std::uint8_t>(one, one + 4)};
@@ -332,7 +332,7 @@ TEST_F(SourceChain, ManualDuplexAvailability) {
     w.engine.printerData.clear();
     w = EngineWorld();
     Source(0, kRoll | 0x8000000);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     EXPECT_EQ(data->IsDuplexKind1Available(), 0) << "the source forbids manual duplex";
     EXPECT_EQ(data->CurrentAllowsDuplexKind(1), 0);
     EXPECT_EQ(data->CurrentAllowsDuplexKind(2), 1);
@@ -342,7 +342,7 @@ TEST_F(SourceChain, SourceQueriesById) {
     ModelCapsD(0x308);
     Source(0, 0x4000 | 0x40000, 0x4 | 0x10);
     Source(2, 0x4000);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     EXPECT_EQ(data->IsRollSourceId(257), 0) << "capability 0x4000 is the sheet-or-roll kind";
     EXPECT_EQ(data->IsRollSource4000(257), 1);
     EXPECT_EQ(data->IsSheetSource4000(4), 1);

@@ -78,7 +78,7 @@ TEST_F(SourceQueries, DuplexKind3AndDefaultMedia) {
     const std::uint32_t dat = modeldata::LoadU32(&File()[modeldata::file_header::kDatOffset]);
     modeldata::StoreU32(&File()[dat + modeldata::dat_header::kCaps4],
                         modeldata::LoadU32(&File()[dat + modeldata::dat_header::kCaps4]) | 0x8);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     D().dmDuplex = 2;
     D().dwBindingFlags = 0x80 | 32;
     EXPECT_EQ(data->IsDuplexKind3(), 1);
@@ -149,7 +149,7 @@ protected:
         std::int32_t code = 0;
         data->GetPaperId(0, &code);
         data->GetDevModeBlock()->wPaperCode = static_cast<std::uint16_t>(code);
-        AutoBinDefault(false);
+        ASSERT_NO_FATAL_FAILURE(AutoBinDefault(false));
     }
     // Items 276 and 277 name the current media type and paper (paper 0), or another paper.
     void AutoBinDefault(bool on) {
@@ -180,8 +180,8 @@ TEST_F(SourceVariants, ClassExclusions) {
         data.reset();
         w = EngineWorld();
         Model(c.capsE, c.class0, c.class1, c.caps1);
-        Build(c.paperFlags);
-        AutoBinDefault(c.autoBin);
+        ASSERT_NO_FATAL_FAILURE(Build(c.paperFlags));
+        ASSERT_NO_FATAL_FAILURE(AutoBinDefault(c.autoBin));
         EXPECT_EQ(data->FindMatchingSourceVariant(0), c.expected) << c.what;
         EXPECT_EQ(data->FindMatchingSourceVariant(0xFFFF), c.expected) << "the current source: " << c.what;
     }
@@ -192,9 +192,9 @@ TEST_F(SourceVariants, ClassExclusions) {
 TEST_F(SourceVariants, AutoBinDefaultFeedsTheDuplexTest) {
     // The automatic bin 0 and the class-8192 source 1, which cannot print duplex kind 1.
     Model(0, 64, 8192, 0x8000000);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     EXPECT_EQ(data->SourceAllowsDuplexKind(0, 1), 1) << "the auto-bin default does not hold";
-    AutoBinDefault(true);
+    ASSERT_NO_FATAL_FAILURE(AutoBinDefault(true));
     EXPECT_EQ(data->SourceAllowsDuplexKind(0, 1), 0) << "the test moves to source 1";
     EXPECT_EQ(data->SourceAllowsDuplexKind(0, 2), 1);
     EXPECT_EQ(data->SourceAllowsDuplexKind(1, 1), 0);

@@ -83,7 +83,7 @@ TEST_F(WatermarkPlacement, SizeAndAspectGiveTheShares) {
     EXPECT_EQ(D().wWatermark936, 200) << "the 400 x 200 image";
     EXPECT_EQ(Rect(), (std::vector<std::int32_t>{0, 0, 5000, 2500}));
     // A tall image: aspect 50.
-    PutImage(100, -200);  // top-down: the same aspect as bottom-up
+    ASSERT_NO_FATAL_FAILURE(PutImage(100, -200));  // top-down: the same aspect as bottom-up
     data->UpdateWatermarkPlacement();
     EXPECT_EQ(D().wWatermark936, 50);
     EXPECT_EQ(Rect(), (std::vector<std::int32_t>{0, 0, 2500, 5000}));
@@ -98,7 +98,7 @@ TEST_F(WatermarkPlacement, ZeroPageOrUnusableBitmap) {
     EXPECT_EQ(data->IsWatermarkOn(), 1);
     // A bitmap of height 0 has no aspect ratio: the watermark goes off, the old ratio stays.
     D().szArea848[0] = 1000;
-    PutImage(400, 0);
+    ASSERT_NO_FATAL_FAILURE(PutImage(400, 0));
     const std::int16_t before = D().wWatermark936;
     data->UpdateWatermarkPlacement();
     EXPECT_EQ(data->IsWatermarkOn(), 0);

@@ -44,7 +44,7 @@ inline std::uint32_t Get32(const std::vector<std::uint8_t>& f, std::size_t at) {
 class KV470Model : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+        ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"}));
         cfg.Init(kPrinter, kDriver);
     }
     std::vector<std::uint8_t>& ModelFile() { return host.files[ModelPath("TAV470.DAT")]; }

@@ -171,7 +171,7 @@ struct QualityRecords : CCfgDat {
 
 TEST(FinestDetailState, EachColourModeReadsItsOwnSubBlock) {
     MemoryModelHost host;
-    InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+    ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"}));
     QualityRecords cfg{host};
     cfg.Init(kPrinter, kDriver);
     ASSERT_EQ(cfg.EnsureLoaded(), 1);
@@ -285,7 +285,7 @@ TEST(SyntheticModels, EachShowsItsFeature) {
     };
     for (const Case& c : cases) {
         MemoryModelHost host;
-        InstallDataSet(host, "TAV470.INI", {c.file});
+        ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {c.file}));
         host.files[ModelPath("TAV470.DAT")] = ReadDataSetFile(c.file);
         CCfgDat cfg(host);
         ASSERT_EQ(cfg.Init(kPrinter, kDriver), 1);
@@ -306,7 +306,7 @@ TEST(SyntheticModels, EachShowsItsFeature) {
 class TwentyMedia : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallDataSet(host, "TAV470.INI", {"SYNMED20.DAT"});
+        ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {"SYNMED20.DAT"}));
         Text info(kDriverFolder + u"TAV470.INI");
         std::string ini(host.files[info].begin(), host.files[info].end());
         const auto at = ini.find("CfgFileI=TAV470.DAT");
@@ -374,7 +374,7 @@ TEST_F(TwentyMedia, EveryLoadRebuildsTheCustomMediaList) {
 class DeviceVariants : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallDataSet(host, "SYNV.INI", {"SYNV.DAT", "SYNV0A03.DAT", "SYNV0B04.DAT", "SYNV0C05.DAT"});
+        ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "SYNV.INI", {"SYNV.DAT", "SYNV0A03.DAT", "SYNV0B04.DAT", "SYNV0C05.DAT"}));
         cfg.Init(kPrinter, kDriver);
     }
     void SetInkInfo(std::initializer_list<std::uint8_t> key) {

@@ -10,7 +10,7 @@ namespace {
 class DriverInfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+        ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"}));
         ASSERT_EQ(flnx.Init(kPrinter, kDriver), 1);
     }
     // Replaces "key=old" by "key=value" (or removes the line when value is null).
@@ -415,7 +415,7 @@ TEST(Registry, DeletingItemsAndAModuleWithoutOrdinal13) {
 
 TEST(Registry, TheReaderBindsTheBuildsRegistryServiceModule) {
     MemoryModelHost host;
-    InstallDataSet(host, "TAV470.INI", {});
+    ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {}));
     CFlnx flnx(host);
     ASSERT_EQ(flnx.Init(kPrinter, kDriver), 1);
     EXPECT_TRUE(flnx.Registry().HasRegistryService());
@@ -434,7 +434,7 @@ TEST(Registry, TheReaderBindsTheBuildsRegistryServiceModule) {
 class LanguageManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+        ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"}));
         host.language.available = true;
         // The build's own key: the x86 build asks for the partner without "64".
         host.language.paths = {{u"UIRESModuleI64", u"C:\\drv\\TaviskresDE.dll"},

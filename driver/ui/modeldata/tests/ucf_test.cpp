@@ -13,7 +13,7 @@ const Text kUcfPath = u"C:\\ProgramData\\Norda\\KV470\\TAV470.UCF";
 class UserSettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+        ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"}));
         ucf.Init(kPrinter, kDriver);
     }
     std::vector<std::uint8_t> Favorite(std::uint32_t media = 700, std::int16_t quality = 2) {

@@ -18,7 +18,7 @@ const Text kUser = kFolder + u"USER.DAT";
 class Watermarks : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+        ASSERT_NO_FATAL_FAILURE(InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"}));
         SetStrings(u"3", u"BRY");
         wat.Init(kPrinter, kDriver);
     }
@@ -111,7 +111,7 @@ TEST_F(Watermarks, NoImageNoHeightNoAspect) {
     EXPECT_EQ(aspect, 0u) << "height 0: aspect 0";
     MemoryModelHost noModule = host;
     noModule.files.clear();
-    InstallDataSet(noModule, "TAV470.INI", {"TAV470.DAT"});
+    ASSERT_NO_FATAL_FAILURE(InstallDataSet(noModule, "TAV470.INI", {"TAV470.DAT"}));
     noModule.watermarkModule = false;
     CWat other(noModule);
     other.Init(kPrinter, kDriver);

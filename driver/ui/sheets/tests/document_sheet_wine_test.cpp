@@ -191,7 +191,7 @@ protected:
     }
     template <typename Look>
     void RunSheet(Look look) {
-        RunSheet(look, [](uidriver::UiThread&) {});
+        ASSERT_NO_FATAL_FAILURE(RunSheet(look, [](uidriver::UiThread&) {}));
     }
     // A notice or question the running sheet shows, as a person reads it: its whole text (a
     // message box's, or the text control of the sheets' message dialog) and its caption.
@@ -332,7 +332,7 @@ TEST_F(MainPageSheet, StatusMonitoringOffDisablesDisplayPrinterStatus) {
     const std::uint32_t off = 2;
     sheet_.world.engine.printerData[{test::kPrinterHandle, u"STMSetting"}] = {
         REG_DWORD, std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&off), reinterpret_cast<const std::uint8_t*>(&off) + 4)};
-    RunSheet([&](HWND, HWND page) { EXPECT_TRUE(DisabledOn(page, 2170)); });
+    ASSERT_NO_FATAL_FAILURE(RunSheet([&](HWND, HWND page) { EXPECT_TRUE(DisabledOn(page, 2170)); }));
 }
 
 TEST_F(MainPageSheet, ASheetWithoutPermissionDisablesEveryInputControl) {
@@ -614,7 +614,7 @@ TEST_F(MainPageSheet, DisplayPrinterStatusStartsTheStatusWindow) {
     if (EditionIsB()) GTEST_SKIP() << "edition B starts the print manager instead (DisplayPrinterStatusFollowsTheEdition)";
     KvPeClearLaunches();
     ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);  // a stand-in that ends at once
-    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); });
+    ASSERT_NO_FATAL_FAILURE(RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); }));
     ASSERT_EQ(KvPeLaunchCount(), 1);
     KvPeLaunch launch{};
     ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);

@@ -113,7 +113,7 @@ TEST_F(FavoriteDialog, NamesAreCheckedAsTheyAreTyped) {
 TEST_F(FavoriteDialog, SaveOverwriteCompareAndDelete) {
     Data().GetDevModeBlock()->dmCopies = 3;
     const INT_PTR result = Run([&](HWND dialog, uidriver::UiThread& ui) {
-        Save(dialog, ui, L"Proof", L"first pass");
+        ASSERT_NO_FATAL_FAILURE(Save(dialog, ui, L"Proof", L"first pass"));
         ASSERT_EQ(Count(), 1);
         EXPECT_EQ(Data().GetFavoriteStateField(), 2) << "the settings now come from the favourite";
         std::uint32_t code = 0;
@@ -132,7 +132,7 @@ TEST_F(FavoriteDialog, SaveOverwriteCompareAndDelete) {
 
         // A second favourite, newest at the bottom.
         Data().GetDevModeBlock()->dmCopies = 5;
-        Save(dialog, ui, L"Poster", L"");
+        ASSERT_NO_FATAL_FAILURE(Save(dialog, ui, L"Poster", L""));
         EXPECT_EQ(ListNames(dialog), (std::vector<std::wstring>{L"Proof", L"Poster"}));
         // Typing an existing name selects it alone, shows its comment and enables Delete.
         Type(dialog, CDlgSave::kName, L"Proof");
@@ -145,11 +145,11 @@ TEST_F(FavoriteDialog, SaveOverwriteCompareAndDelete) {
         EXPECT_EQ(Cell(dialog, FindRow(dialog, L" Copies"), 2), L"3");
         EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"favorites_5400"));
         // Saving under it asks first; Cancel keeps the stored copies.
-        Save(dialog, ui, L"Proof", L"second pass", IDCANCEL);
+        ASSERT_NO_FATAL_FAILURE(Save(dialog, ui, L"Proof", L"second pass", IDCANCEL));
         char16_t comment[257] = {};
         Data().GetFavoriteName(static_cast<std::uint16_t>(Data().FindFavoriteByName(u"Proof")), comment, 257);
         EXPECT_EQ(std::u16string(comment), u"first pass");
-        Save(dialog, ui, L"Proof", L"second pass", IDOK);
+        ASSERT_NO_FATAL_FAILURE(Save(dialog, ui, L"Proof", L"second pass", IDOK));
         EXPECT_EQ(Count(), 2) << "overwritten in its place";
         EXPECT_EQ(ListNames(dialog), (std::vector<std::wstring>{L"Proof", L"Poster"}));
         Data().GetFavoriteName(static_cast<std::uint16_t>(Data().FindFavoriteByName(u"Proof")), comment, 257);
@@ -205,7 +205,7 @@ TEST_F(FavoriteDialog, AFullListRefusesANewNameButOverwritesAnOldOne) {
         uidriver::AnswerDialog(box, IDOK, dialog);
         EXPECT_EQ(Count(), static_cast<int>(maximum));
         EXPECT_EQ(Data().FindFavoriteByName(u"One more"), -1);
-        Save(dialog, ui, L"Set A", L"kept", IDOK);
+        ASSERT_NO_FATAL_FAILURE(Save(dialog, ui, L"Set A", L"kept", IDOK));
         char16_t comment[257] = {};
         Data().GetFavoriteName(static_cast<std::uint16_t>(Data().FindFavoriteByName(u"Set A")), comment, 257);
         EXPECT_EQ(std::u16string(comment), u"kept");

@@ -143,7 +143,7 @@ TEST_F(PageGeometryOnModel, MarginRules) {
     // A4 (paper 0) with two different, lopsided margin sets: the first set (byte 28) names entry
     // 1, the second (byte 30) and the size's set (byte 32) entry 0.
     const std::array<std::int32_t, 4> first{142, 100, 50, 200}, second{10, 20, 30, 40};
-    PatchPaper0(1, 0, 0, first, second);
+    ASSERT_NO_FATAL_FAILURE(PatchPaper0(1, 0, 0, first, second));
     Select(kA4);
     const std::int32_t a4w = ComputePageGeometry(*data).document.width, a4h = ComputePageGeometry(*data).document.height;
 
@@ -158,7 +158,7 @@ TEST_F(PageGeometryOnModel, MarginRules) {
     };
     for (const Case& c : cases) {
         modeldata::StoreU16(&File()[Layout().Paper(0) + 0x06], c.kind);
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         Select(kA4);
         D().dwPaperFlags888 = (D().dwPaperFlags888 & ~0x3u) | c.paperFlags;
         D().dwStateFlags456 = (D().dwStateFlags456 & ~0x904u) | c.state456;
@@ -167,7 +167,7 @@ TEST_F(PageGeometryOnModel, MarginRules) {
     // Borderless expansion (flag word A bit 4) grows the size by the size's set, converted as
     // 0.1 mm: width by (10 + 30) -> 57, height by (20 + 40) -> 85.
     modeldata::StoreU16(&File()[Layout().Paper(0) + 0x06], 0);
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     Select(kA4);
     D().dwStateFlags456 |= 0x4;
     const PageRect expanded = ComputePageGeometry(*data).document;

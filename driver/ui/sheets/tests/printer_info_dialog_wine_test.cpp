@@ -460,7 +460,7 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
     const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, D::kPrinterIdGroup)));
         Store(modeldata::kItemStatusFlag, 1);  // the status reader could not read the printer
-        RunReaderTimer(dialog);
+        ASSERT_NO_FATAL_FAILURE(RunReaderTimer(dialog));
         shownId = uidriver::ControlText(dialog, D::kPrinterIdEdit);
         editBefore = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
         sheetBefore = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
@@ -552,7 +552,7 @@ TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
                 }
                 else Store(modeldata::kItemStatusFlag, static_cast<std::uint32_t>(c.mode));
             }
-            RunReaderTimer(dialog);
+            ASSERT_NO_FATAL_FAILURE(RunReaderTimer(dialog));
             waiting = ReaderTimerPeriod(dialog) != 0;
             text = uidriver::ControlText(dialog, D::kPrinterIdState);
             edit = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
@@ -595,14 +595,14 @@ TEST_F(PrinterInformation, AStatusReaderThatNeverAnswersIsWaitedForLessOftenThen
         periods.push_back(ReaderTimerPeriod(dialog));
         for (int i = 0; i < 11; ++i) {
             waited += ReaderTimerPeriod(dialog);
-            RunReaderTimer(dialog);
+            ASSERT_NO_FATAL_FAILURE(RunReaderTimer(dialog));
             periods.push_back(ReaderTimerPeriod(dialog));
         }
         // Well past the deadline in 500 ms looks, unless the timer stops.
         for (int i = 0; i < 400 && ReaderTimerPeriod(dialog) != 0; ++i) {
             lastPeriod = ReaderTimerPeriod(dialog);
             waited += lastPeriod;
-            RunReaderTimer(dialog);
+            ASSERT_NO_FATAL_FAILURE(RunReaderTimer(dialog));
         }
         afterDeadline = ReaderTimerPeriod(dialog);
         text = uidriver::ControlText(dialog, D::kPrinterIdState);
@@ -664,7 +664,7 @@ TEST_F(PrinterInformation, ThePrinterIdComesFromTheStatusReplyElseTheStoredRecor
             } else {
                 Store(modeldata::kItemStatusFlag, 1);
             }
-            RunReaderTimer(dialog);
+            ASSERT_NO_FATAL_FAILURE(RunReaderTimer(dialog));
             shown = uidriver::ControlText(dialog, D::kPrinterIdEdit);
             text = uidriver::ControlText(dialog, D::kPrinterIdState);
             if (c.printerId == 42) {
@@ -694,7 +694,7 @@ TEST_F(PrinterInformation, ASettingSheetThatCannotBePrintedLeavesTheIdClosed) {
     std::wstring text;
     test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         Store(modeldata::kItemStatusFlag, 1);
-        RunReaderTimer(dialog);
+        ASSERT_NO_FATAL_FAILURE(RunReaderTimer(dialog));
         uidriver::ClickDialogButton(dialog, D::kSettingSheet);
         EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
         edit = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
@@ -728,7 +728,7 @@ TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
         ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
         const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread& ui) {
             Store(modeldata::kItemStatusFlag, 1);  // the status reader could not read the printer
-            RunReaderTimer(dialog);
+            ASSERT_NO_FATAL_FAILURE(RunReaderTimer(dialog));
             uidriver::ClickDialogButton(dialog, D::kSettingSheet);
             EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog)) << "the dialog took what was posted";
             SendDlgItemMessageW(dialog, D::kPrinterIdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed));

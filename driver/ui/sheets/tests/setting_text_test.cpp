@@ -92,7 +92,7 @@ TEST_F(SettingTexts, ValuesChosenFromTheDevModeFields) {
         {"a standard paper's name is the string of its code", 78, 2, 9, 22, "#9"},
     };
     for (const Case& c : cases) {
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         if (c.width == 2) Put<std::uint16_t>(c.at, static_cast<std::uint16_t>(c.value));
         else Put<std::uint32_t>(c.at, static_cast<std::uint32_t>(c.value));
         EXPECT_EQ(Value(c.item), U(c.expected)) << c.what;
@@ -111,7 +111,7 @@ TEST_F(SettingTexts, CorrectionModesSharpnessAndEnhancementOnlyForPhotoCorrectio
         {2, 7, 0, 2, 1, 27, "(none)"}, {2, 6, 0, 2, 3, 27, "(none)"},
     };
     for (const Case& c : cases) {
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         Put<std::uint16_t>(344, c.method);
         Put<std::uint32_t>(352, c.mode);
         Put<std::uint32_t>(356, c.sharpOff);
@@ -120,7 +120,7 @@ TEST_F(SettingTexts, CorrectionModesSharpnessAndEnhancementOnlyForPhotoCorrectio
         EXPECT_EQ(Value(c.item), U(c.expected)) << "item " << c.item << " method " << c.method << " mode " << c.mode;
     }
     // A string the module lacks (2039 in the English module) is no value.
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     texts.missing[2039] = true;
     Put<std::uint16_t>(344, 2);
     Put<std::uint32_t>(352, 99);
@@ -135,7 +135,7 @@ TEST_F(SettingTexts, ColourControlModes) {
         {1, 0, 11, "(none)"}, {0, 0, 1, "(none)"}, {1, 2, 1, "(none)"},
     };
     for (const Case& c : cases) {
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         Put<std::uint16_t>(340, c.colour);
         Put<std::uint16_t>(344, c.method);
         Put<std::uint16_t>(346, c.mode);
@@ -154,14 +154,14 @@ TEST_F(SettingTexts, MediaDependentColourControlModes) {
     struct Case { std::uint16_t mode; const char* expected; };
     const Case cases[] = {{6, "#1502"}, {8, "#1502"}, {9, "#1502"}, {1, "#1501"}, {7, "#1507"}};
     for (const Case& c : cases) {
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         Put<std::uint16_t>(340, 1);
         Put<std::uint16_t>(344, 0);
         Put<std::uint16_t>(346, c.mode);
         ASSERT_EQ(data->GetEffectiveColorControlMode(), 2) << "the patched media's mode";
         EXPECT_EQ(Value(15), U(c.expected)) << "mode " << c.mode;
         const std::u16string name = U("Mode " + std::to_string(c.mode));
-        SaveFavorite(name.c_str(), u"");
+        ASSERT_NO_FATAL_FAILURE(SaveFavorite(name.c_str(), u""));
         EXPECT_EQ(Value(15, 0), U(c.mode == 6 || c.mode == 8 || c.mode == 9 ? "(none)" : c.expected)) << "favourite, mode " << c.mode;
     }
 }
@@ -180,9 +180,9 @@ TEST_F(SettingTexts, FinestDetailFollowsTheRecordsValue) {
             const std::size_t at = layout.Dat() + modeldata::dat_header::kCaps1;
             modeldata::test::Put32(File(), at, modeldata::test::Get32(File(), at) | 8);
         }
-        Build();
+        ASSERT_NO_FATAL_FAILURE(Build());
         EXPECT_EQ(Value(10), U(c.expected)) << "value " << c.value << " capability 8 " << c.capability8;
-        SaveFavorite(u"Fine", u"");
+        ASSERT_NO_FATAL_FAILURE(SaveFavorite(u"Fine", u""));
         EXPECT_EQ(Value(10, 0), U(c.expected)) << "favourite, value " << c.value;
     }
 }
@@ -230,7 +230,7 @@ TEST_F(SettingTexts, PaperSourceNameWithTheRollMode) {
         modeldata::StoreU32(&File()[caps], modeldata::LoadU32(&File()[caps]) | 0x4000);
         modeldata::StoreU32(&File()[caps2], modeldata::LoadU32(&File()[caps2]) | 0x8);
     }
-    Build();
+    ASSERT_NO_FATAL_FAILURE(Build());
     std::int32_t id = 0, number = 0;
     ASSERT_TRUE(data->GetSourceId(0, &id));
     ASSERT_TRUE(data->GetSourceNameNumber(1, &number));
@@ -266,7 +266,7 @@ TEST_F(SettingTexts, StampMark) {
 TEST_F(SettingTexts, FavouritesGiveTheirOwnValues) {
     Put<std::uint16_t>(340, 0);
     Put<std::uint32_t>(428, 4);
-    SaveFavorite(u"Gray fast", u"for proofs");
+    ASSERT_NO_FATAL_FAILURE(SaveFavorite(u"Gray fast", u"for proofs"));
     Put<std::uint16_t>(340, 1);
     Put<std::uint32_t>(428, 0);
     EXPECT_EQ(Value(4), u"#17018");

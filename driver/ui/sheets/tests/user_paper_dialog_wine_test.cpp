@@ -121,7 +121,7 @@ TEST_F(UserPaperDialog, AFullListDeletingAndCancel) {
     INT_PTR result = Run([&](HWND dialog, uidriver::UiThread& ui) {
         Type(dialog, CDlgUser::kName, L"One more");
         std::wstring text;
-        Answer(dialog, ui, CDlgUser::kSave, IDOK, &text);
+        ASSERT_NO_FATAL_FAILURE(Answer(dialog, ui, CDlgUser::kSave, IDOK, &text));
         EXPECT_EQ(text, L"The maximum number of settings is " + std::to_wstring(maximum) + L".");
         EXPECT_EQ(Saved(), static_cast<int>(maximum));
         uidriver::ClickDialogButton(dialog, CDlgUser::kCancel);
@@ -142,7 +142,7 @@ TEST_F(UserPaperDialog, AFullListDeletingAndCancel) {
         EXPECT_EQ(uidriver::ControlText(dialog, CDlgUser::kLength), L"30.00");
         ASSERT_TRUE(Enabled(dialog, CDlgUser::kDelete));
         std::wstring text;
-        Answer(dialog, ui, CDlgUser::kDelete, IDOK, &text);
+        ASSERT_NO_FATAL_FAILURE(Answer(dialog, ui, CDlgUser::kDelete, IDOK, &text));
         EXPECT_EQ(text, L"Do you really want to delete this setting?");
         EXPECT_EQ(Saved(), 0);
         EXPECT_EQ(uidriver::ControlText(dialog, CDlgUser::kName), L"User Defined");

@@ -197,7 +197,7 @@ TEST_F(WatermarkBitmap, PicturesBecomePreviewsOfAtMost128Pixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::uint32_t index = c.user ? builtIn_ : 0;
-        SetEntry(index, c.kind, c.file.empty() ? L"" : L"picture.bmp", RGB(192, 0, 0), 100, c.pictureFlag);
+        ASSERT_NO_FATAL_FAILURE(SetEntry(index, c.kind, c.file.empty() ? L"" : L"picture.bmp", RGB(192, 0, 0), 100, c.pictureFlag));
         if (!c.file.empty()) WriteAll(InFolder(L"picture.bmp"), c.file);
         EXPECT_EQ(Load(index), kWatermarkLoaded);
         const Bytes picture = BlockBytes(state_.watermarkPicture);
@@ -229,7 +229,7 @@ TEST_F(WatermarkBitmap, PicturesBecomePreviewsOfAtMost128Pixels) {
 }
 
 TEST_F(WatermarkBitmap, AStoredPreviewIsTakenOnlyWhileThePictureIsUnchanged) {
-    SetEntry(0, 3, L"builtin.bmp");
+    ASSERT_NO_FATAL_FAILURE(SetEntry(0, 3, L"builtin.bmp"));
     WriteAll(InFolder(L"builtin.bmp"), PictureFile(256, 128, 8, RGB(0, 0, 192)));
     const std::wstring previewFile = BuiltInPreview(0);
     ASSERT_EQ(Load(0), kWatermarkLoaded) << "first load: decoded, preview written";
@@ -296,17 +296,17 @@ TEST_F(WatermarkBitmap, PicturesThatCannotBeLoadedLeaveNone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // First a good picture, so that a failure is seen to clear it.
-        SetEntry(builtIn_, 3, L"good.bmp");
+        ASSERT_NO_FATAL_FAILURE(SetEntry(builtIn_, 3, L"good.bmp"));
         WriteAll(InFolder(L"good.bmp"), PictureFile(16, 16, 8, RGB(0, 0, 0)));
         ASSERT_EQ(Load(builtIn_), kWatermarkLoaded);
-        SetEntry(builtIn_, c.kind, c.name);
+        ASSERT_NO_FATAL_FAILURE(SetEntry(builtIn_, c.kind, c.name));
         if (!c.file.empty()) WriteAll(InFolder(c.name), c.file);
         EXPECT_EQ(Load(builtIn_), c.result);
         EXPECT_EQ(state_.watermarkPicture, nullptr);
         EXPECT_EQ(state_.watermarkWork, nullptr);
     }
     // Reloading without a picture returns the watermark items to their defaults (the mark off).
-    SetEntry(builtIn_, 3, L"missing.bmp");
+    ASSERT_NO_FATAL_FAILURE(SetEntry(builtIn_, 3, L"missing.bmp"));
     Data().SetWatermarkState(1);
     ASSERT_TRUE(Data().IsWatermarkOn());
     EXPECT_EQ(ReloadWatermarkBitmap(Group()), 1);
@@ -315,7 +315,7 @@ TEST_F(WatermarkBitmap, PicturesThatCannotBeLoadedLeaveNone) {
 }
 
 TEST_F(WatermarkBitmap, APictureOver15MegabytesShowsTheErrorBox) {
-    SetEntry(builtIn_, 3, L"huge.bmp");
+    ASSERT_NO_FATAL_FAILURE(SetEntry(builtIn_, 3, L"huge.bmp"));
     Bytes huge = PictureFile(2048, 2048, 8, RGB(0, 0, 0));  // 4 MB of pixels ...
     huge.resize(16 * 1024 * 1024, 0);                        // ... in a 16 MB file
     WriteAll(InFolder(L"huge.bmp"), huge);
@@ -363,7 +363,7 @@ TEST_F(WatermarkBitmap, TheWorkingCopyTakesTheWatermarksColourAndDensity) {
     WriteAll(InFolder(L"mark.bmp"), PictureFile(128, 64, 1, RGB(0, 0, 0)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetEntry(builtIn_, 3, L"mark.bmp", c.ink, c.density);
+        ASSERT_NO_FATAL_FAILURE(SetEntry(builtIn_, 3, L"mark.bmp", c.ink, c.density));
         Data().GetDevModeBlock()->wColorMode = static_cast<std::uint16_t>(c.colourMode);
         ASSERT_EQ(Load(builtIn_), kWatermarkLoaded);
         ASSERT_EQ(ReloadWatermarkBitmap(Group()), 1);

@@ -484,7 +484,7 @@ TEST_F(InstalledPrintRoad, EveryMediaColourAndQualityChosenThroughTheSettingsInt
                 const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
                 ASSERT_EQ(dm->dmMediaType, static_cast<DWORD>(media));
                 ASSERT_EQ(dm->dmColor, colour == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR);
-                PrintsTheBuildersJob(devMode, kModes[quality - 1], colour != 4);
+                ASSERT_NO_FATAL_FAILURE(PrintsTheBuildersJob(devMode, kModes[quality - 1], colour != 4));
             }
 }
 
@@ -497,12 +497,12 @@ TEST_F(InstalledPrintRoad, TheDefaultsAndAPresetPrint) {
         const std::vector<std::uint8_t> devMode = SettingsDevMode({});
         ASSERT_FALSE(devMode.empty());
         EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(devMode.data())->dmColor, DMCOLOR_COLOR);
-        PrintsTheBuildersJob(devMode, 80);
+        ASSERT_NO_FATAL_FAILURE(PrintsTheBuildersJob(devMode, 80));
     }
     SCOPED_TRACE("preset 7");
     const std::vector<std::uint8_t> devMode = SettingsDevMode({}, 7);
     ASSERT_FALSE(devMode.empty()) << "the preset applied (settings interface answered " << lastResult_ << ")";
-    PrintsTheBuildersJob(devMode, 112);
+    ASSERT_NO_FATAL_FAILURE(PrintsTheBuildersJob(devMode, 112));
 }
 
 // Every preset of the KV470's list applied through the installed settings interface prints
@@ -524,7 +524,7 @@ TEST_F(InstalledPrintRoad, EveryPresetOfTheListPrintsAndThePrinterDecodesIt) {
         // On the queue's default roll and paper the job is the builder's own (its kit prints there).
         const bool defaultPaper = dm.dmDefaultSource == 257 && dm.dmPaperSize == DMPAPER_A4;
         kvrender::RenderedJob printed;
-        PrintsTheBuildersJob(devMode, mode, defaultPaper, &printed);
+        ASSERT_NO_FATAL_FAILURE(PrintsTheBuildersJob(devMode, mode, defaultPaper, &printed));
         PrinterDecoded decoded;
         ASSERT_TRUE(DecodeAsThePrinter(printed.payload, &decoded));
         EXPECT_TRUE(decoded.job.exitedPacketMode);
@@ -605,14 +605,14 @@ TEST_F(InstalledPrintRoad, TheSdksJobDevModePrintsTheBuildersJob) {
             EXPECT_EQ(dm->dmMediaType, static_cast<DWORD>(c.media));
         }
         if (c.margins == -1) {
-            PrintsTheBuildersJob(job, c.mode);
+            ASSERT_NO_FATAL_FAILURE(PrintsTheBuildersJob(job, c.mode));
             continue;
         }
         EXPECT_EQ(dm->dmDefaultSource, c.margins == kBorderless ? 257 : 256) << "the roll or its bordered twin";
         EXPECT_EQ(dm->dmPaperWidth, c.width);
         EXPECT_EQ(dm->dmPaperLength, c.length);
         kvrender::RenderedJob printed;
-        PrintsTheBuildersJob(job, c.mode, false, &printed, true);
+        ASSERT_NO_FATAL_FAILURE(PrintsTheBuildersJob(job, c.mode, false, &printed, true));
         PrinterDecoded decoded;
         ASSERT_TRUE(DecodeAsThePrinter(printed.payload, &decoded));
         ExpectPrintedArea(decoded.job, c.width, c.length, c.margins == kBorderless, c.kept360);
@@ -693,7 +693,7 @@ TEST_F(InstalledPrintRoad, APrintTicketsDevModePrintsTheBuildersJob) {
     EXPECT_EQ(dm->dmColor, DMCOLOR_MONOCHROME) << "the ticket's colour";
     EXPECT_EQ(dm->dmCopies, 2) << "the ticket's copies";
     EXPECT_EQ(dm->dmMediaType, reinterpret_cast<const DEVMODEW*>(base.data())->dmMediaType);
-    PrintsTheBuildersJob(devMode, 80);
+    ASSERT_NO_FATAL_FAILURE(PrintsTheBuildersJob(devMode, 80));
 }
 
 }  // namespace

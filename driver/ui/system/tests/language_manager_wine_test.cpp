@@ -167,7 +167,7 @@ TEST_F(LanguageManager, ShortcutsMadeOnceAndRemoved) {
     EXPECT_FALSE(HasValue(L"ShortcutLangID"));
 
     // Without a skip list every item is made, in the installer's language.
-    SetDword(L"InstallDefaultLang", 1031);
+    ASSERT_NO_FATAL_FAILURE(SetDword(L"InstallDefaultLang", 1031));
     auto german = Manager();
     ASSERT_EQ(german->UpdateShortcuts(nullptr, 0), S_OK);
     for (const wchar_t* name : {L"Update.lnk", L"Status.lnk", L"Docs\\Manual.lnk"})
@@ -176,7 +176,7 @@ TEST_F(LanguageManager, ShortcutsMadeOnceAndRemoved) {
     EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, key_.c_str(), L"ShortcutLangID", RRF_RT_REG_DWORD, nullptr, &language, &size), 0);
     EXPECT_EQ(language, 1031u);
     // Removed in the language they were made in, whatever the installer's language is now.
-    SetDword(L"InstallDefaultLang", 1033);
+    ASSERT_NO_FATAL_FAILURE(SetDword(L"InstallDefaultLang", 1033));
     ASSERT_EQ(Manager()->RemoveShortcuts(), S_OK);
     EXPECT_FALSE(Exists(Links() + L"\\KV470 Werkzeuge"));
     EXPECT_TRUE(Exists(Links())) << "the shortcut root stays";
@@ -266,12 +266,12 @@ TEST_F(LanguageManager, InstalledRegion) {
         return std::wstring(text);
     };
 
-    SetString(L"InstalledRegion", L"B");
+    ASSERT_NO_FATAL_FAILURE(SetString(L"InstalledRegion", L"B"));
     EXPECT_EQ(m->UpdateInstalledRegion(0), S_OK);
     EXPECT_EQ(printerDword(L"ActiveRegionInfo"), 1u);
     EXPECT_FALSE(HasValue(L"InstalledRegion")) << "consumed";
 
-    SetString(L"InstalledRegion", L"Q");
+    ASSERT_NO_FATAL_FAILURE(SetString(L"InstalledRegion", L"Q"));
     EXPECT_EQ(m->UpdateInstalledRegion(0), S_OK) << "applied before";
     EXPECT_TRUE(HasValue(L"InstalledRegion")) << "not looked at";
 

@@ -90,7 +90,7 @@ std::unique_ptr<test::InstalledQueue> PrinterPrograms::install_;
 HMODULE PrinterPrograms::module_ = nullptr;
 
 TEST_F(PrinterPrograms, InitializeStartsStampSetupAndTaskRegistration) {
-    SetDelayPopup(1);
+    ASSERT_NO_FATAL_FAILURE(SetDelayPopup(1));
     ASSERT_TRUE(Event(PRINTER_EVENT_INITIALIZE));
     const std::vector<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 3u);

@@ -195,7 +195,7 @@ TEST_F(RealBlocks, EveryMediaQualityAndColourPrintsAPage) {
                 ASSERT_EQ(static_cast<int>(ry), facts.head.verticalResolution);
 
                 BuiltJob job;
-                Build(&job);
+                ASSERT_NO_FATAL_FAILURE(Build(&job));
                 if (HasFatalFailure()) return;
                 const PRTSTRUCT& prt = *job.prt;
                 EXPECT_EQ(prt.printResolutionX, facts.head.horizontalResolution) << "media word, low half";
@@ -220,7 +220,7 @@ TEST_F(RealBlocks, EveryMediaQualityAndColourPrintsAPage) {
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(job.page->inkWeight), 3), std::string("\x02" "22"));
 
                 PrintedPage page;
-                PrintStrip(platform, job, 32, &page);
+                ASSERT_NO_FATAL_FAILURE(PrintStrip(platform, job, 32, &page));
                 if (HasFatalFailure()) return;
                 EXPECT_EQ(page.results[3], 0);
                 EXPECT_EQ(page.results[4], 0);
@@ -329,7 +329,7 @@ TEST_F(RealBlocks, GoldenBlockValuesPerQualityAndColour) {
         data->SetColorMode(c.colour);
         data->SelectMediaQuality(c.quality);
         BuiltJob job;
-        Build(&job);
+        ASSERT_NO_FATAL_FAILURE(Build(&job));
         if (HasFatalFailure()) return;
         EXPECT_EQ(ValuesOf(*job.prt, *job.page, *job.modules), c.hash) << std::hex << "0x" << ValuesOf(*job.prt, *job.page, *job.modules);
     }

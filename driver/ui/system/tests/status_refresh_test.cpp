@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(StatusRefresh, NoReplyKeepsBitZeroAndMarksTheBrsState) {
-    Build(kCapsB, kCapsE);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
     Put(u"HPIInfo", RegType::Dword, Dword(3));
     Put(u"CRIInfo", RegType::Dword, Dword(2));
     Put(u"BRSInfo", RegType::Dword, Dword(3));
@@ -129,7 +129,7 @@ TEST_F(StatusRefresh, NoReplyKeepsBitZeroAndMarksTheBrsState) {
 }
 
 TEST_F(StatusRefresh, FullReply) {
-    Build(kCapsB, kCapsE);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
     Put(u"BRSInfo", RegType::Dword, Dword(0));
     StatusFields f;
     f.record20 = {true, {0x20, 2, 0xAB, 0xCD}};
@@ -148,7 +148,7 @@ TEST_F(StatusRefresh, FullReply) {
     EXPECT_EQ(Value(2, u"IKInfo"), (Bytes{0x0F, 1, 0x09}));
 
     // Without the BRS capability the serial stays in its text form; a text reply has no ink field.
-    Build(kCapsB & ~0x200000u, kCapsE);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB & ~0x200000u, kCapsE));
     f.serial = {true, std::string("XY\0Z", 4)};
     Store(f, false);
     EXPECT_EQ(Value(1, u"SerialNo"), Wide(u"XY")) << "the text ends at its terminator";
@@ -167,7 +167,7 @@ TEST_F(StatusRefresh, CheckWordBits) {
         {0x2, 2, {0x01, 0x44}, 0x800000},
     };
     for (const Case& c : cases) {
-        Build(kCapsB, kCapsE, c.sourceCaps);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE, c.sourceCaps));
         StatusFields f;
         f.paperPath = {true, {c.paperKind, 0}};
         if (!c.warnings.empty()) f.warnings = {true, c.warnings};
@@ -176,7 +176,7 @@ TEST_F(StatusRefresh, CheckWordBits) {
             << "source " << c.sourceCaps << " paper " << int(c.paperKind);
     }
     // Without the paper-kind capability the field is not looked at.
-    Build(kCapsB & ~0x4000000u, kCapsE, 0x2);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB & ~0x4000000u, kCapsE, 0x2));
     StatusFields f;
     f.paperPath = {true, {3, 0}};
     Store(f);
@@ -199,7 +199,7 @@ TEST_F(StatusRefresh, InkBitsOfAColourJob) {
         {1, 0x00000000, 0, false},         // a monochrome job is not asked
     };
     for (const Case& c : cases) {
-        Build(kCapsB & ~0x4000000u, kCapsE);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB & ~0x4000000u, kCapsE));
         ASSERT_TRUE(data->HasMediaFlag(data->GetCurrentMediaIndex(), 0x4000));
         data->SetColorField(c.dmColor);
         inkFlags = c.inkFlags;
@@ -210,7 +210,7 @@ TEST_F(StatusRefresh, InkBitsOfAColourJob) {
         EXPECT_EQ(inkAsked > 0, c.asked);
     }
     // Without the ink capability nothing is asked.
-    Build(kCapsB & ~0x4000000u, kCapsE & ~0x1000u);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB & ~0x4000000u, kCapsE & ~0x1000u));
     data->SetColorField(2);
     Store(StatusFields{});
     EXPECT_EQ(Value(1, u"PPCK"), Bytes{0xEE});
@@ -218,7 +218,7 @@ TEST_F(StatusRefresh, InkBitsOfAColourJob) {
 }
 
 TEST_F(StatusRefresh, NegativeBrsStateAndNoCapabilities) {
-    Build(kCapsB, kCapsE);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
     Put(u"BRSInfo", RegType::Dword, Dword(-3));
     StatusFields f;
     f.serial = {true, "SERIAL0001"};
@@ -226,7 +226,7 @@ TEST_F(StatusRefresh, NegativeBrsStateAndNoCapabilities) {
     EXPECT_EQ(Value(1, u"BRSInfo"), Dword(-3)) << "left untouched";
     EXPECT_EQ(Value(1, u"SerialNo"), Wide(u"SERIAL0001")) << "no second form";
 
-    Build(0, 0);
+    ASSERT_NO_FATAL_FAILURE(Build(0, 0));
     f.warnings = {true, {0x00, 0x44}};
     f.record20 = {true, {0x20, 0}};
     Store(f);
@@ -257,7 +257,7 @@ TEST_F(StatusRefresh, PrintSettingCheckAddsTheBitsOfWhatDiffers) {
         {"the library does not load", PrintCheck::NoModule, 0, 0, 0, 0x1, 0x1},
     };
     for (const Case& c : cases) {
-        Build(kCapsB, kCapsE);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
         world.model.printCheck = {c.outcome, c.result, c.media, c.width};
         world.model.printChecks.clear();
         data->SetPrePrintFlags(c.before);
@@ -273,7 +273,7 @@ TEST_F(StatusRefresh, PrintSettingCheckAddsTheBitsOfWhatDiffers) {
         EXPECT_EQ(call.paperWidth, 4318) << c.name;
     }
     // The items are stored before the check, whatever it answers.
-    Build(kCapsB, kCapsE);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
     world.model.printCheck = {PrintCheck::NoModule};
     StatusFields f;
     f.warnings = {true, {0x00}};
@@ -282,7 +282,7 @@ TEST_F(StatusRefresh, PrintSettingCheckAddsTheBitsOfWhatDiffers) {
 
     // No utility library in the driver information: no check, 0.
     EditInfoFile("ZULCommonUtility", "");
-    Build(kCapsB, kCapsE);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
     world.model.printCheck = {PrintCheck::Called, 0, 0, 0};
     world.model.printChecks.clear();
     data->SetPrePrintFlags(0);
@@ -328,7 +328,7 @@ TEST_F(StatusRefresh, WaitFlagByTheReplyAndTheDriverInformation) {
     for (const Case& c : cases) {
         world.model.files[modeldata::test::kDriverFolder + u"TAV470.INI"] = original;
         if (c.mkiwt) EditInfoFile("MKIWT", c.mkiwt);
-        Build(kCapsB, c.capsE);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB, c.capsE));
         StatusFields f;
         f.replacement = c.f0E;
         f.list24 = c.f24;
@@ -344,7 +344,7 @@ TEST_F(StatusRefresh, WaitFlagByTheReplyAndTheDriverInformation) {
 // A status object of the settings' printer reads that printer's live reply from the status
 // module, and the refresh's answers come from that reply.
 TEST_F(StatusRefresh, StatusObjectOfTheSettings) {
-    Build(kCapsB, kCapsE);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
     // A binary reply: status, warning list {0x00}, field 0x0E present.
     const std::string reply = std::string("@BDC ST2\r\n") + std::string("\x09\x00\x01\x01\x04\x04\x01\x00\x0e\x01\x00", 11);
     auto& live = world.model.liveStatus[u"C:\\drv\\Tellvane.dll"];
@@ -418,7 +418,7 @@ TEST_F(PrinterStatusItems, ItemsOfTheReplyFields) {
         {"bin of another kind", {{0x06, {2, 2}}, {0x18, {0}}}, 0, 0, 0, -1, 0},
     };
     for (const Case& c : cases) {
-        Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD));
         Answer(BinaryReply(c.fields));
         EXPECT_EQ(Refresh(), 1) << c.name;
         EXPECT_EQ(Value(1, u"QY_BININFO"), Dword(c.bin)) << c.name;
@@ -453,7 +453,7 @@ TEST_F(PrinterStatusItems, ListsOfTheReplyForTheModelsOptionWord) {
         {"a list of nine bytes keeps seven", 0x1, {{0x15, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}, {9, 1, 2, 3, 4, 5, 6, 7}, none},
     };
     for (const Case& c : cases) {
-        Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD, c.optionWord);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD, c.optionWord));
         Answer(BinaryReply(c.fields));
         EXPECT_EQ(Refresh(), 1) << c.name;
         for (int view : {1, 2}) {
@@ -466,7 +466,7 @@ TEST_F(PrinterStatusItems, ListsOfTheReplyForTheModelsOptionWord) {
 TEST_F(PrinterStatusItems, UnreachablePrinterAndMissingCapabilities) {
     // A printer that cannot be asked: item 134 stays -1 and nothing else is written but the
     // refresh's own items of an empty reply.
-    Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD));
     NoAnswer();
     EXPECT_EQ(Refresh(), 0);
     EXPECT_EQ(Value(1, u"QY_INKLEVEL"), Dword(-1));
@@ -475,7 +475,7 @@ TEST_F(PrinterStatusItems, UnreachablePrinterAndMissingCapabilities) {
     EXPECT_EQ(prePrint.waitFlag, 0u);
 
     // A reply, but a model without the capabilities: none of the items.
-    Build(kCapsB, kCapsE);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
     Answer(BinaryReply({{0x06, {3, 1}}, {0x18, {2}}, {0x1C, {1}}, {0x1D, {9}}}));
     EXPECT_EQ(Refresh(), 1);
     for (const char16_t* name : {u"QY_INKLEVEL", u"QY_BININFO", u"RYX_STACKER", u"RYX_PGPOS", u"RYX_OVTEMP", u"QYRT_INFO"})
@@ -500,7 +500,7 @@ TEST_F(PrinterStatusItems, FlagsOfTheCallersStatusObject) {
         {"field 57 zero", {{0x39, {2, 0, 0}}}, false, 0, 0},
     };
     for (const Case& c : cases) {
-        Build(kCapsB, kCapsE);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE));
         Answer(BinaryReply(c.fields), c.newer, c.genuine);
         world.model.printCheck = {modeldata::IModelHost::PrintCheck::NoModule};
         data->SetPrePrintFlags(0x40000000);
@@ -522,14 +522,14 @@ TEST_F(PrinterStatusItems, FlagsOfTheCallersStatusObject) {
 
 // The pre-print rules read the model flag word and the sources the DEVMODE names.
 TEST_F(PrinterStatusItems, RulesReadTheModelFlagsAndTheSources) {
-    Build(kCapsB, kCapsE | 0x1000);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE | 0x1000));
     Put(u"RyxPaperFlag", RegType::Dword, Dword(1));
     Bytes status(20, 0);
     status[16] = 1;
     Put(u"RYX_PRNSTATUS", RegType::Binary, status);
     data->SetPrePrintFlags(0);
     EXPECT_EQ(UpdatePrePrintFlags(*data, {}) & 0x8, 0x8u) << "model flag 0x1000 with a waiting printer";
-    Build(kCapsB, kCapsE & ~0x1000u);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE & ~0x1000u));
     Put(u"RyxPaperFlag", RegType::Dword, Dword(1));
     Put(u"RYX_PRNSTATUS", RegType::Binary, status);
     data->SetPrePrintFlags(0x8);
@@ -539,7 +539,7 @@ TEST_F(PrinterStatusItems, RulesReadTheModelFlagsAndTheSources) {
     // current source bit 128 of its second word.
     struct Case { std::uint32_t sourceCaps; std::uint32_t bit; };
     for (const Case& c : {Case{0x400000, 0x20}, Case{0x404000, 0}}) {
-        Build(kCapsB, kCapsE, c.sourceCaps, 0, kCapsD);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE, c.sourceCaps, 0, kCapsD));
         Put(u"QY_BININFO", RegType::Dword, Dword(1));
         std::int32_t id = 0;
         ASSERT_TRUE(data->GetSourceId(0, &id));
@@ -594,7 +594,7 @@ TEST_F(PrinterStatusItems, TheKv470sHeadRecordFromItsStatusReply) {
 // Before the job's rules: the status monitor off clears the stored items; a model with the head
 // or paper flags stores the head record and, with flag 0x1000, the printer status and paper flag.
 TEST_F(PrinterStatusItems, RefreshBeforeTheRules) {
-    Build(kCapsB, kCapsE | 0x1000);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE | 0x1000));
     Put(u"BRSInfo", RegType::Dword, Dword(7));
     Answer(BinaryReply({{0x0E, {0}}}));
     world.model.printCheck = {modeldata::IModelHost::PrintCheck::NoModule};
@@ -614,13 +614,13 @@ TEST_F(PrinterStatusItems, RefreshBeforeTheRules) {
     EXPECT_EQ(UpdatePrePrintFlags(*data, {}) & 0x8, 0x8u) << "the job waits";
 
     // No reply: nothing stored.
-    Build(kCapsB, kCapsE | 0x1000);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE | 0x1000));
     NoAnswer();
     RefreshPrePrintStatus(*data, {});
     EXPECT_EQ(Value(1, u"RYX_HEADID"), Bytes{0xEE});
     EXPECT_EQ(Value(1, u"RyxPaperFlag"), Bytes{0xEE});
     // A model with none of the flags: the printer is not asked.
-    Build(kCapsB, kCapsE & ~0x1000u);
+    ASSERT_NO_FATAL_FAILURE(Build(kCapsB, kCapsE & ~0x1000u));
     Answer(BinaryReply({{0x0E, {0}}}));
     world.model.liveCalls.clear();
     RefreshPrePrintStatus(*data, {});
@@ -643,7 +643,7 @@ TEST_F(PrinterStatusItems, PrintSettingCheckOnlyInEditionA) {
         for (const bool editionA : {true, false}) {
             const std::string name = std::string(c.name) + (editionA ? ", edition A" : ", edition B");
             SetStatusRefreshChecksPrintSetting(editionA);
-            Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD);
+            ASSERT_NO_FATAL_FAILURE(Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD));
             Answer(reply);
             world.model.printCheck = {modeldata::IModelHost::PrintCheck::Called, 0, 0, 1};   // the media differs
             world.model.printChecks.clear();
@@ -707,7 +707,7 @@ TEST_F(PrinterStatusItems, ItemsOfTheEmulatedPrintersReply) {
         ASSERT_GT(n, 0) << c.name;
         reply.resize(static_cast<std::size_t>(n));
 
-        Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD, 0x3);
+        ASSERT_NO_FATAL_FAILURE(Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD, 0x3));
         Answer(reply);
         EXPECT_EQ(Refresh(), 1) << c.name;
         EXPECT_EQ(Value(1, u"QY_BININFO"), Dword(c.bin)) << c.name;

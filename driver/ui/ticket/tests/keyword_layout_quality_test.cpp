@@ -39,7 +39,7 @@ void OnSheetSource(ProviderWorld& w) {
 
 TEST(NUpTest, CapabilitiesOfferThreeNamelessOptionsAndTheDirections) {
     ProviderWorld w;
-    OnSheetSource(w);
+    ASSERT_NO_FATAL_FAILURE(OnSheetSource(w));
     const std::string caps = CapsText(w);
     const auto feature = caps.find("<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\">");
     ASSERT_NE(feature, std::string::npos) << caps;
@@ -69,7 +69,7 @@ TEST(NUpTest, UnavailableOnASourceWithCapability1000) {
     w.OrModelWord(w.Layout().Source(0) + 8, 0x1000);
     w.OrModelWord(w.Layout().Source(1) + 8, 0x1000);
     w.OrModelWord(w.Layout().Source(2) + 8, 0x1000);
-    OnSheetSource(w);
+    ASSERT_NO_FATAL_FAILURE(OnSheetSource(w));
     const std::string caps = CapsText(w);
     const auto feature = caps.find("<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\">");
     ASSERT_NE(feature, std::string::npos);

@@ -45,7 +45,7 @@ void OnSheet(ProviderWorld& w, int code) {
 
 TEST(MediaSizeTest, CapabilitiesCarrySizesAndTheCustomParameters) {
     ProviderWorld w;
-    OnSheet(w, 9);
+    ASSERT_NO_FATAL_FAILURE(OnSheet(w, 9));
     CPTCallContext call = w.Call();
     XmlDocumentPtr caps;
     ASSERT_EQ(call.GetPrintCapabilities(nullptr, &caps, TestAlloc, TestFree), kPtOk);
@@ -93,7 +93,7 @@ TEST(MediaSizeTest, TicketSizesReachTheSettings) {
     };
     for (const Case& c : cases) {
         ProviderWorld w;
-        OnSheet(w, c.start);
+        ASSERT_NO_FATAL_FAILURE(OnSheet(w, c.start));
         std::vector<std::uint8_t> dm;
         ASSERT_EQ(w.ToDevMode(Ticket(c.body), dm), kPtOk) << c.what;
         EXPECT_EQ(DmShort(dm, kDmPaperSize), c.paper) << c.what;
@@ -110,7 +110,7 @@ TEST(MediaSizeTest, TicketSizesReachTheSettings) {
 
 TEST(MediaSizeTest, WrittenBackWithOrWithoutTheParameters) {
     ProviderWorld w;
-    OnSheet(w, 9);
+    ASSERT_NO_FATAL_FAILURE(OnSheet(w, 9));
     // A standard paper: its sizes, and the stale custom parameters go.
     auto ticket = std::make_shared<XmlDocument>();
     ASSERT_EQ(ticket->Load(Ticket(Custom(1000, 1000))), XmlParseError::None);

@@ -84,7 +84,7 @@ TEST(InputBinTest, TicketsSelectSourcesById) {
     };
     for (const Case& c : cases) {
         ProviderWorld w;
-        OnSource(w, c.current);
+        ASSERT_NO_FATAL_FAILURE(OnSource(w, c.current));
         std::vector<std::uint8_t> dm;
         ASSERT_EQ(w.ToDevMode(Ticket(c.body, kQy), dm), kPtOk) << c.what;
         EXPECT_EQ(DmShort(dm, kSourceIndexAt), c.source) << c.what;
@@ -94,7 +94,7 @@ TEST(InputBinTest, TicketsSelectSourcesById) {
 TEST(InputBinTest, KV470SourcesAreTheirOwnBins) {
     // The KV470's sheet feed carries no feed-kind bits: it is its own bin.
     ProviderWorld w;
-    OnSource(w, 2);
+    ASSERT_NO_FATAL_FAILURE(OnSource(w, 2));
     const std::string bin = FeatureOf(CapsOf(w), "psk:PageInputBin");
     EXPECT_NE(bin.find("<psf:Option name=\"psk:Manual\""), std::string::npos) << bin;
     XmlDocumentPtr ticket;
@@ -158,7 +158,7 @@ TEST(BorderlessTest, OffersBorderlessWhereATwinExists) {
     for (const Case& c : cases) {
         ProviderWorld w;
         if (!c.twins) WithoutTheRollsTwin(w);
-        OnSource(w, c.current);
+        ASSERT_NO_FATAL_FAILURE(OnSource(w, c.current));
         const std::string feature = FeatureOf(CapsOf(w), "psk:PageBorderless");
         std::vector<std::string> names;
         for (auto p = feature.find("<psf:Option name=\""); p != std::string::npos; p = feature.find("<psf:Option name=\"", p + 1))
@@ -183,14 +183,14 @@ TEST(BorderlessTest, TicketsSwitchToTheTwin) {
     };
     for (const Case& c : cases) {
         ProviderWorld w;
-        OnSource(w, c.current);
+        ASSERT_NO_FATAL_FAILURE(OnSource(w, c.current));
         std::vector<std::uint8_t> dm;
         ASSERT_EQ(w.ToDevMode(Ticket(c.body, kQy), dm), kPtOk) << c.what;
         EXPECT_EQ(DmShort(dm, kSourceIndexAt), c.source) << c.what;
     }
     // After the switch the bin still reads as the bordered roll, the borderless feature as Borderless.
     ProviderWorld w;
-    OnSource(w, 1);
+    ASSERT_NO_FATAL_FAILURE(OnSource(w, 1));
     std::vector<std::uint8_t> dm;
     ASSERT_EQ(w.ToDevMode(Ticket(Borderless("psk:Borderless")), dm), kPtOk);
     XmlDocumentPtr ticket;

@@ -9,7 +9,7 @@ namespace {
 
 TEST_F(GrayCharts, TheCheckPatternReachesThePrinterOneDotPerPixel)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);
     m_driver.Click(m_frame, 1111);
@@ -66,7 +66,7 @@ TEST_F(GrayCharts, TheCheckPatternReachesThePrinterOneDotPerPixel)
 // print-finished notification with the chart's name gives 535.
 TEST_F(GrayCharts, APrintedCheckPatternReports535)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     m_driver.Click(m_frame, 1111);
     ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
@@ -78,7 +78,7 @@ TEST_F(GrayCharts, APrintedCheckPatternReports535)
 
 TEST_F(GrayCharts, AWideDensityPatternPrintsInLandscapeWithTheExtendedCommand)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1091, 148));
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);
     KvPeSetDcResolution(60);  // the paper's 210 mm are 496 dots: the chart is wider
@@ -104,7 +104,7 @@ TEST_F(GrayCharts, AWideDensityPatternPrintsInLandscapeWithTheExtendedCommand)
 
 TEST_F(GrayCharts, TheGradationPatternOfThreePatchesPrintsToItsEnd)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1092, 149));
     m_driver.Click(m_pane, 1177);
     const HWND shifts = m_driver.WaitForDialog(160);
@@ -137,7 +137,7 @@ TEST_F(GrayCharts, TheGradationPatternOfThreePatchesPrintsToItsEnd)
 
 TEST_F(GrayCharts, ChartsAreRefusedBeforeAnyFileWhenPaperPrinterOrQueueCannotTakeThem)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     const fs::path bitmap = m_temp / L"GrayChartPrint_KV47000000.bin";
     struct Case {
@@ -181,7 +181,7 @@ TEST_F(GrayCharts, ChartsAreRefusedBeforeAnyFileWhenPaperPrinterOrQueueCannotTak
 
 TEST_F(GrayCharts, AnotherJobsEndFailsTheChartAndDeletesIt)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // our document never starts
     m_driver.Click(m_frame, 1111);
@@ -198,7 +198,7 @@ TEST_F(GrayCharts, AnotherJobsEndFailsTheChartAndDeletesIt)
 
 TEST_F(GrayCharts, APrinterErrorWhileTheChartWaitsFailsItAndDeletesIt)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // our document never starts
     m_driver.Click(m_frame, 1111);
@@ -219,7 +219,7 @@ TEST_F(GrayCharts, APrinterErrorWhileTheChartWaitsFailsItAndDeletesIt)
 
 TEST_F(GrayCharts, WithoutANotificationTheChartFailsAfterTheWaitAndIsDeleted)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1091, 148));
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);
     m_driver.Click(m_pane, 1136);
@@ -241,7 +241,7 @@ TEST_F(GrayCharts, WithoutANotificationTheChartFailsAfterTheWaitAndIsDeleted)
 // printed, its file goes, and nothing is deleted from the printer (none of it was spooled).
 TEST_F(GrayCharts, AQueueTakenAfterTheChecksFailsTheChartBeforeItIsPrinted)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     KvPeClearSpoolerFailures();
     const int specifiesBefore = CountStarting(Calls(), "YOT_PrinterSpecifiesW");
@@ -303,7 +303,7 @@ TEST(GrayChartPaper, WidthOrientationAndLengthWithinTheUserSizesLimits)
 
 TEST_F(GrayCharts, ABitmapPathTooLongFailsBeforeTheSdkIsAskedAnything)
 {
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     TapControl<PFN_SettingsTapReset>("SettingsTapReset")();
     ZULGray::GrayChartJobInfo info{};
     const std::wstring path = L"C:\\" + std::wstring(258, L'a');
@@ -326,7 +326,7 @@ TEST_F(GrayCharts, TheCheckPatternNamesItsModeInEnglishUnderTheJapaneseModule)
     const fs::path program(self);
     const fs::path module = program.parent_path() / (program.stem().wstring() + L"JPN.dll");
     ASSERT_TRUE(CopyFileW((program.parent_path() / L"WrenmoorJPN.dll").c_str(), module.c_str(), FALSE));
-    Register(kOnePrinter);
+    ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
     KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);  // 210 mm, media 700: qualities 1, 2, 3
     const fs::path bitmap = m_temp / L"GrayChartPrint_KV47000000.bin";
     // Prints the check pattern of the menu's quality at `index`; the chart file as printed.
@@ -411,7 +411,7 @@ TEST_F(GrayCharts, TheCheckPatternNamesItsModeInEnglishUnderTheJapaneseModule)
 // one outcome a chart, and the job is deleted only when the wait won.
 TEST_F(GrayCharts, APrintFinishedRacingTheEndOfTheWaitGivesTheChartOneOutcome)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // the printer itself never reports the chart
     std::vector<std::wstring> outcomes;
@@ -469,7 +469,7 @@ TEST_F(GrayCharts, APrintFinishedRacingTheEndOfTheWaitGivesTheChartOneOutcome)
 // its own (it did, and failed the new chart early, when the last one's worker still slept).
 TEST_F(GrayCharts, AChartStartedRightAfterTheLastOnesOutcomeWaitsItsOwnFullTime)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // the printer itself never reports a chart
     m_driver.Click(m_frame, 1111);
@@ -510,7 +510,7 @@ TEST_F(GrayCharts, AChartStartedRightAfterTheLastOnesOutcomeWaitsItsOwnFullTime)
 // closed frame reports no outcome, and the tool goes on.
 TEST_F(GrayCharts, AFrameClosedWhileItsWorkerIsInThePrintersCallsStillAnswersWhatIsSentToIt)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     const auto held = TapControl<PFN_SettingsTapHeld>("SettingsTapHeld");
     TapControl<PFN_SettingsTapHold>("SettingsTapHold")("YOT_PrinterSpecifiesW", 10000);

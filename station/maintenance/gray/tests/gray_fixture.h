@@ -70,11 +70,11 @@ protected:
         // The module list, the print-mode file, the library and the resource module, installed.
         const fs::path suite = fs::path(Folder(CSIDL_PROGRAM_FILESX86)) / L"Quintara" / L"KV470";
         const fs::path data = fs::path(Folder(CSIDL_COMMON_APPDATA)) / L"Quintara" / L"KV470";
-        Install(suite / L"ZULModules.xml", ReadAll(fs::path(KV_GRAY_FIXTURES) / L"ZULModules.xml"));
-        Install(data / L"PrintMode.xml", ReadAll(fs::path(KV_GRAY_FIXTURES) / L"PrintMode.xml"));
+        ASSERT_NO_FATAL_FAILURE(Install(suite / L"ZULModules.xml", ReadAll(fs::path(KV_GRAY_FIXTURES) / L"ZULModules.xml")));
+        ASSERT_NO_FATAL_FAILURE(Install(data / L"PrintMode.xml", ReadAll(fs::path(KV_GRAY_FIXTURES) / L"PrintMode.xml")));
         fs::create_directories(suite / L"x86");
-        Install(suite / L"x86" / L"Fairholt.dll", ReadAll(ProgramFolder() / L"Fairholt.dll"));
-        Install(suite / L"x86" / L"GrayAdjustRes.dll", ReadAll(ProgramFolder() / L"GrayAdjustRes.dll"));
+        ASSERT_NO_FATAL_FAILURE(Install(suite / L"x86" / L"Fairholt.dll", ReadAll(ProgramFolder() / L"Fairholt.dll")));
+        ASSERT_NO_FATAL_FAILURE(Install(suite / L"x86" / L"GrayAdjustRes.dll", ReadAll(ProgramFolder() / L"GrayAdjustRes.dll")));
         // No installed paper definitions (another test may have left some): the papers are the
         // print-mode file's own. The file is put back at the end.
         const fs::path definitions = data / L"maintenance" / L"PaperDefinition.xml";
@@ -109,10 +109,11 @@ protected:
         }
         std::ofstream(file, std::ios::binary) << bytes;
     }
-    // Starts the tool with one printer whose loaded paper is the printer's paper kind.
+    // Starts the tool with one printer whose loaded paper is the printer's paper kind (call it
+    // through ASSERT_NO_FATAL_FAILURE: a printer it cannot set up ends the test).
     void StartWithPaper(uint8_t kind)
     {
-        Register(kOnePrinter);
+        ASSERT_NO_FATAL_FAILURE(Register(kOnePrinter));
         KvEmuSetPaper(Emu(0).c_str(), 2976, kind, 500);  // 210 mm
         ASSERT_NE(StartTool(), nullptr);
     }

@@ -9,7 +9,7 @@ namespace {
 
 TEST_F(GrayScreens, TheMenuOffersTheQualitiesOfTheLoadedPaperWithStandardSelected)
 {
-    StartWithPaper(0);  // media 700: qualities 1, 2, 3
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));  // media 700: qualities 1, 2, 3
     const HWND menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
     m_menu = menu;
@@ -25,7 +25,7 @@ TEST_F(GrayScreens, TheMenuOffersTheQualitiesOfTheLoadedPaperWithStandardSelecte
 
 TEST_F(GrayScreens, AMenuForAPaperWithoutStandardStartsAtItsFirstQuality)
 {
-    StartWithPaper(1);  // media 701: qualities 1 and 3
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(1));  // media 701: qualities 1 and 3
     m_menu = OpenMenu();
     ASSERT_NE(m_menu, nullptr);
     const std::vector<CString> items = m_driver.ComboItems(m_menu, 1046);
@@ -37,7 +37,7 @@ TEST_F(GrayScreens, AMenuForAPaperWithoutStandardStartsAtItsFirstQuality)
 
 TEST_F(GrayScreens, AnUnknownPaperClosesTheMenuWith549)
 {
-    StartWithPaper(50);  // media 702: no qualities in the print-mode file
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(50));  // media 702: no qualities in the print-mode file
     m_driver.Click(m_main, 1001);
     m_adjust = m_driver.WaitForDialog(162);
     ASSERT_NE(m_adjust, nullptr);
@@ -56,7 +56,7 @@ TEST_F(GrayScreens, AnUnknownPaperClosesTheMenuWith549)
 
 TEST_F(GrayScreens, ANeverAdjustedPaperGetsItsFileAndTheBalancePaneFollowsItsLists)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     EXPECT_EQ(std::wstring(m_driver.GetWindowText(m_frame)), L"Color Balance [M4210]");
     // The file of this printer, paper and quality: created, then the model's values stored.
@@ -124,7 +124,7 @@ TEST_F(GrayScreens, ANeverAdjustedPaperGetsItsFileAndTheBalancePaneFollowsItsLis
 
 TEST_F(GrayScreens, AStoredBalanceShowsDashesAndTheNextMenuStartsAFreshEngine)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     m_driver.SelectCombo(m_pane, 1101, 1);  // "R"
     m_driver.SelectCombo(m_pane, 1102, 3);
@@ -146,7 +146,7 @@ TEST_F(GrayScreens, AStoredBalanceShowsDashesAndTheNextMenuStartsAFreshEngine)
 
 TEST_F(GrayScreens, TheDensityPaneTakesThePatchAndStoresIt)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1091, 148));
     EXPECT_EQ(std::wstring(m_driver.GetWindowText(m_frame)), L"Density [M4220]");
     EXPECT_EQ(ComboText(m_pane, 148), L"D+");
@@ -165,7 +165,7 @@ TEST_F(GrayScreens, TheDensityPaneTakesThePatchAndStoresIt)
 
 TEST_F(GrayScreens, TheGradationPaneTakesPatchesTypedLevelsAndBrightness)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1092, 149));
     EXPECT_EQ(std::wstring(m_driver.GetWindowText(m_frame)), L"Gradation [M4230]");
     // The patch "GC" at shift 5 of P1 (brightness 25 %).
@@ -229,11 +229,11 @@ TEST_P(GrayMissingFiles, CloseTheFrameWith533AndKeepTheMenu)
     case Missing::Library: fs::remove(suiteX86 / L"Fairholt.dll", ignored); break;
     case Missing::ResourceModule: fs::remove(suiteX86 / L"GrayAdjustRes.dll", ignored); break;
     case Missing::ChartImages:  // a module that holds no images
-        Install(suiteX86 / L"GrayAdjustRes.dll", ReadAll(ProgramFolder() / L"Fairholt.dll"));
+        ASSERT_NO_FATAL_FAILURE(Install(suiteX86 / L"GrayAdjustRes.dll", ReadAll(ProgramFolder() / L"Fairholt.dll")));
         break;
     case Missing::WritableColorInfoPath: fs::create_directories(ColorInfoFile(2)); break;
     }
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     m_menu = OpenMenu();
     ASSERT_NE(m_menu, nullptr);
     m_driver.Click(m_menu, 1090);
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Each, GrayMissingFiles,
 // what it had; once it is free, Set stores.
 TEST_F(GrayScreens, AColorInfoFileThatCannotBeWrittenFailsSetWith514)
 {
-    StartWithPaper(0);
+    ASSERT_NO_FATAL_FAILURE(StartWithPaper(0));
     ASSERT_TRUE(OpenFrame(1090, 147));
     const std::string before = ReadAll(ColorInfoFile(2));
     ASSERT_EQ(before.size(), 26u);

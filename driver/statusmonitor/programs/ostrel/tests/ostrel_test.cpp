@@ -225,7 +225,7 @@ TEST_F(Ostrel, InstallWritesTheTemplateAndTheDriverKeyInBothViews) {
                             "REGPATH = REG1, \"" + extraPath + "\"\r\n"
                             "REGPATH = REG1, \"" + extraPath + "Second\"\r\n"
                             "REGENTER = REG1, Default, \"v\"\r\n"));
-    SetMarkerResult();
+    ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
     EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
     EXPECT_EQ(Result(), L"#0/#0");
     const std::wstring folder = stmtest::DriverFolder();
@@ -273,7 +273,7 @@ TEST_F(Ostrel, EachFailureLeavesItsResultRecord) {
     for (const Case& c : cases) {
         DeleteFileW(inf.c_str());
         if (!c.inf.empty()) stmtest::Write(inf, c.inf);
-        SetMarkerResult();
+        ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
         EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u) << c.what;
         EXPECT_EQ(Result(), c.expected) << c.what;
     }
@@ -283,7 +283,7 @@ TEST_F(Ostrel, ASecondInstanceIsRefusedAndWritesNothing) {
     stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\nREGENTER = REG0, \"X\", 1\r\n"));
     kv::platform::UniqueHandle running(CreateMutexW(nullptr, TRUE, L"Norda Pevrill Environment Check"));
     ASSERT_TRUE(running);
-    SetMarkerResult();
+    ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
     EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
     EXPECT_EQ(Result(), L"#77/#77") << "9 / 1 writes no record";
     EXPECT_EQ(Value(DriverKey(), L"X", 0), L"(no key)");
@@ -320,7 +320,7 @@ TEST_F(Ostrel, UninstallRemovesTheDriverKeyAndItsPrintersTargetKeys) {
     const std::wstring entry = L"\"C:\\x\\Quenby.exe\"";
     RegSetValueExW(run, queue.Name().c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(entry.c_str()),
                    static_cast<DWORD>((entry.size() + 1) * 2));
-    SetMarkerResult();
+    ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
     EXPECT_EQ(RunOstrel(L"/RU:" + std::to_wstring(driver.size()) + L" \"" + driver + L"\""), 0u);
     // No launcher is named: 3 / 22, and the record is written.
     EXPECT_EQ(Result(), L"#3/#22");
@@ -427,7 +427,7 @@ TEST_F(Ostrel, UninstallHasTheLauncherCloseTheMonitorsAndRestartTheTrayIcons) {
     RegisterClassW(&wc);
     HWND monitor = CreateWindowW(kStmMonitorWindowClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(monitor, nullptr);
-    SetMarkerResult();
+    ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
     EXPECT_EQ(RunOstrel(L"/RU:\"" + driver + L"\""), 0u);
     EXPECT_FALSE(IsWindow(monitor)) << "the launcher's \"/U\" closed the monitor";
     EXPECT_EQ(Result(), L"#0/#0") << "both launcher starts succeeded";
@@ -461,7 +461,7 @@ TEST_F(Ostrel, AServiceProgramAnotherDriverNamesIsNotStopped) {
                               KEY_ALL_ACCESS, nullptr, &raw, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(raw);
-    SetMarkerResult();
+    ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
     EXPECT_EQ(RunOstrel(L"/RU:\"" + driver + L"\" /V:\"" + mine + L"\""), 0u);
     EXPECT_EQ(GetFileAttributesW(log.c_str()), INVALID_FILE_ATTRIBUTES) << "the shared program was not told to stop";
     EXPECT_NE(GetFileAttributesW(service.c_str()), INVALID_FILE_ATTRIBUTES) << "and its file stays";
@@ -504,7 +504,7 @@ TEST_F(Ostrel, TheStoppedServiceProgramsFileIsDeletedAtTheThirdTurnAndTriedFiveT
         const std::wstring service = services + L"\\" + file;
         ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"KvStartup.exe").c_str(), service.c_str(), FALSE));
         DeleteFileW(log.c_str());
-        SetMarkerResult();
+        ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
         DWORD pid = 0;
         const kv::platform::UniqueHandle process =
             StartHeld(L"\"" + stmtest::ProgramFolder() + kOstrel + L"\" /RU:\"" + driver + L"\" /V:\"" + vif + L"\"", control, &pid);
@@ -564,7 +564,7 @@ TEST(OstrelEnvironment, TheGeneratedInfAndDataFileInstallTheDriversEnvironment) 
     const std::wstring key = L"Software\\Norda\\Ulvex\\Driver\\" + driver;
     DeleteTree(L"Software\\Norda\\Ulvex\\Driver", driver);
     EXPECT_EQ(GetRyxApiVersion(driver.c_str(), nullptr), 7u) << "read from the driver data file's template";
-    SetMarkerResult();
+    ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
     EXPECT_EQ(RunOstrel(L"/IU:\"" + generated + L"KV470STM.INF\""), 0u);
     EXPECT_EQ(Result(), L"#0/#0");
     const struct {
@@ -662,7 +662,7 @@ TEST_F(OstrelAgent, TheAgentOptionsRunTheirOperationsForThePrinter) {
 }
 
 TEST_F(OstrelAgent, TheLastDriverUsingTheAgentRemovesItAtUninstall) {
-    Install();
+    ASSERT_NO_FATAL_FAILURE(Install());
     WritePrivateProfileStringW(L"Results", L"UninstallSAgent", L"0", Ini().c_str());
     EXPECT_EQ(RunOstrel(Uninstall()), 0u);
     EXPECT_EQ(Calls(), "uninstall:" + stmtest::Narrow(driver) + ";") << "the control module is told the driver";
@@ -671,7 +671,7 @@ TEST_F(OstrelAgent, TheLastDriverUsingTheAgentRemovesItAtUninstall) {
 }
 
 TEST_F(OstrelAgent, ARefusedRemovalFallsBackToTheAgentSetUpProgram) {
-    Install();
+    ASSERT_NO_FATAL_FAILURE(Install());
     // The stand-in lies in a folder of this test's own: its record file beside it is then written
     // by this start alone, not also by a copy in the shared driver folder that another program
     // (a tray icon or monitor another test left running) starts there.
@@ -702,7 +702,7 @@ TEST_F(OstrelAgent, ARefusedRemovalFallsBackToTheAgentSetUpProgram) {
 }
 
 TEST_F(OstrelAgent, AnotherDriverStillUsingTheAgentKeepsIt) {
-    Install();
+    ASSERT_NO_FATAL_FAILURE(Install());
     // A second driver whose own data file names the agent module (no generation given: counts).
     const std::wstring other = L"KV470 Os agent user " + Pid();
     const std::wstring otherVif = folder + L"\\KV470OSA_" + Pid() + L".VIF";
@@ -804,7 +804,7 @@ TEST_F(OstrelService, ARunningServiceIsStoppedBeforeItsProgramIsReplacedAndStart
         stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
                                 "REGENTER = REG0, \"STMSRV_NAME\", \"" + stmtest::Narrow(file) + "\"\r\n" +
                                 "REGENTER = REG0, \"STMSRV_INTERNALNAME\", \"" + stmtest::Narrow(name) + "\"\r\n"));
-        SetMarkerResult();
+        ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
         const kv::platform::UniqueHandle process =
             stmtest::StartOnFreeClock(L"\"" + stmtest::ProgramFolder() + kOstrel + L"\" /IU:\"" + inf + L"\"", control);
         ASSERT_TRUE(process);
@@ -1001,7 +1001,7 @@ TEST_F(OstrelSession, TheUninstallsLauncherStartsRunAsTheLoggedOnUser) {
     ASSERT_EQ(setUser(2, L"Alice", L"KVDOM", L"S-1-5-21-1-2-3-1001"), 0);
     ASSERT_EQ(setProcesses(&alice, 1), 0);
     ASSERT_EQ(answer(kLauncher, nullptr, 0), 0);
-    SetMarkerResult();
+    ASSERT_NO_FATAL_FAILURE(SetMarkerResult());
     EXPECT_EQ(RunOstrel(L"/RU:\"" + driver + L"\""), 0u);
     EXPECT_EQ(Result(), L"#0/#0") << "both launcher starts succeeded";
     const std::vector<KvPeSharedLaunch> starts = StartsOf(launcher);

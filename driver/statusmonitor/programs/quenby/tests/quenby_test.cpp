@@ -39,7 +39,7 @@ protected:
             ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
         }
         target = path;
-        SetStmSetting(0);
+        ASSERT_NO_FATAL_FAILURE(SetStmSetting(0));
     }
     static void SetEnable(DWORD value) { SetTargetValue(L"TrayIconEnable", value); }
     static void SetTargetValue(const wchar_t* name, DWORD value) {
@@ -124,7 +124,7 @@ std::wstring Quenby::control, Quenby::target;
 
 TEST_F(Quenby, SwitchedOffItRemovesItsStartUpEntriesAndEnds) {
     SetEnable(0);
-    WriteRunValues();
+    ASSERT_NO_FATAL_FAILURE(WriteRunValues());
     stmtest::SharedControlFolder shared(control);
     ASSERT_EQ(KvPeClearNotifyIcons(), KVPE_OK);
     DWORD pid = 0;
@@ -139,15 +139,15 @@ TEST_F(Quenby, SwitchedOffItRemovesItsStartUpEntriesAndEnds) {
 
 TEST_F(Quenby, WithTheStatusMonitorOffNoTrayStartsAndTheEntriesStay) {
     SetEnable(1);
-    SetStmSetting(1);
-    WriteRunValues();
+    ASSERT_NO_FATAL_FAILURE(SetStmSetting(1));
+    ASSERT_NO_FATAL_FAILURE(WriteRunValues());
     stmtest::SharedControlFolder shared(control);
     ASSERT_EQ(KvPeClearNotifyIcons(), KVPE_OK);
     DWORD pid = 0;
     const auto process = Start(L"", &pid);
     ASSERT_TRUE(Ended(process));
     EXPECT_TRUE(stmtest::NotifyIconCallsOf(pid).empty()) << "no icon";
-    SetStmSetting(0);
+    ASSERT_NO_FATAL_FAILURE(SetStmSetting(0));
     EXPECT_TRUE(RunValue(printer->Name()));
     EXPECT_TRUE(RunValue(EntryName()));
     EXPECT_EQ(Enable(), 1u);
@@ -183,7 +183,7 @@ TEST_F(Quenby, OneTrayPerPrinterASecondStartHandsOverAndRemoveClosesIt) {
 // the tray closes.
 TEST_F(Quenby, TheIconIsAddedForThePrinterChangedOnReloadAndRemovedAtTheEnd) {
     SetEnable(1);
-    SetTargetValue(L"TrayIconSelected", 0);
+    ASSERT_NO_FATAL_FAILURE(SetTargetValue(L"TrayIconSelected", 0));
     stmtest::SharedControlFolder shared(control);
     ASSERT_EQ(KvPeClearNotifyIcons(), KVPE_OK);
     DWORD pid = 0;
@@ -202,7 +202,7 @@ TEST_F(Quenby, TheIconIsAddedForThePrinterChangedOnReloadAndRemovedAtTheEnd) {
     EXPECT_EQ(adds[0].size, static_cast<DWORD>(sizeof(NOTIFYICONDATAW)));
     EXPECT_TRUE(adds[0].result);
     // Another icon chosen in the preferences: the reload message changes the shown one.
-    SetTargetValue(L"TrayIconSelected", 2);
+    ASSERT_NO_FATAL_FAILURE(SetTargetValue(L"TrayIconSelected", 2));
     PostMessageW(window, kTrayReload, 0, 0);
     std::vector<KvPeNotifyIconCall> changes;
     for (int turn = 0; turn < 800 && changes.empty(); ++turn) {
@@ -220,7 +220,7 @@ TEST_F(Quenby, TheIconIsAddedForThePrinterChangedOnReloadAndRemovedAtTheEnd) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_TRUE(calls.back().result);
-    SetTargetValue(L"TrayIconSelected", 0);
+    ASSERT_NO_FATAL_FAILURE(SetTargetValue(L"TrayIconSelected", 0));
 }
 
 // The shell refusing the icon (its tray not there yet) ends the tray at its start.

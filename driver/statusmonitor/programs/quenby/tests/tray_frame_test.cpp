@@ -114,8 +114,8 @@ protected:
             ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
         }
         target = path;
-        SetTargetValue(L"TrayIconEnable", 1);
-        SetTargetValue(L"TrayIconSelected", 0);
+        ASSERT_NO_FATAL_FAILURE(SetTargetValue(L"TrayIconEnable", 1));
+        ASSERT_NO_FATAL_FAILURE(SetTargetValue(L"TrayIconSelected", 0));
         for (const wchar_t* log : {L"KvStartup.log", L"KvPrnUtil.log", L"KvOrder.log", L"KvStmRecord.log", L"KvStmRecord.ini",
                                    L"KvOrderInvite.ini", L"KvPrnUtil.hold"})
             DeleteFileW((printer->Folder() + L"\\" + log).c_str());
@@ -168,7 +168,7 @@ stmtest::TellvanePrinter* TrayFrame::printer = nullptr;
 std::wstring TrayFrame::target;
 
 TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTheirSeparators) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     // 900 the printer, 901 preferences, the separator before the items, "1,3": before the first
     // and the third shown item; 923 (ink order) is left out without the ordering key.
     const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 927, 928, 929, 950};
@@ -197,7 +197,7 @@ TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTh
 TEST_F(TrayFrame, TheItemsShowTheirBitmapsAndTheDriverUpdateItemTheShield) {
     ASSERT_FALSE(printer->profile.empty());
     WritePrivateProfileStringW(L"KV470", L"BmpDll", nullptr, printer->profile.c_str());
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     WritePrivateProfileStringW(L"KV470", L"BmpDll", stmtest::kFennickFile, printer->profile.c_str());
     const kv::platform::UniqueModule ui(LoadLibraryExW(Beside(L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     ASSERT_TRUE(ui);
@@ -291,7 +291,7 @@ TEST_F(TrayFrame, TheItemsShowTheirBitmapsAndTheDriverUpdateItemTheShield) {
 }
 
 TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderTheOrderingKey) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     frame->webNavi.clear();  // a network connection's tray has none
     frame->ReloadMenu();
     std::vector<UINT> ids = MenuIds();
@@ -308,7 +308,7 @@ TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderThe
 }
 
 TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const std::string p = Utf8(printer->Name()), d = Utf8(printer->driver), o = Utf8(PortOfQueue());
     struct Case {
         UINT id;
@@ -355,7 +355,7 @@ TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
 }
 
 TEST_F(TrayFrame, AUtilityRunsOnTheWorkerAndOneAtATimePerPrinter) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     // A nozzle check that holds: a head cleaning chosen meanwhile runs nothing.
     stmtest::Write(Beside(L"KvPrnUtil.hold"), "hold");
     Command(920);
@@ -384,14 +384,14 @@ TEST_F(TrayFrame, AUtilityRunsOnTheWorkerAndOneAtATimePerPrinter) {
 }
 
 TEST_F(TrayFrame, TheChosenIconShowsAndAChangeShowsAfterTheReloadMessage) {
-    SetTargetValue(L"TrayIconSelected", 2);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(SetTargetValue(L"TrayIconSelected", 2));
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NE(frame->Icon(2), nullptr) << "icons 700-702 of the image module";
     EXPECT_EQ(frame->ShownIcon(), frame->Icon(2));
-    SetTargetValue(L"TrayIconSelected", 1);
+    ASSERT_NO_FATAL_FAILURE(SetTargetValue(L"TrayIconSelected", 1));
     SendMessageW(frame->Window(), kTrayReload, 0, 0);
     EXPECT_EQ(frame->ShownIcon(), frame->Icon(1));
-    SetTargetValue(L"TrayIconSelected", 7);  // no defined icon: the first
+    ASSERT_NO_FATAL_FAILURE(SetTargetValue(L"TrayIconSelected", 7));  // no defined icon: the first
     SendMessageW(frame->Window(), kTrayReload, 0, 0);
     EXPECT_EQ(frame->ShownIcon(), frame->Icon(0));
 }
@@ -402,7 +402,7 @@ TEST_F(TrayFrame, AnInvitationStartsTheOrderingToolWithItsParameterFile) {
               ERROR_SUCCESS);
     RegCloseKey(key);
     WritePrivateProfileStringW(L"Invitation", L"Timer", L"3600000", Beside(L"KvOrderInvite.ini").c_str());
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(frame->InvitationPeriod(), 3600000u) << "the ordering library's period";
     // No invitation now: nothing starts.
     SendMessageW(frame->Window(), kTrayInvitation, 0, 0);
@@ -421,7 +421,7 @@ TEST_F(TrayFrame, AnInvitationStartsTheOrderingToolWithItsParameterFile) {
 }
 
 TEST_F(TrayFrame, TheWebNavigationStartsOnceADayWhileThePrinterAnswers) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const int64_t now = kv::platform::UnixTimeNow();
     struct Case {
         const char* what;
