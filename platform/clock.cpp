@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include "platform/emulated_forms.h"
+#include "platform/system_library.h"
 #endif
 
 #include <chrono>
@@ -10,6 +11,19 @@
 namespace kv::platform {
 
 namespace {
+
+#ifdef _WIN32
+// A window thread's message wait and look, bound on first use (platform/system_library.h): a
+// module that links the clock (every module of the suite) imports nothing of user32, so a
+// process that never opens a window never loads it (under Wine user32 brings the window
+// system, FreeType and fontconfig: 4.1 MiB of kvchain.exe's peak working set).
+SystemLibrary g_user32{L"user32.dll"};
+constexpr char k_MsgWaitForMultipleObjectsEx[] = "MsgWaitForMultipleObjectsEx";
+constexpr char k_PeekMessageW[] = "PeekMessageW";
+using BoundMsgWait = BoundFunction<decltype(&::MsgWaitForMultipleObjectsEx), g_user32, k_MsgWaitForMultipleObjectsEx,
+                                   BindFailure::MinusOne>;
+using BoundPeekMessage = BoundFunction<decltype(&::PeekMessageW), g_user32, k_PeekMessageW, BindFailure::Zero>;
+#endif
 
 class RealClock : public Clock {
 public:
@@ -105,7 +119,7 @@ BOOL Clock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD t
 
 DWORD Clock::WaitForMessages(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags)
 {
-    return MsgWaitForMultipleObjectsEx(count, handles, timeoutMs, wakeMask, flags);
+    return BoundMsgWait::Call(count, handles, timeoutMs, wakeMask, flags);
 }
 
 BOOL GetMessageThroughClock(MSG* msg)
@@ -113,7 +127,8 @@ BOOL GetMessageThroughClock(MSG* msg)
     Clock& clock = CurrentClock();
     // Peek takes what was sent to the thread and the next posted message; the wait then wakes for
     // any input that came after that look.
-    while (!PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE)) clock.WaitForMessages(0, nullptr, INFINITE, QS_ALLINPUT, 0);
+    while (!BoundPeekMessage::Call(msg, nullptr, 0, 0, PM_REMOVE))
+        clock.WaitForMessages(0, nullptr, INFINITE, QS_ALLINPUT, 0);
     return msg->message != WM_QUIT;
 }
 
@@ -160,8 +175,8 @@ BOOL ManualClock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, D
 
 DWORD ManualClock::WaitForMessages(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags)
 {
-    if (timeoutMs == INFINITE) return MsgWaitForMultipleObjectsEx(count, handles, INFINITE, wakeMask, flags);
-    const DWORD r = MsgWaitForMultipleObjectsEx(count, handles, 0, wakeMask, flags);
+    if (timeoutMs == INFINITE) return BoundMsgWait::Call(count, handles, INFINITE, wakeMask, flags);
+    const DWORD r = BoundMsgWait::Call(count, handles, 0, wakeMask, flags);
     if (r == WAIT_TIMEOUT) {
         m_now += timeoutMs;
         m_slept += timeoutMs;

@@ -17,11 +17,12 @@ namespace kv::platform {
 namespace {
 
 // The platform's functions from libraries that only some programs call into: the printer device
-// contexts (gdi32), window timers, the help viewer and restarting Windows (user32), program
-// starts and notification icons (shell32). The record holds their bound forms, which load the
-// library at the first call, so a module that serves the seams (the printer driver's rendering
-// module among them) brings none of these libraries into a process that never uses them; under
-// Wine gdi32 and user32 load each other and every process that printed nothing paid for them.
+// contexts (gdi32), window timers, a window thread's message wait, the help viewer and
+// restarting Windows (user32), program starts and notification icons (shell32). The record
+// holds their bound forms, which load the library at the first call, so a module that serves
+// the seams (the printer driver's rendering module among them) brings none of these libraries
+// into a process that never uses them; under Wine gdi32 and user32 load each other and every
+// process that printed nothing paid for them.
 SystemLibrary g_gdi32{L"gdi32.dll"};
 SystemLibrary g_user32{L"user32.dll"};
 SystemLibrary g_shell32{L"shell32.dll"};
@@ -39,6 +40,7 @@ KV_BOUND_NAME(SetTimer)
 KV_BOUND_NAME(KillTimer)
 KV_BOUND_NAME(WinHelpW)
 KV_BOUND_NAME(ExitWindowsEx)
+KV_BOUND_NAME(MsgWaitForMultipleObjectsEx)
 KV_BOUND_NAME(ShellExecuteExW)
 KV_BOUND_NAME(Shell_NotifyIconW)
 #undef KV_BOUND_NAME
@@ -333,7 +335,7 @@ KvPlatformForms MakeSystemForms()
     f.WritePrivateProfileStringW = ::WritePrivateProfileStringW;
     f.GetFileAttributesW = ::GetFileAttributesW;
     f.GetPrivateProfileStringW = ::GetPrivateProfileStringW;
-    f.MsgWaitForMultipleObjectsEx = ::MsgWaitForMultipleObjectsEx;
+    f.MsgWaitForMultipleObjectsEx = KV_BOUND(g_user32, MsgWaitForMultipleObjectsEx, MinusOne);
     return f;
 }
 

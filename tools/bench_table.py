@@ -17,7 +17,7 @@ import sys
 # Throughputs are compared in the figure's own unit (M/s, GB/s), times in microseconds.
 GOALS = [
     (r"^kvchain .*Letter.*\(peak memory\)$", "<=", 32.0, "MiB", "<= 32 MiB"),
-    (r"^kvchain .*Letter.*\)$", ">=", 100.0, "M device px/s", ">= 100 M device px/s"),
+    (r"^kvchain .*Letter.*\((native|x64|x86)\)$", ">=", 100.0, "M device px/s", ">= 100 M device px/s"),
     (r"^kvcorrect ", ">=", 50.0, "Mpx/s", ">= 50 Mpx/s"),
     (r"^jobcontrol_bench/BM_PackBand$", ">=", 1.0, "GB/s", ">= 1 GB/s"),
     (r"^jobcontrol_bench/BM_PacketParser$", ">=", 1.0, "GB/s", ">= 1 GB/s"),
@@ -66,13 +66,17 @@ def benchmark_rows(program, data):
 
 
 def program_rows(what, text):
-    """kvchain prints `..., 58.3 M device px/s, peak memory 21.8 MiB`, kvcorrect
+    """kvchain prints `..., 58.3 M device px/s, peak memory 21.8 MiB, private memory at the last
+    band 15.2 MiB`, kvcorrect
     `time  58.0 ms per output megapixel`."""
     rows = []
     m = re.search(r"([0-9.]+) M device px/s, peak memory ([0-9.]+) MiB", text)
     if m:
         rows.append((what, float(m.group(1)), "M device px/s", ""))
         rows.append((what + " (peak memory)", float(m.group(2)), "MiB", ""))
+    m = re.search(r"private memory at the last band ([0-9.]+) MiB", text)
+    if m:
+        rows.append((what + " (private memory)", float(m.group(1)), "MiB", ""))
     m = re.search(r"time\s+([0-9.]+) ms per output megapixel", text)
     if m and float(m.group(1)) > 0:
         rows.append((what, 1000.0 / float(m.group(1)), "Mpx/s", ""))

@@ -3,7 +3,8 @@
 // set, in memory) for the mode, colour and media asked for. Reads an RGB page (PPM, P6) band by
 // band, or makes a photo-like page as it goes, prints it through band output on the paper of the
 // blocks and writes the printer's command stream (framed as the writer receives it). It prints
-// the time, the device pixels per second and the peak memory of the process.
+// the time, the device pixels per second, the peak memory of the process and its private memory
+// after the last band.
 //
 //   kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]
 //           [--blocks installed|builder] (PAGE.ppm | --photo WxH | --letter)
@@ -59,7 +60,7 @@
 namespace {
 
 struct Options {
-    int mode = 112, colour = 3, media = 1, bands = 64;
+    int mode = 112, colour = 3, media = 1, bands = 16;
     int scale = 4;   // device pixels a preview pixel (--measure)
     bool modeGiven = false;
 #ifdef _WIN32
@@ -236,6 +237,32 @@ double PeakMiB()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
+#endif
+}
+
+// The process's private memory now: what it wrote of its own (heap, buffers, the images' written
+// pages), without the pages of the program's and the system's files it maps. The peak above is
+// the working set's and counts those too: under Wine the Linux process's, with Wine's own
+// libraries and the Linux libraries under them (some 6 MiB of kvchain.exe's). Taken after the
+// page's last band, when every buffer of the chain is held (none is made or freed per band).
+double PrivateMiB()
+{
+#ifdef _WIN32
+    // The commit charge (PagefileUsage): Wine 8 leaves PrivateUsage 0 and gives here the Linux
+    // process's anonymous resident pages and its swap.
+    PROCESS_MEMORY_COUNTERS c{};
+    c.cb = sizeof c;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c)) return -1;
+    return static_cast<double>(c.PagefileUsage) / (1024.0 * 1024.0);
+#else
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    double kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "RssAnon:", 8) == 0) kib = std::atof(line + 8);
+    std::fclose(f);
+    return kib < 0 ? -1 : kib / 1024.0;
 #endif
 }
 
@@ -558,10 +585,14 @@ int main(int argc, char** argv)
         readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
         if (rc == 0) rc = chain.BandOut(y, w, h, band.data());
     }
+    // The reading of the private memory is kvchain's, as the checksum is: not counted.
+    const auto privateStart = std::chrono::steady_clock::now();
+    const double privateMiB = PrivateMiB();
+    const double privateSeconds = Since(privateStart);
     const int end = chain.TerminatePage();
     const int destroy = chain.DestroyJob();
     const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - readSeconds -
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - readSeconds - privateSeconds -
         g_stages.checksum;
     if (sink.file && std::fclose(sink.file) != 0) sink.failed = true;
     if (rc != 0 || end != 0 || destroy != 0 || sink.failed) {
@@ -575,8 +606,8 @@ int main(int argc, char** argv)
                 blocks.mode, o.colour, o.media, blocks.origin.c_str(), blocks.prt->printResolutionX,
                 blocks.prt->printResolutionY, areaWidth, areaLength, w, lines, px / 1e6);
     std::printf("time %.3f s (page reading %.3f s and the stream's checksum %.3f s not counted), %.1f M device px/s, "
-                "peak memory %.1f MiB\n",
-                seconds, readSeconds, g_stages.checksum, px / seconds / 1e6, PeakMiB());
+                "peak memory %.1f MiB, private memory at the last band %.1f MiB\n",
+                seconds, readSeconds, g_stages.checksum, px / seconds / 1e6, PeakMiB(), privateMiB);
     // The stages (the writer's time is in the chain's time: it stands for the printer writer).
     const double others = seconds - g_stages.halftone - g_stages.layout - g_stages.writer;
     if (g_stages.split)

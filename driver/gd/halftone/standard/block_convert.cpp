@@ -187,17 +187,29 @@ inline int LastBlock(int start, int end) {
 
 namespace {
 
-// What the first pass over a stretch of blocks finds of each: its pixels, noise word and offset,
-// whether it is detailed, the two LUT entries of its flat value, and whether its upper-left
-// pixel is near the previous block's.
+// What the first pass over a stretch of blocks finds of each: the two LUT entries of its flat
+// value, where its pixels are (bytes from the call's first pixel of line A; line B's lie the
+// same distance from line B's) and one word of the rest: its offset, the two noise bits the
+// flat value takes, whether it is detailed or a single column, and whether its upper-left pixel
+// is near the previous block's. The plan's blocks follow each other, so the block number is the
+// stretch's first plus the entry's place. Sixteen bytes an entry: the first pass is bound by its
+// stores, four an entry.
 struct BlockPlan {
-  const std::uint8_t* a;
-  const std::uint8_t* b;
-  std::uint32_t x, r;
   std::uint32_t entry1, entry2;
-  int block;
-  bool single, detailed, near;
+  std::uint32_t at;
+  std::uint32_t flags;
 };
+constexpr std::uint32_t kPlanOffset = 0xFFu;       // the block's offset r (even, < 256)
+constexpr std::uint32_t kPlanMean = 1u << 8;       // noise bit 22: the two entries' mean rounds up
+constexpr std::uint32_t kPlanSmooth = 1u << 9;     // noise bit 20: the smoothed mean rounds up
+constexpr std::uint32_t kPlanDetailed = 1u << 10;
+constexpr std::uint32_t kPlanNear = 1u << 11;
+constexpr std::uint32_t kPlanSingle = 1u << 12;
+
+inline std::uint32_t PlanFlags(std::uint32_t x, std::uint32_t r, bool detailed, bool near, bool single) {
+  return r | ((x >> 22) & 1u) << 8 | ((x >> 20) & 1u) << 9 | static_cast<std::uint32_t>(detailed) << 10 |
+         static_cast<std::uint32_t>(near) << 11 | static_cast<std::uint32_t>(single) << 12;
+}
 
 // Blocks planned at once: the second pass's table reads then depend on nothing computed in it,
 // so that the reads of several blocks are under way together.
@@ -216,8 +228,8 @@ inline std::uint32_t EntryIndex(const ZamhColorTable* t, const std::int32_t p[3]
 // form's, entry for entry. Plans pairs from column i while two blocks remain before `end`
 // and the plan has room; returns the blocks planned.
 template <int P>
-int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, std::uint32_t& x, std::uint32_t& f,
-              const std::uint8_t*& prevUL, const ZamhColorTable* table) {
+int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, const std::uint8_t* origin, std::uint32_t& x,
+              std::uint32_t& f, const std::uint8_t*& prevUL, const ZamhColorTable* table) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i detailLimit = _mm_set1_epi8(25);
   const __m128i nearLimit = _mm_setr_epi8(8, 8, 20, -1, 0, 0, 0, 0, 8, 8, 20, -1, 0, 0, 0, 0);
@@ -266,26 +278,15 @@ int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, std::uint32
                                 pos[(sum[6] + t1) >> 2] + h1};
     BlockPlan& b0 = plan[n];
     BlockPlan& b1 = plan[n + 1];
-    b0.a = cur.a;
-    b0.b = cur.b;
-    b0.x = x0;
-    b0.r = r0;
-    b0.block = i / 2;
-    b0.single = false;
-    b0.detailed = (within & 7) != 7;
+    const std::uint32_t at = static_cast<std::uint32_t>(cur.a - origin);
     b0.entry1 = EntryIndex<P>(table, p0, 0);
     b0.entry2 = EntryIndex<P>(table, p0, 128);
-    b0.near = near0;
-    b1.a = cur.a + 8;
-    b1.b = cur.b + 8;
-    b1.x = x1;
-    b1.r = r1;
-    b1.block = i / 2 + 1;
-    b1.single = false;
-    b1.detailed = ((within >> 8) & 7) != 7;
+    b0.at = at;
+    b0.flags = PlanFlags(x0, r0, (within & 7) != 7, near0, false);
     b1.entry1 = EntryIndex<P>(table, p1, 0);
     b1.entry2 = EntryIndex<P>(table, p1, 128);
-    b1.near = near1;
+    b1.at = at + 8;
+    b1.flags = PlanFlags(x1, r1, ((within >> 8) & 7) != 7, near1, false);
     prevUL = cur.a + 8;
     cur.a += 16;
     cur.b += 16;
@@ -311,11 +312,15 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
   std::uint32_t* words = buf.words;
   const std::uint32_t* lut = table->lut;
   BlockPlan plan[kPlannedBlocks];
+  // Where the plan's pixels are: line A's from the call's first, line B's the same distance on.
+  const std::uint8_t* const originA = cur.a;
+  const std::ptrdiff_t lineB = cur.b - cur.a;
   for (int i = start; i < end;) {
     // First pass: everything but the table reads of the flat values.
+    const int firstBlock = i / 2;
     int n = 0;
 #if defined(__SSE2__)
-    if (kPairs && pat.code == 0) n = PlanPairs<P>(plan, i, end, cur, x, f, prevUL, table);
+    if (kPairs && pat.code == 0) n = PlanPairs<P>(plan, i, end, cur, originA, x, f, prevUL, table);
 #endif
     for (; i < end && n < kPlannedBlocks; i += 2, ++n) {
       BlockPlan& b = plan[n];
@@ -327,17 +332,13 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
         r = Complement(f);
       }
       std::uint32_t sum[3];
-      b.a = cur.a;
-      b.b = cur.b;
-      b.x = x;
-      b.r = r;
-      b.block = i / 2;
-      b.single = walk.NibbleA() == 1;
-      if (b.single) {
-        b.detailed = Dist(cur.a[0], cur.b[0]) > 25 || Dist(cur.a[1], cur.b[1]) > 25 || Dist(cur.a[2], cur.b[2]) > 25;
+      const bool single = walk.NibbleA() == 1;
+      bool detailed;
+      if (single) {
+        detailed = Dist(cur.a[0], cur.b[0]) > 25 || Dist(cur.a[1], cur.b[1]) > 25 || Dist(cur.a[2], cur.b[2]) > 25;
         for (int c = 0; c < 3; ++c) sum[c] = 2u * (cur.a[c] + cur.b[c]);
       } else {
-        b.detailed = ProbeBlock(cur.a, cur.b, sum);
+        detailed = ProbeBlock(cur.a, cur.b, sum);
       }
       // The flat value's entries, also of a detailed block (whose sums give indexes inside the
       // LUT as well): no branch here.
@@ -349,8 +350,11 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
       // Smoothing asks for the previous flat block's upper-left pixel: it is the previous
       // block's, as only a flat block right before is smoothed with.
       const std::uint8_t* ul = cur.a;
-      b.near = prevUL && (Dist(ul[0], prevUL[0]) <= 8) & (Dist(ul[1], prevUL[1]) <= 8) & (Dist(ul[2], prevUL[2]) <= 20);
+      const bool near =
+          prevUL && (Dist(ul[0], prevUL[0]) <= 8) & (Dist(ul[1], prevUL[1]) <= 8) & (Dist(ul[2], prevUL[2]) <= 20);
       prevUL = ul;
+      b.at = static_cast<std::uint32_t>(cur.a - originA);
+      b.flags = PlanFlags(x, r, detailed, near, single);
       const std::size_t step = 4u * walk.NibbleB();
       cur.a += step;
       cur.b += step;
@@ -360,10 +364,14 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
     // Second pass: the values and their words.
     for (int k = 0; k < n; ++k) {
       const BlockPlan& b = plan[k];
-      const int block = b.block;
-      if (b.detailed) {
-        const std::uint8_t* px[4] = {b.a, b.single ? b.a : b.a + 4, b.b, b.single ? b.b : b.b + 4};
-        const std::int32_t r = static_cast<std::int32_t>(b.r);
+      const int block = firstBlock + k;
+      const std::uint32_t flags = b.flags;
+      if (flags & kPlanDetailed) {
+        const std::uint8_t* a = originA + b.at;
+        const std::uint8_t* lb = a + lineB;
+        const bool single = (flags & kPlanSingle) != 0;
+        const std::uint8_t* px[4] = {a, single ? a : a + 4, lb, single ? lb : lb + 4};
+        const std::int32_t r = static_cast<std::int32_t>(flags & kPlanOffset);
         StoreDetailed<P>(words, W, block, EntryAt<P>(table, px[0], r), EntryAt<P>(table, px[1], r),
                          EntryAt<P>(table, px[2], r), EntryAt<P>(table, px[3], r), std::make_index_sequence<P>());
         bits.Set(block);
@@ -372,8 +380,8 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
         // The two entries' mean (an entry's mean with itself is the entry), smoothed with the
         // previous flat block when the two are near: chosen by masks, as the grain of a
         // photograph makes either test a coin toss for the branch predictor.
-        const std::uint32_t b22 = (b.x >> 22) & 1u, b20 = (b.x >> 20) & 1u;
-        const bool near = prevFlat & b.near;
+        const std::uint32_t b22 = (flags & kPlanMean) != 0, b20 = (flags & kPlanSmooth) != 0;
+        const bool near = prevFlat & ((flags & kPlanNear) != 0);
         std::uint32_t val[kWords];
         if constexpr (kWords == 2) {
           const std::uint64_t v = ByteMean64(Words64(lut + b.entry1), Words64(lut + b.entry2), b22);
