@@ -172,7 +172,7 @@ Seen RunWindow(const InkState& state, int& result, bool openCartridges = false) 
         const std::string name = std::string("stm_status_inks_") + state.name;
         stmtest::CaptureScreen(f.window, std::wstring(name.begin(), name.end()));
         Screen screen;
-        screen.rgb = stmtest::PrintWindowPixels(f.window, screen.width, screen.height);
+        screen.rgb = afx::testing::WindowPixels(f.window, screen.width, screen.height);
         GetWindowRect(f.window, &screen.window);
         for (int slot = 0; slot < 6; ++slot) {
             HWND meter = GetDlgItem(f.window, kMeters[slot]);

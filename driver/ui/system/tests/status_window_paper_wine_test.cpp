@@ -80,7 +80,7 @@ protected:
             seen.remain = Text(f.window, 1906);
             EXPECT_TRUE(stmtest::CaptureScreen(f.window, screen));
             int width = 0, height = 0;
-            const std::vector<uint8_t> rgb = stmtest::PrintWindowPixels(f.window, width, height);
+            const std::vector<uint8_t> rgb = afx::testing::WindowPixels(f.window, width, height);
             RECT window{}, picture{};
             GetWindowRect(f.window, &window);
             if (HWND p = GetDlgItem(f.window, 1908); p != nullptr && IsWindowVisible(p) && !rgb.empty()) {
