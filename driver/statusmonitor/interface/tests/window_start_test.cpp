@@ -35,6 +35,7 @@ using stmtest::Found;
 using stmtest::FindByTitle;
 using stmtest::Text;
 using stmtest::WaitFor;
+using stmtest::WaitForVisible;
 
 // The launcher's file, one per test program, in the driver's folder (named by the driver key).
 std::wstring LauncherName() { return L"KvTvLauncher_" + std::to_wstring(GetCurrentProcessId()) + L".exe"; }
@@ -111,12 +112,7 @@ WindowRun RunStatusWindow(bool waitForStatus) {
     std::thread person([&] {
         Found f;
         f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
-        if (!WaitFor([&] {
-                f.window = nullptr;
-                EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
-                return f.window != nullptr && IsWindowVisible(f.window);
-            }))
-            return;
+        if (!WaitForVisible(f)) return;
         if (waitForStatus) {
             // The status arrives from the polling thread: the title leaves the no-status text.
             WaitFor([&] { return !Text(f.window, 384).empty() && Text(f.window, 212).find(L"ready") != std::wstring::npos; });
@@ -198,12 +194,7 @@ TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsSta
     std::thread person([&] {
         Found f;
         f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
-        if (!WaitFor([&] {
-                f.window = nullptr;
-                EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
-                return f.window != nullptr && IsWindowVisible(f.window);
-            }))
-            return;
+        if (!WaitForVisible(f)) return;
         shown = true;
         WaitFor([&] { return Text(f.window, 384) == L"Ready"; });
         ready = Text(f.window, 384);
@@ -342,12 +333,7 @@ TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurc
         std::thread person([&] {
             Found w;
             w.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
-            if (!WaitFor([&] {
-                    w.window = nullptr;
-                    EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&w));
-                    return w.window != nullptr && IsWindowVisible(w.window);
-                }))
-                return;
+            if (!WaitForVisible(w)) return;
             WaitFor([&] { return Text(w.window, 212).find(L"ready") != std::wstring::npos; });
             HWND buy = GetDlgItem(w.window, 388);
             enabled = buy != nullptr && IsWindowVisible(buy) && IsWindowEnabled(buy);
@@ -363,11 +349,7 @@ TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurc
                 // The confirmation, owned by the status window; none comes without a page,
                 // which the window shows by staying responsive (the send returns).
                 if (r.confirmed) {
-                    confirmed = WaitFor([&] {
-                        c.window = nullptr;
-                        EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&c));
-                        return c.window != nullptr && IsWindowVisible(c.window);
-                    });
+                    confirmed = WaitForVisible(c);
                 } else {
                     c.window = nullptr;
                     EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&c));

@@ -29,6 +29,7 @@ using stmtest::Found;
 using stmtest::FindByTitle;
 using stmtest::Text;
 using stmtest::WaitFor;
+using stmtest::WaitForVisible;
 
 // The user's measurement system is metric (LOCALE_IMEASURE "0"), as the remaining length's unit.
 bool Metric() {
@@ -67,12 +68,7 @@ protected:
             Found f;
             f.prefix = L"KV470 Status Monitor: " + std::wstring(queue_->Name());
             f.process = GetCurrentProcessId();
-            if (!WaitFor([&] {
-                    f.window = nullptr;
-                    EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
-                    return f.window != nullptr && IsWindowVisible(f.window);
-                }))
-                return;
+            if (!WaitForVisible(f)) return;
             // The printer's status arrives from the polling thread: its paper width first shows.
             WaitFor([&] { return !Text(f.window, 1903).empty() && IsWindowEnabled(GetDlgItem(f.window, 1901)); });
             seen.name = Text(f.window, 1901);
