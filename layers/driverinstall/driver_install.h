@@ -20,6 +20,11 @@ namespace kv::layers {
 // is already at `target` (which is then left as it was).
 bool InstallFile(const std::wstring& source, const std::wstring& target);
 
+// The data file of the queue's driver (DRIVER_INFO_2's pDataFile, a full path), as the print
+// processor and the status module read it from the queue; empty when the queue does not open
+// or its driver gives none.
+std::wstring QueueDataFile(const std::wstring& queue);
+
 class DriverInstall {
 public:
     // Installs driver `driverName` with the configuration module `configPath` (a full path) and

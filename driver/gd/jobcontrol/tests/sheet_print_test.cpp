@@ -177,20 +177,8 @@ public:
             if (!kv::layers::InstallFile(ModuleFolder() + built, install_->DriverFolder() + name))
                 error_ = "cannot install " + Narrow(built) + " as " + Narrow(name);
         // The driver's data file as the print processor reads it from the queue's driver.
-        kv::platform::UniquePrinter printer;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-        DWORD needed = 0;
-        if (!OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer.put(), &defaults)) {
-            error_ = "the queue does not open";
-            return;
-        }
-        GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
-        std::vector<BYTE> info(needed);
-        if (needed == 0 || !GetPrinterDriverW(printer.get(), nullptr, 2, info.data(), needed, &needed)) {
-            error_ = "the queue's driver gives no data file";
-            return;
-        }
-        dataFile_ = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pDataFile;
+        dataFile_ = kv::layers::QueueDataFile(queue_);
+        if (dataFile_.empty()) error_ = "the queue does not open, or its driver gives no data file";
     }
     ~RoadQueue()
     {

@@ -6,6 +6,7 @@
 // start entry start the status-window launcher with its parameter files (read back from the
 // emulated platform's launcher journal).
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "layers/driverinstall/driver_install.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "driver/statusmonitor/window/framework/kit/stm_windows.h"
@@ -259,20 +260,6 @@ TEST(TellvaneWindowStart, DISABLED_WindowTime) {
                 1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
 }
 
-// The driver's data file of a queue (where the URL-service module is named).
-std::wstring DataFileOf(const wchar_t* printer) {
-    HANDLE handle = nullptr;
-    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &handle, nullptr)) return {};
-    DWORD needed = 0;
-    GetPrinterDriverW(handle, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed + 16);
-    std::wstring file;
-    if (GetPrinterDriverW(handle, nullptr, 2, buffer.data(), needed, &needed))
-        file = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pDataFile;
-    ClosePrinter(handle);
-    return file;
-}
-
 std::string ReadAll(const std::wstring& path) {
     std::ifstream in(path.c_str(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -296,7 +283,7 @@ std::vector<std::wstring> OpensOf(const std::wstring& address) {
 TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurchasePage) {
     TellvanePrinter& printer = Printer();
     ASSERT_TRUE(printer.queue->Ok());
-    const std::wstring dataFile = DataFileOf(printer.Name());
+    const std::wstring dataFile = kv::layers::QueueDataFile(printer.Name());
     ASSERT_FALSE(dataFile.empty());
     const std::wstring folder = dataFile.substr(0, dataFile.rfind(L'\\'));
     stmtest::CopyBesideProgram(L"KvGoNorda.dll", folder);
