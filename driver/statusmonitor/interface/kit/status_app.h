@@ -6,7 +6,7 @@
 
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
-#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
 
 #include <windows.h>
 
