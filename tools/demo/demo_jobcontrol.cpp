@@ -150,11 +150,20 @@ public:
                 return;
             }
         // The driver's data file, as the print processor reads it from the queue's driver.
-        m_dataFile = kv::layers::QueueDataFile(m_queue);
-        if (m_dataFile.empty()) {
-            m_error = "the edition-B queue does not open, or its driver gives no data file";
+        kv::platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        DWORD needed = 0;
+        if (!OpenPrinterW(const_cast<LPWSTR>(m_queue.c_str()), printer.put(), &defaults)) {
+            m_error = "the edition-B queue does not open";
             return;
         }
+        GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        if (needed == 0 || !GetPrinterDriverW(printer.get(), nullptr, 2, info.data(), needed, &needed)) {
+            m_error = "the edition-B queue's driver gives no data file";
+            return;
+        }
+        m_dataFile = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pDataFile;
         // The queue's own DEVMODE, from the installed configuration module.
         using PropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
         kv::platform::UniqueModule module(LoadLibraryW((m_install->DriverFolder() + kModule).c_str()));
