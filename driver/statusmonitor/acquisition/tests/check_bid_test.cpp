@@ -4,7 +4,7 @@
 #include "driver/statusmonitor/acquisition/ProgressMeter.h"
 
 #include "driver/statusmonitor/utilities/DatReader.h"
-#include "driver/statusmonitor/utilities/kit/test_driver.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
-#include "driver/statusmonitor/utilities/kit/test_driver.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 

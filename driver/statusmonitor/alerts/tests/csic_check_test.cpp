@@ -7,7 +7,7 @@
 #include "driver/statusmonitor/alerts/InkInfoDlg.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/kit/status_app.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include <gtest/gtest.h>

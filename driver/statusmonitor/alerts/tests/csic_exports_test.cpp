@@ -1,7 +1,7 @@
 // The exports the cartridge checks complete, through Tellvane loaded by its path: the genuine
 // flag of PrGetPrinterStatus2/3 (0, 1, 2) and PrGetGenuineCartridge's ink count and mask, from
 // the logo flags of the reply or, without them, from the chips (format II) on the stepped clock.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "tests/uidriver/SheetDriver.h"
 

@@ -10,7 +10,7 @@
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/kit/status_app.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/companions/jobprogress/jobprogress_control.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "tests/uidriver/SheetDriver.h"

@@ -6,23 +6,30 @@
 
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
 
 #include <windows.h>
 
+#include <string>
+
 namespace stmtest {
 
-// The application object's printer information read for `printer` (a KV470 on USB001 with the
-// printer's profile): SetPrinterInformation's result (1 read anew, 0 the printer it had, below
-// 0 failed).
-inline int SetStatusPrinter(const TellvanePrinter& printer) {
+// The application object's printer information read for `printer` (a test's queue with Name(),
+// its driver's name and its profile, as TellvanePrinter of the interface's tests gives them: a
+// KV470 on USB001): SetPrinterInformation's result (1 read anew, 0 the printer it had, below 0
+// failed).
+template <class Printer>
+int SetStatusPrinter(const Printer& printer) {
     return TellvaneApp().m_BaseInfo.SetPrinterInformation(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
                                                           printer.profile.c_str(), nullptr, nullptr);
 }
 
 // A UI resource module of the test program's folder loaded as data; null when it is missing.
 inline HMODULE LoadUiModule(const wchar_t* file = L"KV470STMUI.dll") {
-    return LoadLibraryExW((ProgramFolder() + file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring path(program);
+    path = path.substr(0, path.rfind(L'\\') + 1) + file;
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
 }
 
 // After SetStatusPrinter: the module's context filled from the application object (the

@@ -5,7 +5,7 @@
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/WrongPrinter.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 
 #include <gtest/gtest.h>

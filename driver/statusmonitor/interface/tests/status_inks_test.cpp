@@ -5,7 +5,7 @@
 // from it as a person sees them: every ink in its own colour, filled to the level the printer
 // reports, an empty cartridge without ink, a cartridge the printer cannot read hatched; the
 // printer's picture and the maintenance box are shown.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "driver/statusmonitor/window/framework/kit/stm_windows.h"
 #include "driver/ui/system/tests/InstalledStatusWindow.h"

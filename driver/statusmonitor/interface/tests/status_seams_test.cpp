@@ -2,7 +2,7 @@
 // files come through the spooler seam, so the emulated job table and its refused opens are what
 // the helpers see.
 #include "driver/statusmonitor/interface/StatusHelpers.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/spooler.h"

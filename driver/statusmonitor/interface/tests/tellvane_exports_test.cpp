@@ -2,7 +2,7 @@
 // Wine queues of emulated KV470s: the status getter's replies byte for byte and its codes, the
 // device id, the model name, pass-through commands locally and over the network, the firmware
 // version, and the answers of the exports that wait for the status window and its neighbours.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "tests/windriver/DialogDriver.h"
 #include "driver/statusmonitor/utilities/tests/child_process.h"

@@ -3,7 +3,7 @@
 // ComStatus*), the communication-error roads (21, 22) and the end; a job printed to a file port;
 // a second printer refused by a module that serves the first. The module serves one printer for
 // the life of the process, so this program has its own.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 
 #include <gtest/gtest.h>

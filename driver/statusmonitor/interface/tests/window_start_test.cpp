@@ -5,7 +5,7 @@
 // Before the window, the first run of a printer with the promotion and a tray icon without its
 // start entry start the status-window launcher with its parameter files (read back from the
 // emulated platform's launcher journal).
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/driverinstall/driver_install.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"

@@ -3,7 +3,7 @@
 // sheet is scripted (OK with a number of copies, or Cancel), every DocumentPropertiesW call is
 // read back from its journal, and the stored DEVMODE from the queue. The export answers 1 for
 // every request it handled; what was stored shows whether the edit succeeded.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include <gtest/gtest.h>

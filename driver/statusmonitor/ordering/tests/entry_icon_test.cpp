@@ -2,7 +2,7 @@
 // own process: the module serves one printer per process): OK writes the printer's Run entry
 // and starts the tray program with its parameter file; Cancel switches the tray icon off; a
 // second offer while one runs is refused.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "tests/windriver/DialogDriver.h"

@@ -4,7 +4,7 @@
 // the driver's "DepExe") records byte for byte.
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/kit/status_app.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/ordering/InkOrder.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"

@@ -5,7 +5,7 @@
 // launcher journal, and printing after the confirmation read back from the recording printer
 // DC. Around it: the checks that keep it from appearing, one pop-up per printer and ink, the
 // site number's sources and the module names that are refused.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/ordering/PackagePopUp.h"
 #include "driver/statusmonitor/ordering/PackagePopupRules.h"

@@ -4,7 +4,7 @@
 // on and its picture chosen, OK storing the values and the tray icon's start entry, Cancel
 // storing nothing, Default, and a second opening while the first is up; the pictures the dialog
 // shows are gone with it.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"

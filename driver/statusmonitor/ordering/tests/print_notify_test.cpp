@@ -6,7 +6,7 @@
 // is open in mode 1, replaced in mode 0, answered for a waiting dialog), the first form's
 // first-start defaults without a UI resource module, and the first form itself on our
 // template: its texts, links and answers.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/PromoDlg.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"

@@ -6,7 +6,7 @@
 //   gets its target key, its start-up entry and a tray program with its parameter file, after
 //   the wait for the driver's ordering key on the stepped clock;
 // - the making of a printer's target key.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/SameDriverOrder.h"
 #include "driver/statusmonitor/ordering/TargetKeys.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"

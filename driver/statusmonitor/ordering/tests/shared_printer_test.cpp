@@ -5,7 +5,7 @@
 // newest agent switched through the receiver program, and the wait dialog of the older agents
 // ended by the agent worker, the setup program's message or its 10 000 ms on the stepped clock.
 #include "driver/statusmonitor/acquisition/CheckBid.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/SharedServices.h"
 #include "driver/statusmonitor/ordering/WaitDlg.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"

@@ -3,7 +3,7 @@
 // filled from the launcher's data, from one status read or from the model's defaults; the offer
 // check of the automatic offers; and what the library's answer leaves in the target key.
 // The module keeps the first printer it serves, so every case here uses one printer.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The URL service (CGoNordaUrl) over the stand-in URL-service module beside an emulated
 // KV470's driver data file, and the status module's URL exports over the driver's registry
 // keys ("GONORDA" asking the service).
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/driverinstall/driver_install.h"
 #include "driver/statusmonitor/ordering/GoNordaUrl.h"
 

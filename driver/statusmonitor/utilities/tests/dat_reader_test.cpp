@@ -3,7 +3,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 
 #include "driver/statusmonitor/utilities/kit/model_data.h"
-#include "driver/statusmonitor/utilities/kit/test_driver.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 #include "platform/handles.h"
 

@@ -6,7 +6,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/Lmw.h"
 #include "driver/statusmonitor/utilities/YotLoader.h"
-#include "driver/statusmonitor/utilities/kit/test_driver.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/driverinstall/module_names.h"
 #include "layers/settingstap/settings_tap_install.h"
 #include "layers/printer/emu_queue.h"

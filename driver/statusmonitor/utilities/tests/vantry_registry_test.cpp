@@ -4,7 +4,7 @@
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 
 #include "driver/statusmonitor/utilities/DatReader.h"
-#include "driver/statusmonitor/utilities/kit/test_driver.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/driverinstall/module_names.h"
 #include "layers/printer/emu_queue.h"
 

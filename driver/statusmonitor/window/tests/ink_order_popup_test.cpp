@@ -8,7 +8,7 @@
 
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/InkOrder.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/DialogTypes.h"

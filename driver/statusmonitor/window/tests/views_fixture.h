@@ -12,7 +12,7 @@
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/kit/status_app.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/InkMeter.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "kv470_environment.h"

@@ -1,6 +1,6 @@
 // Marlisk.exe "/BSR", the status emulation, run as a process: one status read through the
 // status module that the driver's DAT file names, and the values it leaves in the registry.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 
 #include "layers/driverinstall/module_names.h"

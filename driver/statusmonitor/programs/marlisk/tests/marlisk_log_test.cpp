@@ -5,7 +5,7 @@
 // monitor process's level-1 records: one record, in the log-line form, for a UI resource module
 // or a status module that does not load, none while the environment set-up program's window is
 // open (nor a box), and none when both modules load.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/marlisk/tests/marlisk_run.h"

@@ -2,7 +2,7 @@
 // platform (its sleeps return at once): its polls of the recording status module, its end after
 // printing, its handing over to a running monitor, the file-port form and the status pop-up's
 // start of the status-window program.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/marlisk/Monitor.h"

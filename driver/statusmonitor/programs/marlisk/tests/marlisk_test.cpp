@@ -2,7 +2,7 @@
 // start it: its dispatch to the status module's entry points (the recording status module
 // named by the profile's PrnDll), its message boxes (found, read and answered as a person
 // would), and its "/U" closing of monitor and status windows of other processes.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/marlisk/tests/marlisk_run.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"

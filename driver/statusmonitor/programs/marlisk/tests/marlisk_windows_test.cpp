@@ -9,7 +9,7 @@
 // unplugged while both windows are open: its window shows the printer unreachable and its
 // search runs again at every error it shows; the other window stays on its printer's status
 // and its search sleeps. Plugged back, the first window shows its printer again.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/marlisk/tests/marlisk_run.h"
 #include "layers/platformemu/platformemu_control.h"

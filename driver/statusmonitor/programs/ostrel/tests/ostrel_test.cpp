@@ -3,11 +3,11 @@
 // result record of each failure, a second instance, the uninstall of the driver's keys and its
 // printers' target keys, the program's manifest, and the start-up module started as the user
 // logged on at the console (the sessions, users and processes of the emulated platform).
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
-#include "driver/statusmonitor/utilities/kit/test_driver.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 
 #include "kv470_environment.h"
 

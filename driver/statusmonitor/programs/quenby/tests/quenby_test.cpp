@@ -2,7 +2,7 @@
 // printer (a second start hands over, "/R" closes the running one), the switch-off that removes
 // its start-up entries, a printer whose status monitor is off, and its notification icon as the
 // emulated shell keeps it for every process of the test's control folder.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/tests/stm_journal_test.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"

@@ -3,7 +3,7 @@
 // and their rules), the command lines its items start (read back from the start-up stand-in's
 // log), the utility worker and its semaphore, the icons, the ordering invitation, the daily
 // web-navigation start and the deleted printer found by the printer-check timer.
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/tests/stm_journal_test.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"

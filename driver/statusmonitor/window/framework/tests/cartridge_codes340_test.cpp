@@ -3,7 +3,7 @@
 // ink-set message follows slot 2's colour code.
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/kit/status_app.h"
-#include "driver/statusmonitor/interface/kit/tellvane_printer.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
 
