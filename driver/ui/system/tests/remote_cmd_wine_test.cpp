@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/statusmonitor/utilities/kit/test_driver.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "driver/ui/system/CRemoteCmd.h"
 #include "layers/driverinstall/driver_install.h"
 #include "layers/driverinstall/module_names.h"
