@@ -219,4 +219,17 @@ DriverInstall::~DriverInstall() {
     if (OpenPrinterW(const_cast<LPWSTR>(m_queue.c_str()), h.put(), &defaults)) DeletePrinter(h.get());
 }
 
+std::wstring QueueDataFile(const std::wstring& queue)
+{
+    platform::UniquePrinter printer;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(const_cast<LPWSTR>(queue.c_str()), printer.put(), &defaults)) return {};
+    DWORD needed = 0;
+    GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (needed == 0 || !GetPrinterDriverW(printer.get(), nullptr, 2, info.data(), needed, &needed)) return {};
+    const wchar_t* file = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pDataFile;
+    return file != nullptr ? file : L"";
+}
+
 }  // namespace kv::layers

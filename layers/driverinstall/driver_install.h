@@ -32,6 +32,11 @@ std::wstring InstallFailure(const std::wstring& source, const std::wstring& targ
 // Runs under the prefix's install lock, so no other program installs a queue of it meanwhile.
 bool DeleteDriverUnlessInUse(const std::wstring& driverName);
 
+// The data file of the queue's driver (DRIVER_INFO_2's pDataFile, a full path), as the print
+// processor and the status module read it from the queue; empty when the queue does not open
+// or its driver gives none.
+std::wstring QueueDataFile(const std::wstring& queue);
+
 class DriverInstall {
 public:
     // Installs driver `driverName` with the configuration module `configPath` (a full path) and

@@ -227,30 +227,10 @@ void CQRMJob::CompletePrintingPage()
     if (CQRMPage* p = GetPrintingPage()) p->UpdateStatusPrintComplete();
 }
 
-void CQRMJob::CheckPagesEndStatus(bool* canceled, bool* error, bool* finished)
-{
-    *canceled = *error = false;
-    bool allNotified = true;
-    for (CQRMPage* p : PageList()) {
-        const uint32_t s = p->GetStatus();
-        if (s & REQ_STATUS_CANCELED) *canceled = true;
-        if (s & REQ_STATUS_ERROR) *error = true;
-        if (!qrmstatus::IsNotified(s)) allNotified = false;
-    }
-    *finished = allNotified && IsJobEnd();
-}
-
 void CQRMJob::UpdateEndStatus()
 {
-    bool canceled = false, error = false, finished = false;
-    CheckPagesEndStatus(&canceled, &error, &finished);
-    if (!finished) return;
-    if (error)
-        UpdateStatusPrintCompleteError();
-    else if (canceled)
-        UpdateStatusPrintCompleteCancel();
-    else
-        UpdateStatusPrintComplete();
+    const PagesEnd pages = PagesEndOf(PageList());
+    if (pages.allNotified && IsJobEnd()) EndAfterPages(pages);
 }
 
 bool CQRMJob::IsForcePrint() const

@@ -35,7 +35,6 @@ public:
     CQRMDocument* GetNextPrintDocument();
     CQRMPage* GetPrintingPage();
     CQRMPage* GetEndPage();
-    void CheckPagesEndStatus(bool* canceled, bool* error, bool* finished);
     CQRMPage* GetNextUnplacedPage();
     void* GetHandle() const { return m_handle; }
     uint32_t GetJobID() const;

@@ -206,30 +206,10 @@ void CQRMNJob::UpdateStatusFromJob(uint32_t s)
     SetStatus(s & ~(REQ_STATUS_END_MASK | REQ_STATUS_NOTIFIED));
 }
 
-void CQRMNJob::CheckPagesEndStatus(bool* canceled, bool* error, bool* finished)
-{
-    *canceled = *error = false;
-    bool allNotified = true;
-    for (CQRMPage* p : PageList()) {
-        const uint32_t s = p->GetStatus();
-        if (s & REQ_STATUS_CANCELED) *canceled = true;
-        if (s & REQ_STATUS_ERROR) *error = true;
-        if (!qrmstatus::IsNotified(s)) allNotified = false;
-    }
-    *finished = allNotified && IsNJobEnd();
-}
-
 void CQRMNJob::UpdateEndStatus()
 {
-    bool canceled = false, error = false, finished = false;
-    CheckPagesEndStatus(&canceled, &error, &finished);
-    if (!finished) return;
-    if (error)
-        UpdateStatusPrintCompleteError();
-    else if (canceled)
-        UpdateStatusPrintCompleteCancel();
-    else
-        UpdateStatusPrintComplete();
+    const PagesEnd pages = PagesEndOf(PageList());
+    if (pages.allNotified && IsNJobEnd()) EndAfterPages(pages);
 }
 
 int CQRMNJob::DoNotify()

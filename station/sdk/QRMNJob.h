@@ -45,7 +45,6 @@ private:
     CQRMNJob(CQRMPrintProcessor* processor, CQRMPrinter* printer, void* handle, const DEVMODEW* devmode,
              QRMPrintCompletionCallback callback, HDC printDC);
     void SetNJobID(uint32_t id);
-    void CheckPagesEndStatus(bool* canceled, bool* error, bool* finished);
 
     void* m_handle;
     mutable std::shared_mutex m_idLock;

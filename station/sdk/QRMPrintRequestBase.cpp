@@ -2,6 +2,7 @@
 
 #include "common/ZULLog.h"
 #include "common/ZULModulePath.h"
+#include "station/sdk/QRMPage.h"
 #include "station/sdk/QRMPrintProcessor.h"
 #include "station/sdk/QRMPrinter.h"
 #include "station/sdk/QRMYotAccessor.h"
@@ -16,6 +17,28 @@ CQRMPrintRequestBase::CQRMPrintRequestBase(CQRMPrintProcessor* processor, CQRMPr
 }
 
 CQRMPrintRequestBase::~CQRMPrintRequestBase() { ReleaseDevModes(); }
+
+CQRMPrintRequestBase::PagesEnd CQRMPrintRequestBase::PagesEndOf(const std::vector<CQRMPage*>& pages)
+{
+    PagesEnd end;
+    for (CQRMPage* p : pages) {
+        const uint32_t s = p->GetStatus();
+        if (s & REQ_STATUS_CANCELED) end.canceled = true;
+        if (s & REQ_STATUS_ERROR) end.error = true;
+        if (!qrmstatus::IsNotified(s)) end.allNotified = false;
+    }
+    return end;
+}
+
+void CQRMPrintRequestBase::EndAfterPages(const PagesEnd& pages)
+{
+    if (pages.error)
+        UpdateStatusPrintCompleteError();
+    else if (pages.canceled)
+        UpdateStatusPrintCompleteCancel();
+    else
+        UpdateStatusPrintComplete();
+}
 
 const wchar_t* CQRMPrintRequestBase::PrinterName() const
 {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CQRMPage;
 class CQRMPrinter;
 class CQRMPrintProcessor;
 
@@ -77,6 +78,17 @@ protected:
     void Apply(uint32_t (*transition)(uint32_t));
     void End(uint32_t (*transition)(uint32_t), int32_t result);
     DEVMODEW* CreateInnerDevmode(const DEVMODEW* devmode);
+    // What a job's pages say of its end: whether a page was cancelled, whether one failed, and
+    // whether every page's end was notified.
+    struct PagesEnd {
+        bool canceled = false;
+        bool error = false;
+        bool allNotified = true;
+    };
+    static PagesEnd PagesEndOf(const std::vector<CQRMPage*>& pages);
+    // The job's end after its pages: with an error when a page failed, cancelled when a page was
+    // cancelled, complete otherwise.
+    void EndAfterPages(const PagesEnd& pages);
 
     mutable std::shared_mutex m_statusLock;
     uint32_t m_nStatus = 0;

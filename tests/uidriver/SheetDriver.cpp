@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/kit/PngWriter.h"
+#include "tools/kit/WindowCapture.h"
 
 namespace kv::uidriver {
 
@@ -281,34 +282,9 @@ void PressSheetButton(HWND sheet, int button) {
 HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
 bool CaptureScreen(HWND window, const std::wstring& name) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-    RECT r{};
-    if (!GetWindowRect(window, &r)) return false;
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return false;
-    HDC source = GetWindowDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    const int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c] = static_cast<const uint8_t*>(bits)[y * stride + x * 3 + 2 - c];
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgb = afx::testing::WindowPixels(window, w, h);
+    if (rgb.empty()) return false;
     const std::wstring folder = ProgramFolder() + L"..\\screens";
     CreateDirectoryW(folder.c_str(), nullptr);
     // A second run of the same program (another edition) names its screens apart.

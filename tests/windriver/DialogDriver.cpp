@@ -1,6 +1,7 @@
 #include "tests/windriver/DialogDriver.h"
 
 #include "tools/kit/PngWriter.h"
+#include "tools/kit/WindowCapture.h"
 #include "station/afx/AfxTemporary.h"
 #include "platform/handles.h"
 
@@ -637,40 +638,12 @@ void DialogDriver::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool DialogDriver::Capture(HWND hwnd, const std::wstring& path) {
+    // Painted and copied on the UI thread, which owns the window.
     std::vector<uint8_t> rgb;
     int width = 0, height = 0;
-    bool ok = m_ui->Call([&] {
-        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        RECT r{};
-        if (!::GetWindowRect(hwnd, &r)) return false;
-        width = r.right - r.left;
-        height = r.bottom - r.top;
-        if (width <= 0 || height <= 0) return false;
-        kv::platform::UniqueWindowDC window(hwnd, ::GetWindowDC(hwnd));
-        kv::platform::UniqueDC memory(::CreateCompatibleDC(window.get()));
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        kv::platform::UniqueBitmap dib(::CreateDIBSection(window.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        if (!dib || !memory) return false;
-        HGDIOBJ old = ::SelectObject(memory.get(), dib.get());
-        BOOL blt = ::BitBlt(memory.get(), 0, 0, width, height, window.get(), 0, 0, SRCCOPY);
-        ::GdiFlush();
-        if (blt && bits) {
-            rgb.resize(static_cast<size_t>(width) * height * 3);
-            const auto* p = static_cast<const uint8_t*>(bits);
-            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-                rgb[i * 3] = p[i * 4 + 2];
-                rgb[i * 3 + 1] = p[i * 4 + 1];
-                rgb[i * 3 + 2] = p[i * 4];
-            }
-        }
-        ::SelectObject(memory.get(), old);
-        return blt != FALSE;
+    const bool ok = m_ui->Call([&] {
+        rgb = WindowPixels(hwnd, width, height);
+        return !rgb.empty();
     });
     return ok && WritePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), rgb);
 }

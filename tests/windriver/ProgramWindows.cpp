@@ -1,6 +1,7 @@
 #include "tests/windriver/ProgramWindows.h"
 
 #include "tools/kit/PngWriter.h"
+#include "tools/kit/WindowCapture.h"
 
 #include <cwchar>
 #include <filesystem>
@@ -150,33 +151,9 @@ bool CaptureWindow(HWND window, const std::wstring& path)
         SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
         UpdateWindow(window);
     }
-    RECT rect{};
-    if (!GetWindowRect(window, &rect)) return false;
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return false;
-    kv::platform::UniqueWindowDC screen(window, GetWindowDC(window));
-    kv::platform::UniqueDC memory(CreateCompatibleDC(screen.get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    kv::platform::UniqueBitmap dib(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib || !memory || bits == nullptr) return false;
-    const HGDIOBJ old = SelectObject(memory.get(), dib.get());
-    const BOOL copied = BitBlt(memory.get(), 0, 0, width, height, screen.get(), 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    const auto* p = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-        rgb[i * 3] = p[i * 4 + 2];
-        rgb[i * 3 + 1] = p[i * 4 + 1];
-        rgb[i * 3 + 2] = p[i * 4];
-    }
-    SelectObject(memory.get(), old);
-    return copied && WritePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), rgb);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> rgb = CopyWindowPixels(window, width, height);
+    return !rgb.empty() && WritePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), rgb);
 }
 
 std::wstring ScreenPath(const std::wstring& name)

@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "tools/kit/PngWriter.h"
+#include "tools/kit/WindowCapture.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/emulated_forms.h"
@@ -48,27 +49,8 @@ bool WriteScreen(const std::wstring& path) {
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     if (w <= 0 || h <= 0) return false;
     const auto screen = kv::platform::UniqueWindowDC::Get(nullptr);
-    if (!screen) return false;
-    const kv::platform::UniqueDC memory(CreateCompatibleDC(screen.get()));
-    const kv::platform::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), w, h));
-    BOOL copied = FALSE;
-    {
-        const kv::platform::SelectedObject selected(memory.get(), bitmap.get());
-        copied = BitBlt(memory.get(), 0, 0, w, h, screen.get(), 0, 0, SRCCOPY);
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> bgrx(static_cast<size_t>(w) * h * 4);
-    const int lines = copied ? GetDIBits(memory.get(), bitmap.get(), 0, h, bgrx.data(), &info, DIB_RGB_COLORS) : 0;
-    if (lines != h) return false;
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
-        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = bgrx[4 * i + 2 - c];
+    const std::vector<uint8_t> rgb = afx::testing::CopyPixels(screen.get(), RECT{0, 0, w, h});
+    if (rgb.empty()) return false;
     return afx::testing::WritePng(path, static_cast<uint32_t>(w), static_cast<uint32_t>(h), rgb);
 }
 

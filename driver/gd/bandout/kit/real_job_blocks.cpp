@@ -25,41 +25,6 @@ namespace md = kv::modeldata;
 
 const ui::PrinterHandle kHandle = reinterpret_cast<ui::PrinterHandle>(0x470);
 
-// The ids of the KV470's print-mode definition file, drv_id -> (htm_id, fw_id), of its media or
-// quality definitions.
-std::map<int, std::pair<int, int>> Definitions(const std::string& element)
-{
-    std::ifstream in(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    std::map<int, std::pair<int, int>> out;
-    const std::regex def("<" + element + R"re( sys_id="\d+" drv_id="(\d+)" htm_id="(\d+)" fw_id="(\d+)"/>)re");
-    for (std::sregex_iterator it(all.begin(), all.end(), def), e; it != e; ++it)
-        out[std::stoi((*it)[1].str())] = {std::stoi((*it)[2].str()), std::stoi((*it)[3].str())};
-    return out;
-}
-
-// The utility library's ConvertID as the print-mode definition file answers it for media: the
-// driver's media id to band output's or the firmware's.
-class Kv470BlockHost : public jb::testing::MemoryJobBlockHost {
-public:
-    Kv470BlockHost() : media_(Definitions("media_def")) {}
-    int ConvertID(int type, int fromUnit, std::int32_t id, int toUnit, std::int32_t* out) override
-    {
-        const auto it = media_.find(id);
-        if (type != jb::kZulConvertTypeMedia || fromUnit != jb::kZulIdUnitPrinterDriver || it == media_.end())
-            return -1002;
-        if (toUnit == jb::kZulIdUnitMabel) *out = it->second.first;
-        else if (toUnit == jb::kZulIdUnitFW) *out = it->second.second;
-        else return -1002;
-        return jb::kZulNoError;
-    }
-
-private:
-    std::map<int, std::pair<int, int>> media_;
-};
-
 std::vector<std::uint8_t> ReadDataSetFile(const std::string& name)
 {
     std::ifstream in(std::string(KV_DRIVERDATA_DIR) + "/" + name, std::ios::binary);
@@ -83,6 +48,32 @@ bool InstallKv470(md::test::MemoryModelHost& host)
 }
 
 }  // namespace
+
+std::map<int, std::pair<int, int>> Kv470Definitions(const std::string& element)
+{
+    std::ifstream in(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    std::map<int, std::pair<int, int>> out;
+    const std::regex def("<" + element + R"re( sys_id="\d+" drv_id="(\d+)" htm_id="(\d+)" fw_id="(\d+)"/>)re");
+    for (std::sregex_iterator it(all.begin(), all.end(), def), e; it != e; ++it)
+        out[std::stoi((*it)[1].str())] = {std::stoi((*it)[2].str()), std::stoi((*it)[3].str())};
+    return out;
+}
+
+Kv470BlockHost::Kv470BlockHost() : media_(Kv470Definitions("media_def")) {}
+
+int Kv470BlockHost::ConvertID(int type, int fromUnit, std::int32_t id, int toUnit, std::int32_t* out)
+{
+    const auto it = media_.find(id);
+    if (type != jb::kZulConvertTypeMedia || fromUnit != jb::kZulIdUnitPrinterDriver || it == media_.end())
+        return -1002;
+    if (toUnit == jb::kZulIdUnitMabel) *out = it->second.first;
+    else if (toUnit == jb::kZulIdUnitFW) *out = it->second.second;
+    else return -1002;
+    return jb::kZulNoError;
+}
 
 struct RealJobBlocks::Builder {
     md::test::MemoryModelHost model;
@@ -132,7 +123,7 @@ std::unique_ptr<RealJobBlocks> RealJobBlocks::Make(const Kv470Job& job, std::str
     if (!b.data) return *error = "no settings of the KV470 data", nullptr;
     ui::CData& data = *b.data;
 
-    const auto media = Definitions("media_def");
+    const auto media = Kv470Definitions("media_def");
     int index = -1;
     for (int m = 0; m < data.MediaListCount() && index < 0; ++m) {
         data.SetMediaByIndex(m);
@@ -145,7 +136,7 @@ std::unique_ptr<RealJobBlocks> RealJobBlocks::Make(const Kv470Job& job, std::str
         return *error = "the KV470 prints colour mode 0 or 3, not " + std::to_string(job.colourMode), nullptr;
     data.SetColorMode(job.colourMode == 3 ? 1 : 0);
     int quality = -1;
-    for (const auto& [id, ids] : Definitions("quality_def"))
+    for (const auto& [id, ids] : Kv470Definitions("quality_def"))
         if (ids.first == job.modeKey) quality = id;
     if (quality < 0) return *error = "the KV470 has no quality of mode " + std::to_string(job.modeKey), nullptr;
     data.SelectMediaQuality(quality);

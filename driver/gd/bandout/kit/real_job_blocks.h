@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/gd/bandout/job_blocks.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 
 namespace kvtest {
 
@@ -38,6 +41,21 @@ struct Kv470Job {
     std::uint32_t extraCapabilities = 0;
     // The job's user and document texts, as the rendering module hands them over.
     std::wstring userText{}, documentText{};
+};
+
+// The ids of the KV470's print-mode definition file, drv_id -> (htm_id, fw_id), of its media
+// ("media_def") or quality ("quality_def") definitions.
+std::map<int, std::pair<int, int>> Kv470Definitions(const std::string& element);
+
+// The utility library's ConvertID as the print-mode definition file answers it for media: the
+// driver's media id to band output's (the halftone module's unit) or the firmware's.
+class Kv470BlockHost : public kv::jobblocks::testing::MemoryJobBlockHost {
+public:
+    Kv470BlockHost();
+    int ConvertID(int type, int fromUnit, std::int32_t id, int toUnit, std::int32_t* out) override;
+
+private:
+    std::map<int, std::pair<int, int>> media_;
 };
 
 class RealJobBlocks {

@@ -177,20 +177,8 @@ public:
             if (!kv::layers::InstallFile(ModuleFolder() + built, install_->DriverFolder() + name))
                 error_ = "cannot install " + Narrow(built) + " as " + Narrow(name);
         // The driver's data file as the print processor reads it from the queue's driver.
-        kv::platform::UniquePrinter printer;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-        DWORD needed = 0;
-        if (!OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer.put(), &defaults)) {
-            error_ = "the queue does not open";
-            return;
-        }
-        GetPrinterDriverW(printer.get(), nullptr, 2, nullptr, 0, &needed);
-        std::vector<BYTE> info(needed);
-        if (needed == 0 || !GetPrinterDriverW(printer.get(), nullptr, 2, info.data(), needed, &needed)) {
-            error_ = "the queue's driver gives no data file";
-            return;
-        }
-        dataFile_ = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pDataFile;
+        dataFile_ = kv::layers::QueueDataFile(queue_);
+        if (dataFile_.empty()) error_ = "the queue does not open, or its driver gives no data file";
     }
     ~RoadQueue()
     {
@@ -297,6 +285,14 @@ std::vector<std::uint8_t> ReadAll(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A pixel of a sheet's page bitmap as the job folder holds it (a 54-byte header, then 24-bit
+// rows of 900 bytes, 300 pixels, in the file's order): 0x00BBGGRR.
+std::uint32_t SheetPixel(const std::vector<std::uint8_t>& bytes, int x, int y)
+{
+    const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+    return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
 }
 
 // The driver wait after every page runs on the stepped clock: the job runs on a thread of its
@@ -701,10 +697,7 @@ TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
     ASSERT_EQ(jobs.size(), 1u);
     const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
     ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
-    auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
-        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;   // 0x00BBGGRR
-    };
+    auto pixel = [&](int x, int y) { return SheetPixel(bytes, x, y); };   // 0x00BBGGRR
     const struct {
         int x, y;
         std::uint32_t colour;
@@ -762,10 +755,7 @@ TEST_F(SheetPrint, ImagesReachTheSheetScaledIntoTheirDestination)
         ASSERT_EQ(jobs.size(), 1u);
         const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
         ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
-        auto pixel = [&](int x, int y) {
-            const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
-            return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
-        };
+        auto pixel = [&](int x, int y) { return SheetPixel(bytes, x, y); };
         const struct {
             int x, y;
             std::uint32_t colour;
@@ -815,10 +805,7 @@ TEST_F(SheetPrint, RedEyeRemovalChangesThePictureBeforeItIsDrawn)
         ASSERT_EQ(jobs.size(), 1u);
         const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
         ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
-        auto pixel = [&](int x, int y) {
-            const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
-            return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
-        };
+        auto pixel = [&](int x, int y) { return SheetPixel(bytes, x, y); };
         EXPECT_EQ(pixel(25, 25), c.corner) << Narrow(c.module);
         EXPECT_EQ(pixel(215, 25), 0x00FF00u) << "the other pixels as they were";
     }
@@ -828,10 +815,7 @@ TEST_F(SheetPrint, RedEyeRemovalChangesThePictureBeforeItIsDrawn)
 void ExpectStampedSheet(const std::vector<std::uint8_t>& bytes, const char* what)
 {
     ASSERT_EQ(bytes.size(), 54u + 200u * 900u) << what;
-    auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
-        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
-    };
+    auto pixel = [&](int x, int y) { return SheetPixel(bytes, x, y); };
     const struct {
         int x, y;
         std::uint32_t colour;
@@ -903,10 +887,7 @@ TEST_F(SheetPrint, SheetCutLinesAreDashedAcrossTheSheetAfterThePage)
     ASSERT_EQ(jobs.size(), 1u);
     const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
     ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
-    auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
-        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
-    };
+    auto pixel = [&](int x, int y) { return SheetPixel(bytes, x, y); };
     // Rows 0 and 199 carry the lines (their dashes are the rendering module's to draw), drawn
     // after the page: black over the blue box; nothing between them.
     for (const int y : {0, 199}) {
@@ -976,10 +957,7 @@ TEST_F(SheetPrint, PathsPensBrushesClipsAndGlyphsReachTheSheet)
     ASSERT_EQ(jobs.size(), 1u);
     const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
     ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
-    auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
-        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
-    };
+    auto pixel = [&](int x, int y) { return SheetPixel(bytes, x, y); };
     const struct {
         int x, y;
         std::uint32_t colour;

@@ -13,6 +13,7 @@
 #include "layers/driverinstall/module_names.h"
 
 #include "driver/gd/raster/irac.h"
+#include "driver/gd/raster/kit/byte_callbacks.h"
 #include "driver/gd/raster/stream/raster_stream_decoder.h"
 
 namespace {
@@ -71,19 +72,6 @@ int Free(void* p) {
     --g_live;
     return GlobalFree(p) == nullptr ? 0 : 1;
 }
-void* Copy(void* d, const void* s, int n) { return std::memcpy(d, s, static_cast<size_t>(n)); }
-void* Move(void* d, const void* s, uint32_t n) { return std::memmove(d, s, n); }
-void* Fill(void* d, int v, uint32_t n) { return std::memset(d, v, n); }
-int Leading(const uint8_t* p, int n) {
-    int i = 0;
-    while (i < n && !p[i]) ++i;
-    return i;
-}
-int Trailing(const uint8_t* p, int n) {
-    int i = 0;
-    while (i < n && !p[n - 1 - i]) ++i;
-    return i;
-}
 int Output(void*, const uint8_t* b, int len, int) {
     g_output.insert(g_output.end(), b, b + len);
     return 1;
@@ -112,8 +100,10 @@ int Size(void* user, int id) {
 void Release(void*, const uint8_t*) {}
 
 IracCallbacks Callbacks(ResourceModule* resources) {
-    return IracCallbacks{Alloc, Realloc, Free, Copy, Move, Fill, Leading, Trailing, Output, nullptr,
-                         Load, resources, Release, nullptr, Size};
+    IracCallbacks callbacks{Alloc, Realloc, Free, nullptr, nullptr, nullptr, nullptr, nullptr, Output, nullptr,
+                            Load, resources, Release, nullptr, Size};
+    kv::raster::kit::SetByteCallbacks(callbacks);
+    return callbacks;
 }
 
 ResourceModule g_self;

@@ -12,6 +12,7 @@
 
 #include "driver/gd/raster/dot_tables.h"
 #include "driver/gd/raster/irac.h"
+#include "driver/gd/raster/kit/byte_callbacks.h"
 #include "driver/gd/raster/packbits.h"
 #include "driver/gd/raster/paired_rows.h"
 
@@ -126,19 +127,6 @@ int Free(void* p) {
     std::free(p);
     return 0;
 }
-void* Copy(void* d, const void* s, int n) { return std::memcpy(d, s, static_cast<size_t>(n)); }
-void* Move(void* d, const void* s, uint32_t n) { return std::memmove(d, s, n); }
-void* Fill(void* d, int v, uint32_t n) { return std::memset(d, v, n); }
-int Leading(const uint8_t* p, int n) {
-    int i = 0;
-    while (i < n && !p[i]) ++i;
-    return i;
-}
-int Trailing(const uint8_t* p, int n) {
-    int i = 0;
-    while (i < n && !p[n - 1 - i]) ++i;
-    return i;
-}
 int Output(void*, const uint8_t*, int len, int) {
     g_outputBytes += len;
     return 1;
@@ -175,8 +163,9 @@ void BM_Page(benchmark::State& state) {
             std::memcpy(page[y].data() + static_cast<size_t>(k) * lineBytes, l.data(), l.size());
         }
     }
-    IracCallbacks cb{Alloc, Realloc, Free, Copy, Move, Fill, Leading, Trailing, Output, nullptr,
+    IracCallbacks cb{Alloc, Realloc, Free, nullptr, nullptr, nullptr, nullptr, nullptr, Output, nullptr,
                      Load, nullptr, Release, nullptr, Size};
+    kv::raster::kit::SetByteCallbacks(cb);
     IracJobParam jp{key, 3};
     IracSizeParam size{lineBytes, lines, planes, 0};
     IracOptionParam options{};

@@ -1,5 +1,7 @@
 #include "driver/gd/raster/tests/testkit.h"
 
+#include "driver/gd/raster/kit/byte_callbacks.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -40,19 +42,6 @@ int Free(void* p) {
     h->liveBytes -= static_cast<int64_t>(b->size);
     std::free(b);
     return 0;
-}
-void* Copy(void* d, const void* s, int n) { return std::memcpy(d, s, static_cast<size_t>(n)); }
-void* Move(void* d, const void* s, uint32_t n) { return std::memmove(d, s, n); }
-void* Fill(void* d, int v, uint32_t n) { return std::memset(d, v, n); }
-int Leading(const uint8_t* p, int n) {
-    int i = 0;
-    while (i < n && !p[i]) ++i;
-    return i;
-}
-int Trailing(const uint8_t* p, int n) {
-    int i = 0;
-    while (i < n && !p[n - 1 - i]) ++i;
-    return i;
 }
 int Output(void* user, const uint8_t* bytes, int len, int flush) {
     Harness* h = user ? static_cast<Harness*>(user) : Harness::current;
@@ -110,11 +99,7 @@ Harness::Harness() {
     callbacks.allocate = Allocate;
     callbacks.reallocate = Reallocate;
     callbacks.free = Free;
-    callbacks.copy = Copy;
-    callbacks.move = Move;
-    callbacks.fill = Fill;
-    callbacks.leadingZeros = Leading;
-    callbacks.trailingZeros = Trailing;
+    kit::SetByteCallbacks(callbacks);
     callbacks.output = Output;
     callbacks.outputUser = this;
     callbacks.resourceLoad = Load;

@@ -5,6 +5,8 @@
 
 #include "tests/windriver/DialogDriver.h"
 #include "tools/kit/PngWriter.h"
+#include "tools/kit/WindowCapture.h"
+#include "platform/handles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -20,26 +22,11 @@ std::vector<uint32_t> Pixels(HWND hwnd, int& width, int& height) {
     GetClientRect(hwnd, &r);
     width = r.right;
     height = r.bottom;
+    const auto window = kv::platform::UniqueWindowDC::Get(hwnd);
+    const std::vector<uint8_t> rgb = afx::testing::CopyPixels(window.get(), r);
     std::vector<uint32_t> out(static_cast<size_t>(width) * height);
-    HDC window = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(window);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = p[i] & 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(hwnd, window);
+    for (size_t i = 0; i < out.size() && i * 3 + 2 < rgb.size(); ++i)
+        out[i] = static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "driver/statusmonitor/alerts/CsicStatusCheck.h"
 #include "driver/statusmonitor/alerts/InkInfoDlg.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/platformemu/platformemu_control.h"
 
@@ -21,10 +22,6 @@
 
 namespace {
 using stmtest::TellvanePrinter;
-
-HMODULE LoadUi(const wchar_t* file) {
-    return LoadLibraryExW((stmtest::ProgramFolder() + file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-}
 
 // The cartridge numbers (1-6) of the "ii" commands the printer received, in order.
 std::vector<int> CartridgeQueries(const char* printer) {
@@ -60,19 +57,12 @@ protected:
     static void SetUpTestSuite() {
         s_printer = new TellvanePrinter(L"Ck", "KV470", "InkColorNum=6\r\n");
         ASSERT_TRUE(s_printer->queue->Ok());
-        CBaseInfo& info = TellvaneApp().m_BaseInfo;
-        ASSERT_GE(info.SetPrinterInformation(s_printer->Name(), s_printer->driver.c_str(), L"USB001", L"KV470",
-                                             s_printer->profile.c_str(), nullptr, nullptr),
-                  0);
-        TellvaneApp().FillContext(StmContext());  // the bidirectional library of the printer's driver
-        s_ui = LoadUi(L"KV470STMUI.dll");
+        ASSERT_GE(stmtest::SetStatusPrinter(*s_printer), 0);
+        s_ui = stmtest::UseStatusUi();  // the context: the bidirectional library of the printer's driver
         ASSERT_NE(s_ui, nullptr);
-        TellvaneApp().m_hResource = s_ui;
-        StmContext().uiResourceModule = s_ui;
     }
     static void TearDownTestSuite() {
-        TellvaneApp().m_hResource = nullptr;
-        StmContext().uiResourceModule = nullptr;
+        stmtest::LeaveStatusUi();
         delete s_printer;
     }
     void SetUp() override {

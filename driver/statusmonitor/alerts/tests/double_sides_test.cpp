@@ -139,15 +139,7 @@ TEST_F(DoubleSidesNotice, TheNoticeGuidesTheUserAndEndsAsTheJobOrTheUserSays) {
         if (c.action == 1) {
             EXPECT_FALSE(stopEnabledAfterStop);
         }
-        const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
-        const std::string log = Log();
-        if (c.cancelReason != 0) {
-            char expected[32];
-            std::snprintf(expected, sizeof(expected), "0x%x\n", static_cast<unsigned>(c.cancelReason));
-            EXPECT_NE(log.find(cancel + expected), std::string::npos) << log;
-        } else {
-            EXPECT_EQ(log.find(cancel), std::string::npos) << log;
-        }
+        ExpectJobCancel(c.cancelReason);
         Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
     }
     m_paperSource = L"";

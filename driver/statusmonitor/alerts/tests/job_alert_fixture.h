@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/acquisition/ProgressModule.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/companions/jobprogress/jobprogress_control.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -86,16 +89,9 @@ protected:
         // pop-up tests).
         s_printer = new TellvanePrinter(L"Ja", "KV470", "InkColorNum=6\r\nUTILITY=KvPrnUtil.dll\r\n");
         ASSERT_TRUE(s_printer->queue->Ok());
-        CBaseInfo& info = TellvaneApp().m_BaseInfo;
-        ASSERT_GE(info.SetPrinterInformation(s_printer->Name(), s_printer->driver.c_str(), L"USB001", L"KV470",
-                                             s_printer->profile.c_str(), nullptr, nullptr),
-                  0);
-        TellvaneApp().FillContext(StmContext());
-        s_ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr,
-                              LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_GE(stmtest::SetStatusPrinter(*s_printer), 0);
+        s_ui = stmtest::UseStatusUi();
         ASSERT_NE(s_ui, nullptr);
-        TellvaneApp().m_hResource = s_ui;
-        StmContext().uiResourceModule = s_ui;
         s_progress = LoadLibraryW(CProgressModule::LocalModulePath(kProgressModuleDefault));
         ASSERT_NE(s_progress, nullptr);
         WNDCLASSW wc{};
@@ -105,8 +101,7 @@ protected:
         RegisterClassW(&wc);
     }
     static void TearDownTestSuite() {
-        TellvaneApp().m_hResource = nullptr;
-        StmContext().uiResourceModule = nullptr;
+        stmtest::LeaveStatusUi();
         delete s_printer;
     }
     void SetUp() override {
@@ -133,6 +128,19 @@ protected:
     }
     static const char* Ansi() { return s_printer->Ansi(); }
     static const wchar_t* Name() { return s_printer->Name(); }
+    // The job-progress module's log after a run: the spool job cancelled (SetJobInfo command
+    // 202) with `reason`, or, with reason 0, not cancelled at all.
+    void ExpectJobCancel(uint32_t reason) const {
+        const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
+        const std::string log = Log();
+        if (reason != 0) {
+            char expected[32];
+            std::snprintf(expected, sizeof(expected), "0x%x\n", static_cast<unsigned>(reason));
+            EXPECT_NE(log.find(cancel + expected), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find(cancel), std::string::npos) << log;
+        }
+    }
 
     // Moves the stepped clock until `done` holds; false after the test's real-time safety net.
     static bool StepUntil(const std::function<bool()>& done) {

@@ -107,15 +107,7 @@ TEST_F(JobAlerts, EachAlertShowsForItsConditionAndEndsAsItsButtonSays) {
         }
         // The meter's notice window is the status window's again.
         EXPECT_EQ(run.noticeAfter, run.owner);
-        const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
-        const std::string log = Log();
-        if (c.cancelReason != 0) {
-            char expected[32];
-            std::snprintf(expected, sizeof(expected), "0x%x\n", static_cast<unsigned>(c.cancelReason));
-            EXPECT_NE(log.find(cancel + expected), std::string::npos) << log;
-        } else {
-            EXPECT_EQ(log.find(cancel), std::string::npos) << log;
-        }
+        ExpectJobCancel(c.cancelReason);
         Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
     }
 }
@@ -340,15 +332,7 @@ TEST_F(JobAlerts, WatchingAlertsShowWhileTheConditionHoldsAndEndWhenItClears) {
             EXPECT_EQ(text, UiString(s_ui, c.textString));
         }
         EXPECT_EQ(run.noticeAfter, run.owner);
-        const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
-        const std::string log = Log();
-        if (c.cancelReason != 0) {
-            char expected[32];
-            std::snprintf(expected, sizeof(expected), "0x%x\n", static_cast<unsigned>(c.cancelReason));
-            EXPECT_NE(log.find(cancel + expected), std::string::npos) << log;
-        } else {
-            EXPECT_EQ(log.find(cancel), std::string::npos) << log;
-        }
+        ExpectJobCancel(c.cancelReason);
         Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
     }
     KvEmuSetJobAlertFields(Ansi(), -2, -2, -2);

@@ -181,15 +181,7 @@ TEST_F(StatusPopups, ThePopUpsNameTheInksAndFollowThePrintersAnswer) {
             EXPECT_EQ(log.rfind("UtInkReplacementW\t", 0), 0u) << log;
         else
             EXPECT_TRUE(log.empty()) << log;
-        const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
-        const std::string jobLog = Log();
-        if (c.cancelReason != 0) {
-            char expected[32];
-            std::snprintf(expected, sizeof(expected), "0x%x\n", static_cast<unsigned>(c.cancelReason));
-            EXPECT_NE(jobLog.find(cancel + expected), std::string::npos) << jobLog;
-        } else {
-            EXPECT_EQ(jobLog.find(cancel), std::string::npos) << jobLog;
-        }
+        ExpectJobCancel(c.cancelReason);
         Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
     }
     TellvaneApp().m_strRID = savedRegion;

@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/interface/CsicDates.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/WrongPrinter.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
@@ -43,10 +44,8 @@ TEST(CsicDates, TodayIsTheDebugDateOrTheUtcDate) {
 TEST(CsicDates, TheLastCheckOfThePrinter) {
     TellvanePrinter printer(L"Dt", "KV470", "MaintenanceTankNum=1\r\n");
     ASSERT_TRUE(printer.queue->Ok());
+    ASSERT_GE(stmtest::SetStatusPrinter(printer), 0);
     CBaseInfo& info = TellvaneApp().m_BaseInfo;
-    ASSERT_GE(info.SetPrinterInformation(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
-                                         printer.profile.c_str(), nullptr, nullptr),
-              0);
     ASSERT_FALSE(info.CurrentUserKey().IsEmpty());
     {
         CStmRegKey user(HKEY_CURRENT_USER, info.CurrentUserKey(), true, KEY_ALL_ACCESS);

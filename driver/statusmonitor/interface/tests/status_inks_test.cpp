@@ -25,6 +25,7 @@ using stmtest::Found;
 using stmtest::FindByTitle;
 using stmtest::Text;
 using stmtest::WaitFor;
+using stmtest::WaitForVisible;
 
 // One printer for the program (the module keeps its first printer's information): an installed
 // KV470 queue with the driver's status-monitor profile as the package ships it, whose driver
@@ -159,12 +160,7 @@ Seen RunWindow(const InkState& state, int& result, bool openCartridges = false) 
     std::thread person([&] {
         Found f;
         f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
-        if (!WaitFor([&] {
-                f.window = nullptr;
-                EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
-                return f.window != nullptr && IsWindowVisible(f.window);
-            }))
-            return;
+        if (!WaitForVisible(f)) return;
         // The printer's status arrives from the polling thread with its title (before it, the
         // window shows its status of no reply).
         WaitFor([&] { return Text(f.window, 384) == state.title; });
@@ -172,7 +168,7 @@ Seen RunWindow(const InkState& state, int& result, bool openCartridges = false) 
         const std::string name = std::string("stm_status_inks_") + state.name;
         stmtest::CaptureScreen(f.window, std::wstring(name.begin(), name.end()));
         Screen screen;
-        screen.rgb = stmtest::PrintWindowPixels(f.window, screen.width, screen.height);
+        screen.rgb = afx::testing::WindowPixels(f.window, screen.width, screen.height);
         GetWindowRect(f.window, &screen.window);
         for (int slot = 0; slot < 6; ++slot) {
             HWND meter = GetDlgItem(f.window, kMeters[slot]);

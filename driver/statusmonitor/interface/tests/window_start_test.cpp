@@ -6,6 +6,7 @@
 // start entry start the status-window launcher with its parameter files (read back from the
 // emulated platform's launcher journal).
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "layers/driverinstall/driver_install.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "driver/statusmonitor/window/framework/kit/stm_windows.h"
@@ -35,6 +36,7 @@ using stmtest::Found;
 using stmtest::FindByTitle;
 using stmtest::Text;
 using stmtest::WaitFor;
+using stmtest::WaitForVisible;
 
 // The launcher's file, one per test program, in the driver's folder (named by the driver key).
 std::wstring LauncherName() { return L"KvTvLauncher_" + std::to_wstring(GetCurrentProcessId()) + L".exe"; }
@@ -111,12 +113,7 @@ WindowRun RunStatusWindow(bool waitForStatus) {
     std::thread person([&] {
         Found f;
         f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
-        if (!WaitFor([&] {
-                f.window = nullptr;
-                EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
-                return f.window != nullptr && IsWindowVisible(f.window);
-            }))
-            return;
+        if (!WaitForVisible(f)) return;
         if (waitForStatus) {
             // The status arrives from the polling thread: the title leaves the no-status text.
             WaitFor([&] { return !Text(f.window, 384).empty() && Text(f.window, 212).find(L"ready") != std::wstring::npos; });
@@ -198,12 +195,7 @@ TEST(TellvaneWindowStart, APrinterUnpluggedWhileItsWindowIsOpenComesBackToItsSta
     std::thread person([&] {
         Found f;
         f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
-        if (!WaitFor([&] {
-                f.window = nullptr;
-                EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
-                return f.window != nullptr && IsWindowVisible(f.window);
-            }))
-            return;
+        if (!WaitForVisible(f)) return;
         shown = true;
         WaitFor([&] { return Text(f.window, 384) == L"Ready"; });
         ready = Text(f.window, 384);
@@ -268,20 +260,6 @@ TEST(TellvaneWindowStart, DISABLED_WindowTime) {
                 1000.0 * static_cast<double>(ready.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
 }
 
-// The driver's data file of a queue (where the URL-service module is named).
-std::wstring DataFileOf(const wchar_t* printer) {
-    HANDLE handle = nullptr;
-    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &handle, nullptr)) return {};
-    DWORD needed = 0;
-    GetPrinterDriverW(handle, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed + 16);
-    std::wstring file;
-    if (GetPrinterDriverW(handle, nullptr, 2, buffer.data(), needed, &needed))
-        file = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pDataFile;
-    ClosePrinter(handle);
-    return file;
-}
-
 std::string ReadAll(const std::wstring& path) {
     std::ifstream in(path.c_str(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -305,7 +283,7 @@ std::vector<std::wstring> OpensOf(const std::wstring& address) {
 TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurchasePage) {
     TellvanePrinter& printer = Printer();
     ASSERT_TRUE(printer.queue->Ok());
-    const std::wstring dataFile = DataFileOf(printer.Name());
+    const std::wstring dataFile = kv::layers::QueueDataFile(printer.Name());
     ASSERT_FALSE(dataFile.empty());
     const std::wstring folder = dataFile.substr(0, dataFile.rfind(L'\\'));
     stmtest::CopyBesideProgram(L"KvGoNorda.dll", folder);
@@ -342,12 +320,7 @@ TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurc
         std::thread person([&] {
             Found w;
             w.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
-            if (!WaitFor([&] {
-                    w.window = nullptr;
-                    EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&w));
-                    return w.window != nullptr && IsWindowVisible(w.window);
-                }))
-                return;
+            if (!WaitForVisible(w)) return;
             WaitFor([&] { return Text(w.window, 212).find(L"ready") != std::wstring::npos; });
             HWND buy = GetDlgItem(w.window, 388);
             enabled = buy != nullptr && IsWindowVisible(buy) && IsWindowEnabled(buy);
@@ -363,11 +336,7 @@ TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurc
                 // The confirmation, owned by the status window; none comes without a page,
                 // which the window shows by staying responsive (the send returns).
                 if (r.confirmed) {
-                    confirmed = WaitFor([&] {
-                        c.window = nullptr;
-                        EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&c));
-                        return c.window != nullptr && IsWindowVisible(c.window);
-                    });
+                    confirmed = WaitForVisible(c);
                 } else {
                     c.window = nullptr;
                     EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&c));

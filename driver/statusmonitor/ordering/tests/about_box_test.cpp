@@ -2,6 +2,7 @@
 // the status window runs it and read back as a person sees it: each version shown or hidden by
 // the driver's values, the model profile and the library information, then closed by OK.
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/AboutBox.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
@@ -73,15 +74,13 @@ TEST(AboutBox, VersionsOfTheStatusMonitorsParts) {
     TellvanePrinter printer(L"Ab", "KV470", "QYWVER=1.02.0003\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n",
                             driverLines);
     ASSERT_TRUE(printer.queue->Ok());
-    ASSERT_EQ(TellvaneApp().m_BaseInfo.SetPrinterInformation(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
-                                                             printer.profile.c_str(), nullptr, nullptr),
-              1);
+    ASSERT_EQ(stmtest::SetStatusPrinter(printer), 1);
     // The status-window program and the receiver program, both with this program's version.
     const std::wstring folder = printer.Folder();
     const std::wstring view = folder + L"\\KvAboutView.exe", receiver = folder + L"\\KvAboutReceiver.exe";
     CopyFileW(ProgramPath().c_str(), view.c_str(), FALSE);
     CopyFileW(ProgramPath().c_str(), receiver.c_str(), FALSE);
-    HMODULE ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE ui = stmtest::LoadUiModule();
     ASSERT_NE(ui, nullptr);
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\RYXAPIInfo");
     SetInfo(L"RYXAPIVersion", L"3.50");

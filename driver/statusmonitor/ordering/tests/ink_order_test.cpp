@@ -3,6 +3,7 @@
 // the launches of the ordering tool, whose parameter file the start-up stand-in (standing for
 // the driver's "DepExe") records byte for byte.
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/ordering/InkOrder.h"
@@ -33,8 +34,7 @@ struct OrderPrinter {
         stmtest::CopyBesideProgram(L"KvStartup.exe", folder);
         DeleteFileW(Log().c_str());
         io = L"Software\\Norda\\" + printer.driver + L" IO_URL";
-        TellvaneApp().m_BaseInfo.SetPrinterInformation(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
-                                                       printer.profile.c_str(), nullptr, nullptr);
+        stmtest::SetStatusPrinter(printer);
         wchar_t path[MAX_PATH] = {};
         if (GetTargetPrnKey(printer.Name(), false, path, MAX_PATH) != 0) AddTargetPrnKey(printer.Name(), false, path, MAX_PATH);
         target = path;

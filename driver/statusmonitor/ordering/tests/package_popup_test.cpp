@@ -160,7 +160,7 @@ void ExpectPictureShown(PopUp& popup, int pictureId, const wchar_t* module = kIm
     int width = 0, height = 0;
     std::vector<uint8_t> screen;
     ASSERT_TRUE(popup.thread.Call([&] {
-        screen = stmtest::PrintWindowPixels(popup.dlg, width, height);
+        screen = afx::testing::WindowPixels(popup.dlg, width, height);
         return !screen.empty();
     }));
     RECT window{}, control{};

@@ -2,6 +2,7 @@
 // KV470's driver data file, and the status module's URL exports over the driver's registry
 // keys ("GONORDA" asking the service).
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "layers/driverinstall/driver_install.h"
 #include "driver/statusmonitor/ordering/GoNordaUrl.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +23,12 @@ const std::string kProfile =
     "QYWVER=1.02\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n";
 constexpr wchar_t kInfo[] = L"User Mode Printer Driver Information";
 
-std::wstring DataFileOf(const wchar_t* printer) {
-    HANDLE handle = nullptr;
-    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &handle, nullptr)) return {};
-    DWORD needed = 0;
-    GetPrinterDriverW(handle, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed + 16);
-    std::wstring file;
-    if (GetPrinterDriverW(handle, nullptr, 2, buffer.data(), needed, &needed))
-        file = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pDataFile;
-    ClosePrinter(handle);
-    return file;
-}
-
 // An emulated KV470 whose driver data file names the URL-service stand-in.
 struct UrlPrinter {
     explicit UrlPrinter(const std::wstring& tag, const wchar_t* module = L"KvGoNorda.dll",
                         const wchar_t* key = L"GoNordaModuleI")
         : printer(tag, "KV470", kProfile) {
-        dataFile = DataFileOf(printer.Name());
+        dataFile = kv::layers::QueueDataFile(printer.Name());
         folder = dataFile.substr(0, dataFile.rfind(L'\\'));
         stmtest::CopyBesideProgram(L"KvGoNorda.dll", folder);
         stmtest::CopyBesideProgram(L"KvGoNordaV1.dll", folder);

@@ -1,6 +1,7 @@
 // The status window's controls under Wine: fitted texts.
 #include "driver/statusmonitor/window/StmControl.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
+#include "tools/kit/PngWriter.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

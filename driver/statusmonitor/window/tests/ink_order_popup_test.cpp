@@ -122,8 +122,7 @@ protected:
     }
     static void TearDownTestSuite() {
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, s_io->c_str());
-        TellvaneApp().m_hResource = nullptr;
-        StmContext().uiResourceModule = nullptr;
+        stmtest::LeaveStatusUi();
         delete s_io;
         delete s_target;
         delete s_printer;

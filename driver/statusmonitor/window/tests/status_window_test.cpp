@@ -62,7 +62,7 @@ public:
 // an empty area one or two.
 int ColoursOf(HWND window, int id) {
     int width = 0, height = 0;
-    const std::vector<uint8_t> rgb = stmtest::PrintWindowPixels(window, width, height);
+    const std::vector<uint8_t> rgb = afx::testing::WindowPixels(window, width, height);
     RECT outer{}, r{};
     GetWindowRect(window, &outer);
     HWND control = GetDlgItem(window, id);

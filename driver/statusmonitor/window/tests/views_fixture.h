@@ -11,6 +11,7 @@
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/InkMeter.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
@@ -31,16 +32,10 @@ inline INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return m
 // printer's profile), with our UI resource module loaded as data into `ui` as the module of its
 // resources and of the statuses' texts; the model's table module must be found.
 inline void SetUpStatusApp(const stmtest::TellvanePrinter& printer, HMODULE& ui) {
-    CTellvaneApp& app = TellvaneApp();
-    ASSERT_GE(app.m_BaseInfo.SetPrinterInformation(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
-                                                   printer.profile.c_str(), nullptr, nullptr),
-              0);
-    app.ReadProfileValue(L"KV470", printer.profile.c_str());
-    ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_GE(stmtest::SetStatusPrinter(printer), 0);
+    TellvaneApp().ReadProfileValue(L"KV470", printer.profile.c_str());
+    ui = stmtest::UseStatusUi();  // the statuses' texts come from our module
     ASSERT_NE(ui, nullptr);
-    app.m_hResource = ui;
-    app.FillContext(StmContext());
-    StmContext().uiResourceModule = ui;  // the statuses' texts come from our module
     ASSERT_NE(CPrnInkInfo::GetTables(), nullptr) << "the table module";
 }
 
@@ -83,9 +78,8 @@ protected:
         app.m_hBitmap = s_pictures.get();
     }
     static void TearDownTestSuite() {
-        TellvaneApp().m_hResource = nullptr;
+        stmtest::LeaveStatusUi();
         TellvaneApp().m_hBitmap = nullptr;
-        StmContext().uiResourceModule = nullptr;
         s_pictures.reset();
         delete s_printer;
     }

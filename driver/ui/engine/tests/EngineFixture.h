@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/kit/MemoryEngineHost.h"
 #include "driver/ui/modeldata/tests/ModelFixture.h"
@@ -23,6 +26,17 @@ struct EngineWorld {
     }
     MemoryModelHost model;
     MemoryEngineHost engine;
+};
+
+// A test of the settings object on the KV470 data set in memory: the world, the object the test
+// makes of it (in SetUp, or after patching the model file), the object's DEVMODE block and the
+// model file it loads (public: tables of cases reach them through the fixture).
+class EngineTest : public ::testing::Test {
+public:
+    DriverDevMode& D() { return *data->GetDevModeBlock(); }
+    std::vector<std::uint8_t>& File() { return w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"]; }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
 };
 
 // Byte offsets of records in a model file of the data set, for tests that patch the file before

@@ -11,14 +11,13 @@ namespace {
 
 using modeldata::test::kDriverFolder;
 
-class CallerNames : public ::testing::Test {
+class CallerNames : public EngineTest {
 protected:
     void SetUp() override { Build(); }
     void Build() {
         data = w.Make();
         ASSERT_TRUE(data);
     }
-    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
     void OrCapsE(std::uint32_t bits) {
         const std::size_t at = ModelFileLayout(File()).Dat() + modeldata::dat_header::kCaps4;
         modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | bits);
@@ -31,9 +30,6 @@ protected:
         data->SetPaperIndex(paper);
         D().wPaperCode = static_cast<std::uint16_t>(code);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 constexpr std::uint32_t kPaperBits = kConflictDocumentPaper | kConflictPrintedPaper;

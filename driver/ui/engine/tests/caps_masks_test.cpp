@@ -19,14 +19,13 @@ constexpr std::size_t kManagementWord = modeldata::quality::kSubOptions + 8;
 constexpr std::size_t kRuleWord = modeldata::quality::kSubOptions + 4;
 
 // Public: the tables of cases patch the model through plain functions.
-class CapsMasks : public ::testing::Test {
+class CapsMasks : public EngineTest {
 public:
     void SetUp() override { Build(); }
     void Build() {
         data = w.Make();
         ASSERT_TRUE(data);
     }
-    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
     ModelFileLayout L() { return ModelFileLayout(File()); }
     void SetWord(std::size_t at, std::uint16_t v) { StoreU16(&File()[at], v); }
     void SetDword(std::size_t at, std::uint32_t v) { StoreU32(&File()[at], v); }
@@ -60,9 +59,6 @@ public:
         D().wMediaModeId = 2;
         return data->GetCurrentMediaIndex();
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(CapsMasks, ColourWordsComeFromTheSubBlockOfTheColourSetting) {

@@ -10,7 +10,7 @@ namespace {
 
 using modeldata::test::kDriverFolder;
 
-class Caps : public ::testing::Test {
+class Caps : public EngineTest {
 protected:
     void SetUp() override {
         resourceModule = kDriverFolder + u"Taviskres32.dll";
@@ -27,7 +27,6 @@ protected:
         data = w.Make();
         ASSERT_TRUE(data);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
     // Patches the KV470 model file at an offset inside its dat block and builds the object anew.
     void PatchDat(std::size_t offset, std::uint8_t orMask, std::uint8_t andMask = 0xFF) {
         auto& file = w.model.files[kDriverFolder + u"TAV470.DAT"];
@@ -37,9 +36,7 @@ protected:
         ASSERT_TRUE(data);
     }
     Text Entry(const std::vector<char16_t>& names, std::size_t width, std::size_t k) { return Text(names.data() + k * width); }
-    EngineWorld w;
     Text resourceModule;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(Caps, SourcesInTableOrderWithTheirNames) {

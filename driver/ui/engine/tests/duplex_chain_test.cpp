@@ -15,7 +15,7 @@ using modeldata::CfgTable;
 using modeldata::RecordSize;
 using modeldata::test::kDriverFolder;
 
-class DuplexChain : public ::testing::Test {
+class DuplexChain : public EngineTest {
 protected:
     void SetUp() override { Build(0x400000 | 0x100000); }
     // The roll source (0) made duplex capable or not; the settings on it, simplex, A4.
@@ -41,9 +41,6 @@ protected:
         D().dwBindingFlags = 0x10;
         D().wBindingEdge = 0;
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(DuplexChain, BindingMarginRange) {

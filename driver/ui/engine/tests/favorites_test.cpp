@@ -12,14 +12,13 @@ namespace {
 
 using modeldata::test::kDriverFolder;
 
-class Favorites : public ::testing::Test {
+class Favorites : public EngineTest {
 protected:
     void SetUp() override { Build(); }
     void Build() {
         data = w.Make();
         ASSERT_TRUE(data);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
     // Stores the current settings as a favourite (at the front of the list); its id.
     std::uint32_t Save(const char16_t* name, std::uint32_t quality = 0) {
         std::vector<std::uint8_t> record(modeldata::kFavoriteSize, 0);
@@ -34,8 +33,6 @@ protected:
         EXPECT_TRUE(data->GetFavoriteDevMode(i, &f, sizeof f));
         return f;
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(Favorites, ApplyKeepsTheStateBitsNoFavoriteChanges) {

@@ -30,7 +30,7 @@ void SetColour(DriverDevMode& d, std::int16_t setting, std::uint16_t management,
     d.wColorControlMode = mode;
 }
 
-class Gamma : public ::testing::Test {
+class Gamma : public EngineTest {
 protected:
     void SetUp() override {
         data = w.Make();
@@ -38,9 +38,6 @@ protected:
         D().dwMediaId = 257;
         D().wMediaModeId = 2;
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 // The records' words: 1.5 in colour and grayscale under every colour management and mode (the

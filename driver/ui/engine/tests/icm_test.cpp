@@ -39,7 +39,7 @@ std::vector<std::uint8_t> Mdea(std::uint32_t id) {
     return e;
 }
 
-class Icm : public ::testing::Test {
+class Icm : public EngineTest {
 protected:
     void Add(const Text& name, ColorProfileData data) {
         w.engine.colorEntries.push_back({name, u"", false});
@@ -70,9 +70,6 @@ protected:
         data->GetOutputProfile(set, b, 260);
         return Text(b);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(Icm, TheMediasOwnOutputProfile) {

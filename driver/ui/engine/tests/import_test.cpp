@@ -437,9 +437,8 @@ TEST(DevModeImport, StateFlagsRecomputed) {
 
 // Steps of the merge on this driver's own DEVMODE: the settings API's draft resolution, the caller's
 // bin id following its source index, the source's collate class and the option of item 104.
-class MergeSteps : public ::testing::Test {
+class MergeSteps : public EngineTest {
 protected:
-    std::vector<std::uint8_t>& File() { return w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"]; }
     void OrWord(std::size_t at, std::uint32_t bits) { modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | bits); }
     std::size_t Caps(std::size_t word) { return ModelFileLayout(File()).Dat() + word; }
     void Build() {
@@ -447,8 +446,6 @@ protected:
         ASSERT_TRUE(data);
     }
     DriverDevMode Own() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 // The settings API's merge under the draft bit 0x20000: the page layout maps the media's

@@ -12,14 +12,13 @@ using modeldata::CfgTable;
 using modeldata::RecordSize;
 using modeldata::test::kDriverFolder;
 
-class LayoutScale : public ::testing::Test {
+class LayoutScale : public EngineTest {
 protected:
     void SetUp() override { Build(); }
     void Build() {
         data = w.Make();
         ASSERT_TRUE(data);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
     // The byte offset of a paper-source record in the KV470 model file (before the object loads it).
     std::size_t SourceRecord(std::uint16_t s) {
         auto& f = w.model.files[kDriverFolder + u"TAV470.DAT"];
@@ -44,8 +43,6 @@ protected:
         D().dmDuplex = 1;
         D().dwBindingFlags = 0;
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(LayoutScale, LayoutWordFromTheSettings) {

@@ -11,7 +11,7 @@ namespace {
 
 using modeldata::test::kDriverFolder;
 
-class Margins : public ::testing::Test {
+class Margins : public EngineTest {
 protected:
     void SetUp() override { Build(); }
     void Build() {
@@ -28,7 +28,6 @@ protected:
         D().dmOrientation = 1;
         D().wTrimMode = 0;
     }
-    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
     ModelFileLayout Layout() { return ModelFileLayout(File()); }
     std::size_t Trim(std::uint16_t n) {
         return Layout().Paper(0) + Layout().Count(modeldata::dat_header::kPaperCount) * modeldata::kPaperSize +
@@ -45,9 +44,6 @@ protected:
     }
     void StoreCaps(std::size_t at, std::uint32_t v) { modeldata::StoreU32(&File()[Layout().Dat() + at], v); }
     std::uint32_t Caps(std::size_t at) { return modeldata::LoadU32(&File()[Layout().Dat() + at]); }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
     std::uint16_t paperCode = 0;
 };
 

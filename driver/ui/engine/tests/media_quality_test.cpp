@@ -22,7 +22,7 @@ namespace {
     return ::testing::AssertionFailure();
 }
 
-class QualityModel : public ::testing::Test {
+class QualityModel : public EngineTest {
 protected:
     void SetUp() override {
         w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"] = modeldata::test::ReadDataSetFile("SYNQUAL.DAT");
@@ -30,7 +30,6 @@ protected:
         ASSERT_TRUE(data);
         ASSERT_EQ(data->MediaRecordCount(), 6);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
     // Media 257 in colour on the level-1 record, strategy 1.
     void Select257Colour() {
         D().dwMediaId = 257;
@@ -41,8 +40,6 @@ protected:
         D().wModeWord330 = 1;
         D().wQualityMode = 1;
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(QualityModel, QualityLevelFlagsAndListsSkipHiddenRecords) {

@@ -18,9 +18,8 @@ constexpr std::uint32_t kManual = 0x400;              // model capability word A
 constexpr std::uint32_t kSourceDuplex = 0x100000;
 constexpr std::uint32_t kDuplexUnit = 0x80000000u;    // (a flag of the cases: the duplex unit is there)
 
-class MergeDuplex : public ::testing::Test {
+class MergeDuplex : public EngineTest {
 protected:
-    std::vector<std::uint8_t>& File() { return w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"]; }
     void OrWord(std::size_t at, std::uint32_t bits) { StoreU32(&File()[at], LoadU32(&File()[at]) | bits); }
     std::size_t CapsE() { return ModelFileLayout(File()).Dat() + modeldata::dat_header::kCaps4; }
     void Build() {
@@ -49,9 +48,7 @@ protected:
         return in;
     }
     void SetUp() override { original = File(); }
-    EngineWorld w;
     std::vector<std::uint8_t> original;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(MergeDuplex, KindOfTheBindingFlags) {

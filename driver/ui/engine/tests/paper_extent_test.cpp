@@ -31,7 +31,7 @@ Extent ChainExtent(CData& data) {
     return extent;
 }
 
-class BorderlessRollPaperExtent : public ::testing::Test {
+class BorderlessRollPaperExtent : public EngineTest {
 public:
     // The driver's own DEVMODE on the given source and paper with the borderless roll layout,
     // imported as a program hands it over.
@@ -67,8 +67,6 @@ public:
         const DriverDevMode once = *data->GetDevModeBlock();
         ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 // A4 is 2100 x 2970, A3 2970 x 4200 (0.1 mm); the sheet feed and the bordered roll print with

@@ -51,7 +51,7 @@ std::vector<std::uint8_t> Desc(const std::string& text, std::uint32_t claimed) {
     return e;
 }
 
-class Profiles : public ::testing::Test {
+class Profiles : public EngineTest {
 protected:
     void Add(const Text& name, const Text& shortName, ColorProfileData data) {
         w.engine.colorEntries.push_back({name, shortName, false});
@@ -83,8 +83,6 @@ protected:
         for (std::uint32_t bit = 1; bit <= 0x400; bit <<= 1) f |= data->TestOutputProfileFlags(i, bit) ? bit : 0;
         return f;
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(Profiles, ListsFlagsAndTheNewestProfile) {

@@ -11,7 +11,7 @@ namespace {
 
 using modeldata::test::kDriverFolder;
 
-class Queries : public ::testing::Test {
+class Queries : public EngineTest {
 protected:
     void SetUp() override { Build(); }
     void Build() {
@@ -24,11 +24,7 @@ protected:
         D().dmDuplex = 1;
         D().dmOrientation = 1;
     }
-    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
     std::size_t SourceRecord(std::uint16_t s) { return ModelFileLayout(File()).Source(s); }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(Queries, PrintedPaperShape) {
@@ -209,7 +205,7 @@ namespace {
 // printed as colour (6-8), each at Speed, Normal and Fine, then media 701 and 702 the same; its
 // colour entries again as the second group (27-29), its grayscale-as-colour Speed entry as the
 // third (30).
-class ModeEntries : public ::testing::Test {
+class ModeEntries : public EngineTest {
 protected:
     // Every KV470 entry is offered on the sources its media takes; the source searches are tested
     // on a patched copy where only the given entries are offered (on both sources).
@@ -227,9 +223,6 @@ protected:
         D().wColorMode = 1;
         D().wModeWord328 = 2;
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(ModeEntries, EntryOfAModeWordAndItsNeighbours) {

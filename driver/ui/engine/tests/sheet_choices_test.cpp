@@ -13,14 +13,13 @@ using modeldata::test::kDriverFolder;
 
 constexpr std::uint16_t kDuplexUnitItem = 265;
 
-class SheetChoices : public ::testing::Test {
+class SheetChoices : public EngineTest {
 protected:
     void SetUp() override { Build(); }
     void Build() {
         data = w.Make();
         ASSERT_TRUE(data);
     }
-    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
     void OrCapsE(std::uint32_t bits) {
         const std::size_t at = ModelFileLayout(File()).Dat() + modeldata::dat_header::kCaps4;
         modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | bits);
@@ -36,9 +35,6 @@ protected:
         copy = *data->GetDevModeBlock();
         return w.Make(&copy);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
     DriverDevMode copy = ZeroDevMode();
 };
 

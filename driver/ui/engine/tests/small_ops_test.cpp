@@ -10,21 +10,18 @@ namespace {
 
 using modeldata::test::kDriverFolder;
 
-class SmallOps : public ::testing::Test {
+class SmallOps : public EngineTest {
 protected:
     void SetUp() override {
         data = w.Make();
         ASSERT_TRUE(data);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
     // Patches a 32-bit value of the model's dat header before the object is built.
     static void PatchDatHeader(EngineWorld& world, std::size_t at, std::uint32_t value) {
         auto& f = world.model.files[kDriverFolder + u"TAV470.DAT"];
         const std::uint32_t dat = modeldata::LoadU32(&f[modeldata::file_header::kDatOffset]);
         modeldata::StoreU32(&f[dat + at], value);
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(SmallOps, PosterLayoutTables) {

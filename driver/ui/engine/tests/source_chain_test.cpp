@@ -15,10 +15,9 @@ using Bits = CDevMode::Bits;
 
 constexpr std::uint32_t kRoll = 0x400000, kDuplex = 0x100000;
 
-class SourceChain : public ::testing::Test {
+class SourceChain : public EngineTest {
 protected:
     // The model file, patched before the object is built.
-    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
     ModelFileLayout Layout() { return ModelFileLayout(File()); }
     std::size_t PaperRecord(std::uint16_t p) { return Layout().Paper(p); }
     std::size_t SourceRecord(std::uint16_t s) { return Layout().Source(s); }
@@ -41,9 +40,6 @@ protected:
         D().wLayout = 1;
         D().dwPaperFlags888 = 0;
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(SourceChain, IndexAndBinIdAgree) {

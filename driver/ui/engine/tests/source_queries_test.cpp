@@ -10,7 +10,7 @@ namespace {
 
 using modeldata::test::kDriverFolder;
 
-class SourceQueries : public ::testing::Test {
+class SourceQueries : public EngineTest {
 protected:
     void SetUp() override { Build(); }
     void Build() {
@@ -20,10 +20,6 @@ protected:
         data->SetPaperIndex(0);
         D().dwPaperFlags888 = 0;
     }
-    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(SourceQueries, CurrentPaperIndex) {
@@ -125,9 +121,8 @@ TEST_F(SourceQueries, FlagSettersAndRanges) {
 
 // A source standing in for another by the model's class exclusions, on the two KV470 sources
 // with their words replaced: both sheet sources unless a case makes source 1 a roll.
-class SourceVariants : public ::testing::Test {
+class SourceVariants : public EngineTest {
 protected:
-    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
     void Model(std::uint32_t capsE, std::uint32_t class0, std::uint32_t class1, std::uint32_t caps1 = 0) {
         ModelFileLayout layout(File());
         const std::size_t e = layout.Dat() + modeldata::dat_header::kCaps4;
@@ -157,8 +152,6 @@ protected:
         data->RegSetItemDword(277, on ? 0 : 1);
         ASSERT_EQ(data->IsAutoBinDefault(), on ? 1 : 0);
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(SourceVariants, ClassExclusions) {

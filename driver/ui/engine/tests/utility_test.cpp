@@ -19,7 +19,7 @@ Text FileText(const std::vector<std::uint8_t>& bytes) {
     return t;
 }
 
-class Utility : public ::testing::Test {
+class Utility : public EngineTest {
 protected:
     void SetUp() override {
         data = w.Make();
@@ -42,8 +42,6 @@ protected:
         if (b.file) b.fileText = FileText(w.model.files[u"C:\\temp\\qyi" + Text(1, char16_t(u'0' + before)) + u".tmp"]);
         return b;
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
     Text printer;
 };
 

@@ -12,7 +12,7 @@ using modeldata::test::kDriverFolder;
 
 const Text kRes = kDriverFolder + u"Taviskres32.dll";
 
-class WatermarkPlacement : public ::testing::Test {
+class WatermarkPlacement : public EngineTest {
 protected:
     void SetUp() override {
         // Two built-in text watermarks; the watermark module draws 400 x 200 images.
@@ -31,7 +31,6 @@ protected:
         D().szArea848[0] = D().szArea848[1] = 1000;
         std::memset(D().rcArea856, 0, sizeof D().rcArea856);
     }
-    DriverDevMode& D() { return *data->GetDevModeBlock(); }
     // Replaces the image of watermark 0 by a bitmap header of width x height.
     void PutImage(std::int32_t width, std::int32_t height) {
         char16_t path[260] = {};
@@ -49,8 +48,6 @@ protected:
         std::memcpy(r, D().abWatermark912, sizeof r);
         return {r[0], r[1], r[2], r[3]};
     }
-    EngineWorld w;
-    std::unique_ptr<CData> data;
 };
 
 TEST_F(WatermarkPlacement, RectangleByPositionCode) {

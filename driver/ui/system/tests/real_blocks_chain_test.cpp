@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "driver/gd/bandout/packet_deframer.h"
 #include "driver/gd/bandout/tests/chain_recorder.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "driver/gd/bandout/kit/test_platform.h"
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/kit/MemoryEngineHost.h"
@@ -34,42 +32,9 @@ using namespace kv::bandout;
 
 PrinterHandle const kHandle = reinterpret_cast<PrinterHandle>(0x471);
 
-// The ids of the KV470's print-mode definition file, drv_id -> (htm_id, fw_id), of its media or
-// quality definitions.
-std::map<int, std::pair<int, int>> Definitions(const std::string& element) {
-    std::ifstream in(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    std::map<int, std::pair<int, int>> out;
-    const std::regex def("<" + element + R"re( sys_id="\d+" drv_id="(\d+)" htm_id="(\d+)" fw_id="(\d+)"/>)re");
-    for (std::sregex_iterator it(all.begin(), all.end(), def), e; it != e; ++it)
-        out[std::stoi((*it)[1].str())] = {std::stoi((*it)[2].str()), std::stoi((*it)[3].str())};
-    return out;
-}
-
-// The utility library's ConvertID as the print-mode definition file answers it for media: the
-// driver's media id to band output's (the halftone module's unit) or the firmware's.
-class Kv470BlockHost : public jobblocks::testing::MemoryJobBlockHost {
-public:
-    Kv470BlockHost() : media_(Definitions("media_def")) {}
-    int ConvertID(int type, int fromUnit, std::int32_t id, int toUnit, std::int32_t* out) override {
-        const auto it = media_.find(id);
-        if (type != jobblocks::kZulConvertTypeMedia || fromUnit != jobblocks::kZulIdUnitPrinterDriver || it == media_.end())
-            return -1002;
-        if (toUnit == jobblocks::kZulIdUnitMabel) *out = it->second.first;
-        else if (toUnit == jobblocks::kZulIdUnitFW) *out = it->second.second;
-        else return -1002;
-        return jobblocks::kZulNoError;
-    }
-
-private:
-    std::map<int, std::pair<int, int>> media_;
-};
-
 // The three blocks of one job, released with the builder.
 struct BuiltJob {
-    Kv470BlockHost host;
+    kvtest::Kv470BlockHost host;
     jobblocks::CVESKParam builder{host};
     kvtest::WriterSink sink;
     PRTSTRUCT* prt = nullptr;
@@ -164,8 +129,8 @@ void PrintStrip(kvtest::TestPlatform& platform, BuiltJob& job, int lines, Printe
 // page in the print mode of the quality (its halftone id in the print-mode definition file),
 // with the media's band-output id in the block.
 TEST_F(RealBlocks, EveryMediaQualityAndColourPrintsAPage) {
-    const auto media = Definitions("media_def");
-    const auto qualities = Definitions("quality_def");
+    const auto media = kvtest::Kv470Definitions("media_def");
+    const auto qualities = kvtest::Kv470Definitions("quality_def");
     ASSERT_EQ(media.size(), 3u);
     ASSERT_EQ(qualities.size(), 3u);
     struct Colour {

@@ -29,6 +29,7 @@ using stmtest::Found;
 using stmtest::FindByTitle;
 using stmtest::Text;
 using stmtest::WaitFor;
+using stmtest::WaitForVisible;
 
 // The user's measurement system is metric (LOCALE_IMEASURE "0"), as the remaining length's unit.
 bool Metric() {
@@ -67,12 +68,7 @@ protected:
             Found f;
             f.prefix = L"KV470 Status Monitor: " + std::wstring(queue_->Name());
             f.process = GetCurrentProcessId();
-            if (!WaitFor([&] {
-                    f.window = nullptr;
-                    EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
-                    return f.window != nullptr && IsWindowVisible(f.window);
-                }))
-                return;
+            if (!WaitForVisible(f)) return;
             // The printer's status arrives from the polling thread: its paper width first shows.
             WaitFor([&] { return !Text(f.window, 1903).empty() && IsWindowEnabled(GetDlgItem(f.window, 1901)); });
             seen.name = Text(f.window, 1901);
@@ -80,7 +76,7 @@ protected:
             seen.remain = Text(f.window, 1906);
             EXPECT_TRUE(stmtest::CaptureScreen(f.window, screen));
             int width = 0, height = 0;
-            const std::vector<uint8_t> rgb = stmtest::PrintWindowPixels(f.window, width, height);
+            const std::vector<uint8_t> rgb = afx::testing::WindowPixels(f.window, width, height);
             RECT window{}, picture{};
             GetWindowRect(f.window, &window);
             if (HWND p = GetDlgItem(f.window, 1908); p != nullptr && IsWindowVisible(p) && !rgb.empty()) {

@@ -11,6 +11,7 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "layers/driverinstall/module_names.h"
 #include "tools/kit/PngWriter.h"
+#include "tools/kit/WindowCapture.h"
 
 #include "platform/clock.h"
 #include "platform/handles.h"
@@ -520,30 +521,9 @@ bool CaptureFromScreen(HWND window, const std::wstring& name) {
     RECT r{};
     if (!GetWindowRect(window, &r)) return false;
     const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<const uint8_t*>(bits)[y * stride + x * 3 + 2 - c];
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    const auto screen = kv::platform::UniqueWindowDC::Get(nullptr);
+    const std::vector<uint8_t> rgb = afx::testing::CopyPixels(screen.get(), r);
+    if (rgb.empty()) return false;
     const std::wstring folder = stmtest::ProgramFolder() + L"..\\screens";
     CreateDirectoryW(folder.c_str(), nullptr);
     return afx::testing::WritePng(folder + L"\\" + name + L".png", static_cast<uint32_t>(w), static_cast<uint32_t>(h), rgb);

@@ -51,4 +51,14 @@ bool WaitFor(Pred pred) {
     return false;
 }
 
+// Waits (as WaitFor does) until the search `f` finds its window and the window is visible: true
+// then, with f.window that window.
+inline bool WaitForVisible(Found& f) {
+    return WaitFor([&f] {
+        f.window = nullptr;
+        EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&f));
+        return f.window != nullptr && IsWindowVisible(f.window);
+    });
+}
+
 }  // namespace stmtest

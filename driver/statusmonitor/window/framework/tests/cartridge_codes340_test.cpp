@@ -2,6 +2,7 @@
 // code chooses the cartridge-check row of slot 2 and stands for slot 2's default code; the
 // ink-set message follows slot 2's colour code.
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
@@ -26,11 +27,9 @@ TEST(CartridgeCodes340, TheStoredCodeChoosesSlot2) {
     for (const auto& c : {std::make_pair(L"CY", L"KV34C"), std::make_pair(L"YE", L"KV34Y"), std::make_pair(L"LC", L"KV34LC"),
                           std::make_pair(L"MK", L"KV34MK"), std::make_pair(L"BL", L"KV34B")})
         WritePrivateProfileStringW(L"InkInfo", c.first, c.second, vif);
+    ASSERT_GE(stmtest::SetStatusPrinter(printer), 0);
     CBaseInfo& info = TellvaneApp().m_BaseInfo;
-    ASSERT_GE(info.SetPrinterInformation(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
-                                         printer.profile.c_str(), nullptr, nullptr),
-              0);
-    HMODULE ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE ui = stmtest::LoadUiModule();
     ASSERT_NE(ui, nullptr);
     TellvaneApp().m_hResource = ui;
     CPrnInkInfoEx ink(printer.Name(), ui);

@@ -2,6 +2,7 @@
 // and right to left): names, two-line forms, the ordering tool's lines, default and stored
 // codes, the ink-set message.
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
@@ -15,10 +16,6 @@ namespace {
 using stmtest::TellvanePrinter;
 
 const std::wstring kLrm(1, kLeftToRightMark);
-
-HMODULE LoadUi(const wchar_t* file) {
-    return LoadLibraryExW((stmtest::ProgramFolder() + file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-}
 
 class CartridgeCodes : public ::testing::Test {
 protected:
@@ -34,12 +31,9 @@ protected:
         } codes[] = {{L"YE", L"KV47Y"}, {L"LC", L"KV47LC/KV48LC"}, {L"CY", L"KV47C"},
                      {L"LM", L"KV47LM"}, {L"BK", L"KV47BK"},      {L"MA", L"KV47M"}};
         for (const auto& c : codes) WritePrivateProfileStringW(L"InkInfo", c.key, c.code, vif);
-        CBaseInfo& info = TellvaneApp().m_BaseInfo;
-        ASSERT_GE(info.SetPrinterInformation(s_printer->Name(), s_printer->driver.c_str(), L"USB001", L"KV470",
-                                             s_printer->profile.c_str(), nullptr, nullptr),
-                  0);
-        s_ltr = LoadUi(L"KV470STMUI.dll");
-        s_rtl = LoadUi(L"KV470STMUIR.dll");
+        ASSERT_GE(stmtest::SetStatusPrinter(*s_printer), 0);
+        s_ltr = stmtest::LoadUiModule(L"KV470STMUI.dll");
+        s_rtl = stmtest::LoadUiModule(L"KV470STMUIR.dll");
         ASSERT_NE(s_ltr, nullptr);
         ASSERT_NE(s_rtl, nullptr);
         TellvaneApp().m_hResource = s_ltr;
