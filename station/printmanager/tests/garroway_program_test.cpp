@@ -735,12 +735,19 @@ protected:
     }
     // One turn of the program as its timers give it: the print timer wakes the printers, then
     // the status dialog polls its printer; each is handled before the next.
+    // One turn of a window's timer, handled when this returns. Sent, not posted: a window's
+    // thread takes the messages sent to it before its posted ones, so a WM_NULL sent behind a
+    // posted WM_TIMER can come back before the timer's turn has run.
+    static void Tick(HWND window, UINT_PTR timer)
+    {
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutW(window, WM_TIMER, timer, 0, SMTO_ABORTIFHUNG, 10000, &answer);
+    }
+    // A pass of the print manager's printers (its timer 2), then a poll of the status dialog (1).
     static void Turn(HWND window, HWND status)
     {
-        ::PostMessageW(window, WM_TIMER, 2, 0);
-        Ask(window, WM_NULL);
-        ::PostMessageW(status, WM_TIMER, 1, 0);
-        Ask(status, WM_NULL);
+        Tick(window, 2);
+        Tick(status, 1);
     }
     static constexpr int kStatusTitle = 1007, kStatusMessage = 1008, kStatusPaperType = 1010, kStatusPaperWidth = 1011,
                          kStatusButton1 = 1015;
@@ -891,10 +898,7 @@ TEST_F(GarrowayPrints, AJobFolderWaitsUntilItsEndThenPrintsOnThePrinterAndGoes)
     ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2; }))
         << "the pages written so far reach the printer; " << KvPeSharedDcPageCount() << " did";
     // A few more passes of the printers: the job still waits for its end.
-    for (int pass = 0; pass < 5; ++pass) {
-        ::PostMessageW(window, WM_TIMER, 2, 0);
-        Ask(window, WM_NULL);
-    }
+    for (int pass = 0; pass < 5; ++pass) Tick(window, 2);
     EXPECT_EQ(Rows(window), 1) << "still listed";
     EXPECT_EQ(Ask(window, 0x415), 1) << "one job counted";
     EXPECT_TRUE(fs::exists(writer->JobFolder() / L"job.datRN")) << "its folder stays: " << Files(writer->JobFolder());
