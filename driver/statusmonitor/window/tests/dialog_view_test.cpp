@@ -84,9 +84,8 @@ TEST_F(Controller, EachDialogTypeShowsItsViews) {
     CStatusReply reply;
     reply.InkCount = 6;
     for (int i = 0; i < 6; ++i) reply.Ink[i] = static_cast<uint8_t>(20 + 15 * i);
-    reply.TankCount = 2;
+    reply.TankCount = 1;  // the KV470's one maintenance box, 30 % full
     reply.TankCode[0] = 30;
-    reply.TankCode[1] = 60;
     auto status = Status(&reply, 1);
     for (const auto& c : cases) {
         controller->ChangeDialogType(c.type);
