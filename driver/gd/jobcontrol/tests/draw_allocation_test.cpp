@@ -23,6 +23,7 @@
 #include "driver/gd/jobcontrol/JobWords.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/kit/accepting_drawing.h"
+#include "driver/gd/jobcontrol/kit/page_services.h"
 #include "driver/gd/jobcontrol/kit/preview_test_pages.h"
 #include "driver/gd/jobcontrol/tests/image_record_bytes.h"
 #include "tools/kit/AllocationCount.h"
@@ -210,18 +211,10 @@ std::int32_t CountedProduce(AcContext* c, const AcImage* block, std::uint8_t* pi
 // The replay's services over real page objects and the hot-folder output. The page is released
 // after its last band's walk: that is noted first (the page's release is the page's own matter),
 // and whether its correction set had a group with an engine context.
-class SheetServices : public JcReplayServices {
+class SheetServices : public JcPageServices<MemoryHotFolder, BandNotingRender> {
 public:
-    MemoryHotFolder host;
-    BandNotingRender render;
-    std::vector<std::unique_ptr<CJobPage>> pages;
     bool correctedGroup = false;
-    JcSheetPage* AllocPage(CJobCon* job, const JcPageSource& s, std::uint32_t flag, std::uint32_t cell) override
-    {
-        pages.push_back(std::make_unique<CJobPage>(job, s.data, s.dataSize, s.path, flag, &job->m_pStoreSlot[cell]));
-        return pages.back().get();
-    }
-    void ReleasePage(CJobCon*, JcSheetPage* page) override
+    void ReleasePage(CJobCon* job, JcSheetPage* page) override
     {
         for (auto& p : pages)
             if (p.get() == page) {
@@ -229,26 +222,9 @@ public:
                 const CCorrectionSet* set = p->m_pCorrection.get();
                 correctedGroup = set != nullptr && !set->m_ppGroups.empty() && set->m_ppGroups[0] &&
                                  set->m_ppGroups[0]->m_pContext != nullptr;
-                p.reset();
             }
+        JcPageServices::ReleasePage(job, page);
     }
-    void PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t table) override
-    {
-        job->PlacePage(cell, static_cast<CJobPage*>(page), table);
-    }
-    std::int32_t DsplStartDoc(CJobCon* job) override { return kv::jobcontrol::DsplStartDoc(job, host, &render); }
-    void* CreateRecordHeap(std::uint64_t) override { return this; }   // a token: the plain job keeps no heap
-    void DestroyRecordHeap(void*) override {}
-    std::uint64_t AvailablePhysicalMemory() override { return 1ull << 32; }
-    void ReadMonitorSheets(JCMonitorBlock*, std::uint32_t*) override {}
-    void WriteMonitorProgress(JCMonitorBlock*, std::uint32_t, std::uint32_t) override {}
-    std::int32_t ReadMonitorControl(JCMonitorBlock*) override { return 0; }
-    void WriteMonitorSheets(JCMonitorBlock*, const std::uint32_t*) override {}
-    void SetWriterFlags(CJobCon*, std::uint32_t, bool) override {}
-    void Sleep(std::uint32_t) override {}
-    void TraceMark(const char*, const char*) override {}
-    bool HasRedEye(CJobCon*) override { return false; }
-    void SetRedEyeReduced(CJobCon*, bool) override {}
 };
 
 // A BMP run-length coded (RLE8) picture block of w x h pixels (w < 256): every row one run of its

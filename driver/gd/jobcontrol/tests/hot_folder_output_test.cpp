@@ -4,6 +4,7 @@
 #include "driver/gd/jobcontrol/HotFolderOutput.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/Placement.h"
+#include "driver/gd/jobcontrol/kit/page_services.h"
 
 #include <gtest/gtest.h>
 
@@ -387,41 +388,19 @@ TEST(HotFolderOutput, PageTransformByOrientationFlipAndSwap)
 }
 
 // The replay's services over real page objects and the hot-folder output.
-class Services : public JcReplayServices {
+class Services : public JcPageServices<MemoryHost, ScriptedRender> {
 public:
-    MemoryHost host;
-    ScriptedRender render;
-    std::vector<std::unique_ptr<CJobPage>> pages;
     int live = 0;
     JcSheetPage* AllocPage(CJobCon* job, const JcPageSource& s, std::uint32_t flag, std::uint32_t cell) override
     {
-        pages.push_back(std::make_unique<CJobPage>(job, s.data, s.dataSize, s.path, flag, &job->m_pStoreSlot[cell]));
         ++live;
-        return pages.back().get();
+        return JcPageServices::AllocPage(job, s, flag, cell);
     }
-    void ReleasePage(CJobCon*, JcSheetPage* page) override
+    void ReleasePage(CJobCon* job, JcSheetPage* page) override
     {
-        for (auto& p : pages)
-            if (p.get() == page) p.reset();
+        JcPageServices::ReleasePage(job, page);
         --live;
     }
-    void PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t table) override
-    {
-        job->PlacePage(cell, static_cast<CJobPage*>(page), table);
-    }
-    std::int32_t DsplStartDoc(CJobCon* job) override { return kv::jobcontrol::DsplStartDoc(job, host, &render); }
-    void* CreateRecordHeap(std::uint64_t) override { return this; }
-    void DestroyRecordHeap(void*) override {}
-    std::uint64_t AvailablePhysicalMemory() override { return 1ull << 32; }
-    void ReadMonitorSheets(JCMonitorBlock*, std::uint32_t*) override {}
-    void WriteMonitorProgress(JCMonitorBlock*, std::uint32_t, std::uint32_t) override {}
-    std::int32_t ReadMonitorControl(JCMonitorBlock*) override { return 0; }
-    void WriteMonitorSheets(JCMonitorBlock*, const std::uint32_t*) override {}
-    void SetWriterFlags(CJobCon*, std::uint32_t, bool) override {}
-    void Sleep(std::uint32_t) override {}
-    void TraceMark(const char*, const char*) override {}
-    bool HasRedEye(CJobCon*) override { return false; }
-    void SetRedEyeReduced(CJobCon*, bool) override {}
 };
 
 TEST(HotFolderOutput, JobsOfOneTwoAndFourPagesPerSheetThroughTheReplay)
