@@ -1,6 +1,9 @@
 #include "tools/kit/PngWriter.h"
 
+#include <array>
 #include <cstdio>
+
+#include "tools/kit/Deflate.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,16 +13,15 @@ namespace afx::testing {
 namespace {
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+            t[n] = c;
         }
-        ready = true;
-    }
+        return t;
+    }();
     crc = ~crc;
     for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
@@ -58,27 +60,7 @@ std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height, const std::vecto
         const uint8_t* row = rgb.data() + static_cast<size_t>(y) * width * 3;
         raw.insert(raw.end(), row, row + static_cast<size_t>(width) * 3);
     }
-    // zlib stream of stored blocks.
-    std::vector<uint8_t> z = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    Put32(z, (b << 16) | a);
-    Chunk(out, "IDAT", z);
+    Chunk(out, "IDAT", ZlibDeflate(raw));
     Chunk(out, "IEND", {});
     return out;
 }

@@ -1,4 +1,4 @@
-// Writes 24-bit RGB images as PNG files (stored deflate blocks: no compression library needed).
+// Writes 24-bit RGB images as PNG files, deflated by Deflate.h (no compression library needed).
 #pragma once
 
 #include <cstdint>
