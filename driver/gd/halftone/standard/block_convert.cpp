@@ -56,6 +56,29 @@ inline void StoreFlat(std::uint32_t* words, int W, int block, const std::uint32_
   ((words[K * W + block] = ByteAt<P, K>(val)), ...);
 }
 
+#if defined(__SSE2__)
+// One plane's words of four flat blocks in one store: the byte at LUT offset kOff of each, from
+// the four values' bytes transposed (`low` bytes 0 to 3 of each block, `high` 4 to 7).
+template <int kOff>
+inline void StorePlane4(std::uint32_t* to, __m128i low, __m128i high, __m128i zero) {
+  const __m128i bytes = _mm_srli_si128(kOff < 4 ? low : high, 4 * (kOff & 3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+
+// StoreFlat of four consecutive flat blocks of a two-word entry (values as 64-bit words, word 1
+// high): the same words, a plane at a time.
+template <int P, std::size_t... K>
+inline void StoreFlat4(std::uint32_t* words, int W, int block, const std::uint64_t* v, std::index_sequence<K...>) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i v01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+  const __m128i v23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2));
+  const __m128i a = _mm_unpacklo_epi8(v01, v23);  // blocks 0 and 2, byte by byte
+  const __m128i b = _mm_unpackhi_epi8(v01, v23);  // blocks 1 and 3
+  const __m128i low = _mm_unpacklo_epi8(a, b), high = _mm_unpackhi_epi8(a, b);
+  (StorePlane4<Layout<P>::kOff[K]>(words + K * W + block, low, high, zero), ...);
+}
+#endif
+
 inline int Dist(int a, int b) { return a > b ? a - b : b - a; }
 
 inline std::uint32_t Complement(std::uint32_t f) { return f < 128 ? f + 128 : f - 128; }
@@ -361,7 +384,16 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
       walk.Next();
       x = NoiseStep(x);
     }
-    // Second pass: the values and their words.
+    // Second pass: the values and their words. The paired form's flat values of two-word
+    // entries are kept and stored after the pass, four blocks a plane store where four flat
+    // blocks follow each other.
+#if defined(__SSE2__)
+    constexpr bool kGroupFlat = kPairs && kWords == 2;
+#else
+    constexpr bool kGroupFlat = false;
+#endif
+    std::uint64_t flatValues[kGroupFlat ? kPlannedBlocks : 1];
+    std::uint64_t flatMask = 0;   // the plan's flat entries
     for (int k = 0; k < n; ++k) {
       const BlockPlan& b = plan[k];
       const int block = firstBlock + k;
@@ -387,6 +419,13 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
           const std::uint64_t v = ByteMean64(Words64(lut + b.entry1), Words64(lut + b.entry2), b22);
           const std::uint64_t smooth = 0ull - static_cast<std::uint64_t>(near);
           prev64 = (ByteMean64(v, prev64, b20) & smooth) | (v & ~smooth);
+          if constexpr (kGroupFlat) {
+            flatValues[k] = prev64;
+            flatMask |= 1ull << k;
+            prevFlat = true;
+            bits.AfterBlock(block);
+            continue;
+          }
           val[0] = static_cast<std::uint32_t>(prev64);
           val[1] = static_cast<std::uint32_t>(prev64 >> 32);
         } else {
@@ -402,6 +441,22 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
       }
       bits.AfterBlock(block);
     }
+#if defined(__SSE2__)
+    if constexpr (kGroupFlat) {
+      for (int k = 0; k < n; k += 4) {
+        if (((flatMask >> k) & 15u) == 15u) {
+          StoreFlat4<P>(words, W, firstBlock + k, flatValues + k, std::make_index_sequence<P>());
+          continue;
+        }
+        for (int j = k; j < k + 4 && j < n; ++j)
+          if ((flatMask >> j) & 1u) {
+            const std::uint32_t val[2] = {static_cast<std::uint32_t>(flatValues[j]),
+                                          static_cast<std::uint32_t>(flatValues[j] >> 32)};
+            StoreFlat<P>(words, W, firstBlock + j, val, std::make_index_sequence<P>());
+          }
+      }
+    }
+#endif
   }
   bits.Finish(LastBlock(start, end));
   *seed = x;
@@ -565,7 +620,11 @@ template void ZamhConvertBlocks<10>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCu
                                     const ZamhColorTable*, int, int);
 template void ZamhConvertBlocksEachBlock<4>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
                                             const ZamhScalePattern&, const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksEachBlock<5>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
+                                            const ZamhScalePattern&, const ZamhColorTable*, int, int);
 template void ZamhConvertBlocksEachBlock<6>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
+                                            const ZamhScalePattern&, const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksEachBlock<8>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
                                             const ZamhScalePattern&, const ZamhColorTable*, int, int);
 template void ZamhConvertBlocksEachBlock<10>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&,
                                              const ZamhScalePattern&, const ZamhColorTable*, int, int);

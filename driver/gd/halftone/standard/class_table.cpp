@@ -127,6 +127,10 @@ int ZamhClassTable(ZamhClassRecord* rec, const MatrixView& m, const LevelView& l
     }
     words[0] = 0;
     for (int k = 0; k < changes; ++k) words[k + 1] = CodeWord(config[k], ranks, comps);
+    if (rec->levelCodes) {
+      std::uint16_t* codes = rec->levelCodes + 256 * c;
+      for (int v = 0; v < 256; ++v) codes[v] = static_cast<std::uint16_t>(words[map[v]]);
+    }
   }
   rec->cellsAcross = m.cellsAcross;
   rec->cellsDown = m.cellsDown;
@@ -182,6 +186,12 @@ int ZamhBuildClassTables(ZamhScreener* sc, const ScreenerSource& src, Arena& are
     if (!rec->classMap) return status;
     rec->codeWords = arena.AllocateArray<std::uint32_t>(cells * rec->classMax, status);
     if (!rec->codeWords) return status;
+    // The 2-bit kernel's table (three components: the code word's 16 bits are all it has).
+    rec->levelCodes = nullptr;
+    if (lv.components == 3) {
+      rec->levelCodes = arena.AllocateArray<std::uint16_t>(cells * 256, status);
+      if (!rec->levelCodes) return status;
+    }
     if (ZamhClassTable(rec, m, lv) != 0) return kMissing;
   }
   for (int p = 0; p < src.planes; ++p) {

@@ -45,6 +45,10 @@ struct ZamhClassRecord {
   std::int32_t cellHeight;
   std::int32_t horizontalShift;
   std::int32_t verticalShift;
+  // The low 16 bits of the code word of every cell and level (cells x 256), the class map and
+  // the code words in one look-up: what the 2-bit kernel reads. Null where not built (the
+  // kernel then reads the two tables).
+  std::uint16_t* levelCodes;
 };
 
 using ZamhKernel = int (*)(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* extraA, std::uint8_t* extraB,

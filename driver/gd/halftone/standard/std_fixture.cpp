@@ -128,6 +128,11 @@ void MakeClassRecord(int width, int height, std::uint32_t verticalShift, int com
   out.rec.classMap = out.map.data();
   out.rec.codeWords = out.codes.data();
   out.rec.classMax = classMax;
+  // The 2-bit kernel's table of both, as the screener builds it for three components.
+  if (components == 3) {
+    out.levelCodes.assign(cells * 256, 0);
+    out.rec.levelCodes = out.levelCodes.data();
+  }
   out.status = ZamhClassTable(&out.rec, m, lv);
 }
 

@@ -99,6 +99,7 @@ void MakeLevels(int components, std::vector<std::uint32_t>& levels, LevelView& v
 struct ClassRecordFixture {
   std::vector<std::uint8_t> map;
   std::vector<std::uint32_t> codes;
+  std::vector<std::uint16_t> levelCodes;   // three components: the 2-bit kernel's table
   ZamhClassRecord rec{};
   int status = 0;
 };

@@ -28,16 +28,14 @@ struct ClampedLevels {
   }
 };
 
-// Code word of a unit of the cell whose class-map and code-word rows are given: built of
-// the words of its two pairs, by `Merge` (both pairs uniform: one level a pair, kMaskW1 keeps
-// the first pair's pixels) or `Pick` (pixel by pixel). Pixel k: 0..3 line A columns, 4..7
-// line B columns; n1 and n3 are the two pairs' noise bytes.
-template <std::uint32_t kMaskW1, typename Levels, typename PixelMask>
-[[gnu::always_inline]] inline std::uint32_t UnitCode(Levels level, const std::uint8_t* mapRow,
-                                                     const std::uint32_t* codeRow, std::uint32_t w0,
-                                                     std::uint32_t w1, std::uint32_t flags, std::uint32_t n1,
-                                                     std::uint32_t n3, PixelMask pixelMask) {
-  const auto word = [&](std::uint32_t lv) { return codeRow[mapRow[lv]]; };
+// Code word of a unit of the cell whose words `word(level)` gives: built of the words of its
+// two pairs, by `Merge` (both pairs uniform: one level a pair, kMaskW1 keeps the first pair's
+// pixels) or `Pick` (pixel by pixel). Pixel k: 0..3 line A columns, 4..7 line B columns; n1 and
+// n3 are the two pairs' noise bytes.
+template <std::uint32_t kMaskW1, typename Levels, typename Word, typename PixelMask>
+[[gnu::always_inline]] inline std::uint32_t UnitCode(Levels level, Word word, std::uint32_t w0, std::uint32_t w1,
+                                                     std::uint32_t flags, std::uint32_t n1, std::uint32_t n3,
+                                                     PixelMask pixelMask) {
   if ((flags & 3u) == 0) {
     const std::uint32_t W1 = word(level(w0 & 255u, n1));
     const std::uint32_t W2 = word(level(w1 & 255u, n3));
@@ -126,7 +124,8 @@ struct UnitWalker {
     const std::uint32_t n1 = (x * 17u - 1u) >> 24;
     const std::uint32_t n3 = (x * 4913u - 307u) >> 24;
     x = x * 83521u - 5220u;
-    const std::uint32_t code = UnitCode<kMaskW1>(CurveLevels{curve}, mapRow, codeRow, w0, w1, flags, n1, n3, pixelMask);
+    const std::uint32_t code = UnitCode<kMaskW1>(
+        CurveLevels{curve}, [this](std::uint32_t lv) { return Word(lv); }, w0, w1, flags, n1, n3, pixelMask);
     NextCell();
     return code;
   }
@@ -185,26 +184,62 @@ inline void UnitNoise(std::uint32_t& x, std::uint32_t& n1, std::uint32_t& n3) {
   x = x * 83521u - 5220u;
 }
 
-// The walk of UnitWalker a stretch at a time: the stretch's loop steps the two row pointers by
+// The same walk as two chains of every other unit: `x` is the unit's, `next` the next unit's,
+// and the unit after that is x moved on two units at once, so that one multiply and one add
+// lie on each chain per two units (the one chain of UnitNoise held the loop to their latency).
+struct PairedNoise {
+  static constexpr std::uint32_t kA2 = 83521u * 83521u, kC2 = 0u - 5220u * 83521u - 5220u;
+  std::uint32_t x, next;
+  explicit PairedNoise(std::uint32_t seed) : x(seed), next(seed * 83521u - 5220u) {}
+  void Unit(std::uint32_t& n1, std::uint32_t& n3) {
+    n1 = (x * 17u - 1u) >> 24;
+    n3 = (x * 4913u - 307u) >> 24;
+    const std::uint32_t after = x * kA2 + kC2;
+    x = next;
+    next = after;
+  }
+};
+
+// The words of a cell of the walk by level: through the class map and the code words, or from
+// the record's table of both (`levelCodes`, the low 16 bits). Next() moves to the next cell.
+struct MapCells {
+  const std::uint8_t* mapRow;
+  const std::uint32_t* codeRow;
+  int M;
+  MapCells(const ZamhClassRecord* r, int c)
+      : mapRow(r->classMap + static_cast<std::size_t>(c) * 256),
+        codeRow(r->codeWords + static_cast<std::size_t>(c) * r->classMax), M(r->classMax) {}
+  std::uint32_t operator()(std::uint32_t level) const { return codeRow[mapRow[level]]; }
+  void Next() {
+    mapRow += 256;
+    codeRow += M;
+  }
+};
+struct LevelCells {
+  const std::uint16_t* row;
+  LevelCells(const ZamhClassRecord* r, int c) : row(r->levelCodes + static_cast<std::size_t>(c) * 256) {}
+  std::uint32_t operator()(std::uint32_t level) const { return row[level]; }
+  void Next() { row += 256; }
+};
+
+// The walk of UnitWalker a stretch at a time: the stretch's loop steps the cell's rows by
 // constants and carries nothing else of the walk. The levels come from the clamped copy of the
-// curve, and the units of a pair-bit word with no pair pixel by pixel (nearly all of a
+// curve, the noise from two chains (PairedNoise), and the units of a pair-bit word with no pair pixel by pixel (nearly all of a
 // photograph) go through a loop that tests no pair bits. `store(u, code)` takes each unit's
 // code word.
-template <std::uint32_t kMaskW1, typename PixelMask, typename Store>
+template <std::uint32_t kMaskW1, typename PixelMask, typename Cells = MapCells, typename Store>
 [[gnu::always_inline]] inline void WalkStretches(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* curve,
                                                  const std::uint32_t* words, const std::uint32_t* bits, int phase,
                                                  int U, Store store) {
-  std::uint32_t x = DrawSeed(noise);
+  PairedNoise x(DrawSeed(noise));
   std::int32_t clamped[256];
   for (int v = 0; v < 256; ++v) clamped[v] = std::min(curve[v], 65280);
   const ClampedLevels level{clamped};
   StretchWalk walk(r, phase);
-  const int M = walk.M;
   int u = 0;
   while (u < U) {
     const int run = walk.Run(U - u);
-    const std::uint8_t* mapRow = r->classMap + static_cast<std::size_t>(walk.c) * 256;
-    const std::uint32_t* codeRow = r->codeWords + static_cast<std::size_t>(walk.c) * M;
+    Cells cell(r, walk.c);
     const int stop = u + run;
     while (u < stop) {
       // Up to the end of the stretch or of the pair-bit word.
@@ -214,20 +249,18 @@ template <std::uint32_t kMaskW1, typename PixelMask, typename Store>
       if ((g & used) == 0) {
         for (; u < part; ++u) {
           std::uint32_t n1, n3;
-          UnitNoise(x, n1, n3);
-          const std::uint32_t W1 = codeRow[mapRow[level(words[2 * u] & 255u, n1)]];
-          const std::uint32_t W2 = codeRow[mapRow[level(words[2 * u + 1] & 255u, n3)]];
+          x.Unit(n1, n3);
+          const std::uint32_t W1 = cell(level(words[2 * u] & 255u, n1));
+          const std::uint32_t W2 = cell(level(words[2 * u + 1] & 255u, n3));
           store(u, (W1 & kMaskW1) | (W2 & ~kMaskW1));
-          mapRow += 256;
-          codeRow += M;
+          cell.Next();
         }
       } else {
         for (; u < part; ++u, g >>= 2) {
           std::uint32_t n1, n3;
-          UnitNoise(x, n1, n3);
-          store(u, UnitCode<kMaskW1>(level, mapRow, codeRow, words[2 * u], words[2 * u + 1], g, n1, n3, PixelMask()));
-          mapRow += 256;
-          codeRow += M;
+          x.Unit(n1, n3);
+          store(u, UnitCode<kMaskW1>(level, cell, words[2 * u], words[2 * u + 1], g, n1, n3, PixelMask()));
+          cell.Next();
         }
       }
     }
@@ -312,11 +345,15 @@ int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::u
     DrawSeed(noise);  // as the unit-by-unit form, which draws the seed before it checks
     return 1;
   }
-  WalkStretches<0xF0F0u, TwoBitPixels>(noise, rec, curve, words, bits, phase, (end + 3) / 4,
-                                       [&](int u, std::uint32_t code) {
-                                         outA[u] = static_cast<std::uint8_t>(code >> 8);
-                                         outB[u] = static_cast<std::uint8_t>(code);
-                                       });
+  const auto store = [&](int u, std::uint32_t code) {
+    outA[u] = static_cast<std::uint8_t>(code >> 8);
+    outB[u] = static_cast<std::uint8_t>(code);
+  };
+  // Only the code words' low 16 bits make the 2-bit form's bytes.
+  if (rec->levelCodes)
+    WalkStretches<0xF0F0u, TwoBitPixels, LevelCells>(noise, rec, curve, words, bits, phase, (end + 3) / 4, store);
+  else
+    WalkStretches<0xF0F0u, TwoBitPixels>(noise, rec, curve, words, bits, phase, (end + 3) / 4, store);
   return 0;
 }
 

@@ -189,7 +189,8 @@ TEST(BlockConverter, FlatBlocksAverageWithTheirFlatPredecessor) {
 }
 
 // Scale code 0's blocks planned two at a time give what the block-by-block form gives, word for
-// word: 1, 2 and 3 LUT words an entry, both phases of the offset pairs (starts 0 and 2 mod 4),
+// word: 1, 2 and 3 LUT words an entry (two words: 5, 6 and 8 planes, whose flat words are
+// stored four blocks at a time, every byte of the entry read by one of them), both phases of the offset pairs (starts 0 and 2 mod 4),
 // runs over the plan's 64-block stretches and odd block counts, on a page with smooth stretches
 // (flat, smoothed), grain and edges (detailed) and a LUT where every node and offset counts.
 template <int P>
@@ -259,7 +260,9 @@ void ExpectPairsMatchEachBlock() {
 
 TEST(BlockConverter, PairedPlanOfScaleZeroMatchesTheBlockByBlockPlan) {
   ExpectPairsMatchEachBlock<4>();
+  ExpectPairsMatchEachBlock<5>();
   ExpectPairsMatchEachBlock<6>();
+  ExpectPairsMatchEachBlock<8>();
   ExpectPairsMatchEachBlock<10>();
 }
 

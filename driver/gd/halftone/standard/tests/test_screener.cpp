@@ -366,22 +366,47 @@ TEST(Kernel, PairFormSplitsOwnAndExtraOutputs) {
   EXPECT_EQ(ZamhThreshold2Pair(a, b, xa, nullptr, nullptr, &r.rec, curve.data(), words, bits, 0, 4), 1);
 }
 
+// The table of level codes the 2-bit kernel reads is each cell's class word of the level, cut
+// to its 16 bits, for every cell and level (a matrix of several cell rows, a shifted one).
+TEST(ClassTable, LevelCodesAreTheClassWordsOfEachLevel) {
+  for (const std::uint32_t shift : {0u, 6u}) {
+    ClassRecordFixture cells;
+    MakeClassRecord(32, 16, shift, 3, 99u + shift, cells);
+    ASSERT_EQ(cells.status, 0);
+    ASSERT_NE(cells.rec.levelCodes, nullptr);
+    const int count = cells.rec.cellsAcross * cells.rec.cellsDown;
+    int differing = 0;
+    for (int c = 0; c < count; ++c)
+      for (int v = 0; v < 256; ++v) {
+        const std::uint32_t word =
+            cells.codes[static_cast<std::size_t>(c) * cells.rec.classMax + cells.map[256 * c + v]];
+        if (cells.rec.levelCodes[256 * c + v] != (word & 0xFFFFu)) ++differing;
+      }
+    EXPECT_EQ(differing, 0) << "shift " << shift;
+  }
+}
+
 // The kernels the engine runs walk the cells a stretch at a time; each gives the bytes and the
 // noise state of its unit-by-unit form on every matrix walk (no shift, a shift inside the
 // matrix, one past it), every start cell, widths around the unit, the pair-bit word and the
-// matrix's width, and lines of flat, mixed and detailed units.
+// matrix's width, and lines of flat, mixed and detailed units. The 2-bit kernel reads the
+// record's table of level codes where it has one (three components, as the screener builds
+// it), else the class map and the code words (also those of a six-component record, whose
+// words have the high 16 bits too): both roads are held to the reference.
 TEST(Kernel, StretchWalkMatchesTheUnitByUnitWalk) {
   struct Form {
     const char* name;
     ZamhKernel fast, reference;
     int components;
-    bool pair, oneBit;
+    bool pair, oneBit, withoutLevelCodes;
   };
   const Form forms[] = {
-      {"1-bit", ZamhThreshold1, ZamhThreshold1EachUnit, 1, false, true},
-      {"2-bit", ZamhThreshold2, ZamhThreshold2EachUnit, 3, false, false},
-      {"pair 5", ZamhThreshold2Pair, ZamhThreshold2PairEachUnit, 5, true, false},
-      {"pair 6", ZamhThreshold2Pair, ZamhThreshold2PairEachUnit, 6, true, false},
+      {"1-bit", ZamhThreshold1, ZamhThreshold1EachUnit, 1, false, true, false},
+      {"2-bit", ZamhThreshold2, ZamhThreshold2EachUnit, 3, false, false, false},
+      {"2-bit, class map", ZamhThreshold2, ZamhThreshold2EachUnit, 3, false, false, true},
+      {"2-bit, six components", ZamhThreshold2, ZamhThreshold2EachUnit, 6, false, false, false},
+      {"pair 5", ZamhThreshold2Pair, ZamhThreshold2PairEachUnit, 5, true, false, false},
+      {"pair 6", ZamhThreshold2Pair, ZamhThreshold2PairEachUnit, 6, true, false, false},
   };
   struct Walk {
     int width, height;
@@ -398,6 +423,8 @@ TEST(Kernel, StretchWalkMatchesTheUnitByUnitWalk) {
       ClassRecordFixture cells;
       MakeClassRecord(w.width, w.height, w.verticalShift, f.components, 4242u + w.width, cells);
       ASSERT_EQ(cells.status, 0) << f.name;
+      ASSERT_EQ(cells.rec.levelCodes != nullptr, f.components == 3) << f.name;
+      if (f.withoutLevelCodes) cells.rec.levelCodes = nullptr;
       const int A = cells.rec.cellsAcross, AD = A * cells.rec.cellsDown;
       const int ends[] = {1, 3, 4, 7, 29, 32, 36, 63, 64, 65, 4 * A - 1, 4 * A, 4 * A + 2, 257, 1001};
       for (int detailed : {0, 30, 100})
