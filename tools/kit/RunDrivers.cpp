@@ -38,12 +38,6 @@ bool DeleteQueue(const std::wstring& queue)
     return DeletePrinter(printer.get()) != FALSE;
 }
 
-bool IsInstalled(const std::wstring& driver, const wchar_t* environment)
-{
-    const std::vector<std::wstring> drivers = InstalledDrivers(environment);
-    return std::find(drivers.begin(), drivers.end(), driver) != drivers.end();
-}
-
 }  // namespace
 
 std::vector<std::wstring> InstalledDrivers(const wchar_t* environment)
@@ -58,6 +52,12 @@ std::vector<std::wstring> InstalledDrivers(const wchar_t* environment)
     for (DWORD i = 0; i < count; ++i)
         if (drivers[i].pName != nullptr) names.emplace_back(drivers[i].pName);
     return names;
+}
+
+bool DriverInstalled(const std::wstring& name, const wchar_t* environment)
+{
+    const std::vector<std::wstring> drivers = InstalledDrivers(environment);
+    return std::find(drivers.begin(), drivers.end(), name) != drivers.end();
 }
 
 bool ProcessRuns(DWORD pid)
@@ -102,7 +102,7 @@ bool RunDriver::Delete()
         DeletePrinterDriverW(nullptr, const_cast<LPWSTR>(environment), const_cast<LPWSTR>(m_name.c_str()));
         m_done = true;
     }
-    return !IsInstalled(m_name, environment);
+    return !DriverInstalled(m_name, environment);
 }
 
 }  // namespace kv::kit

@@ -15,6 +15,9 @@ namespace kv::kit {
 // null: this program's own); empty when they cannot be listed.
 std::vector<std::wstring> InstalledDrivers(const wchar_t* environment = nullptr);
 
+// Whether driver `name` of `environment` (null: this program's) is in the prefix's driver list.
+bool DriverInstalled(const std::wstring& name, const wchar_t* environment = nullptr);
+
 // Whether a process of that id runs in the prefix.
 bool ProcessRuns(DWORD pid);
 

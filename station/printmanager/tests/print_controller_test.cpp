@@ -46,12 +46,6 @@ const std::wstring kDriver = sdktest::kKv470StandardDriver;
 const std::wstring kDriverExBase = L"KV470 PM EX";
 const std::wstring kDriverEx = kv::kit::RunDriverName(kDriverExBase);
 
-bool DriverInstalled(const std::wstring& name)
-{
-    const std::vector<std::wstring> drivers = kv::kit::InstalledDrivers();
-    return std::find(drivers.begin(), drivers.end(), name) != drivers.end();
-}
-
 bool QueueExists(const std::wstring& name)
 {
     kv::platform::UniquePrinter printer;
@@ -95,7 +89,7 @@ protected:
     {
         s_queues.clear();
         s_driverEx.reset();
-        EXPECT_FALSE(DriverInstalled(kDriverEx)) << "the edition-B queues' driver is deleted at the end";
+        EXPECT_FALSE(kv::kit::DriverInstalled(kDriverEx)) << "the edition-B queues' driver is deleted at the end";
         s_other.reset();
         s_driver.reset();  // its queue, then the driver
     }
@@ -621,15 +615,15 @@ TEST(EditionBDriver, AnEndedRunsDriverAndItsQueueGoWhenTheNextRunStarts)
         kv::kit::RunDriver ours(kDriverEx);
         kv470emu::EmuQueue going(Queue(L"ex going"), L"", kDriverEx);
         ASSERT_TRUE(going.Ok()) << Narrow(going.Error());
-        ASSERT_TRUE(DriverInstalled(left));
+        ASSERT_TRUE(kv::kit::DriverInstalled(left));
         EXPECT_EQ(kv::kit::DeleteDriversOfEndedRuns(kDriverExBase), std::vector<std::wstring>{left});
-        EXPECT_FALSE(DriverInstalled(left)) << Narrow(left);
+        EXPECT_FALSE(kv::kit::DriverInstalled(left)) << Narrow(left);
         EXPECT_FALSE(QueueExists(leftQueue)) << "the ended run's queue on it";
-        EXPECT_TRUE(DriverInstalled(kDriverEx)) << "this run's driver stays while it runs";
+        EXPECT_TRUE(kv::kit::DriverInstalled(kDriverEx)) << "this run's driver stays while it runs";
         EXPECT_TRUE(QueueExists(Queue(L"ex going")));
         EXPECT_FALSE(ours.Delete()) << "kept while its queue is there";
     }
-    EXPECT_FALSE(DriverInstalled(kDriverEx)) << "deleted after its queue, at the end";
+    EXPECT_FALSE(kv::kit::DriverInstalled(kDriverEx)) << "deleted after its queue, at the end";
     EXPECT_FALSE(QueueExists(leftQueue));
 }
 
