@@ -13,6 +13,7 @@
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -257,13 +258,17 @@ std::wstring X86PrintManager()
     return !ec && fs::exists(found, ec) ? found.wstring() : std::wstring();
 }
 
-bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run, const Say& say, std::string* error)
+namespace {
+
+// The step over its queues, installation and printer; they are gone when it returns.
+bool PrintThroughQueues(const std::wstring& program, const std::wstring& driverEx, PrintManagerRun& run, const Say& say,
+                        std::string* error)
 {
     run.program = program;
     const std::wstring pid = std::to_wstring(GetCurrentProcessId());
     // The standard queue's driver by its own name: the print manager names that driver in the
     // DEVMODE it converts, and the driver takes a DEVMODE as its own only when it names it.
-    const std::wstring driverStd = kStandardDriver, driverEx = L"KV470 demo PM EX " + pid;
+    const std::wstring driverStd = kStandardDriver;
     run.standardQueue = L"KV470 demo pm std " + pid;
     run.editionBQueue = L"KV470 demo pm ex " + pid;
     const std::wstring link = L"kvdemo-pm-" + pid;
@@ -441,6 +446,32 @@ bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run,
         *error = "the print manager did not print the job folder and clear it";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run, const Say& say, std::string* error)
+{
+    // The edition-B queue's driver is named for this run. One an earlier run left (it was stopped
+    // before its end) goes first, with the queue on it.
+    const std::wstring base = L"KV470 demo PM EX";
+    for (const wchar_t* environment : {static_cast<const wchar_t*>(nullptr), kX86})
+        for (const std::wstring& name : kv::kit::DeleteDriversOfEndedRuns(base, environment))
+            say("the driver \"" + Narrow(name) + "\" an ended run left deleted");
+    kv::kit::RunDriver driverEx(kv::kit::RunDriverName(base)), driverExX86(kv::kit::RunDriverName(base), kX86);
+    run.editionBDriver = driverEx.Name();
+    const bool printed = PrintThroughQueues(program, driverEx.Name(), run, say, error);
+    // The queues have gone: their driver goes for both architectures, as the prefix's driver list
+    // shows.
+    const bool deleted = driverEx.Delete();
+    run.editionBDriverDeleted = driverExX86.Delete() && deleted;
+    if (!printed) return false;
+    if (!run.editionBDriverDeleted) {
+        *error = "the edition-B queue's driver \"" + Narrow(run.editionBDriver) + "\" is still installed";
+        return false;
+    }
+    say("the queues deleted, then their driver \"" + Narrow(run.editionBDriver) + "\" for x64 and x86");
     return true;
 }
 

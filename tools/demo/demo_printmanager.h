@@ -25,6 +25,8 @@ struct PrintManagerRun {
     int rowsAfter = -1;
     long countedAfter = -1;
     long exitCode = -1;
+    std::wstring editionBDriver;        // the edition-B queue's driver, named for the run
+    bool editionBDriverDeleted = false; // deleted for both architectures after the queues
 };
 
 // The x86 Garroway.exe of this build tree (..\..\x86\bin\ from the x64 program), empty when the
@@ -35,7 +37,8 @@ std::wstring X86PrintManager();
 // architectures, starts the print manager on the emulated platform's free clock over an
 // installation of its own, writes a two-page job folder into its hot folder as the edition-B
 // driver does (the end marker last), and reads back what the printer received. The queues, the
-// installation and the control folder go at the end, also after a failure.
+// edition-B queue's driver, the installation and the control folder go at the end, also after a
+// failure; a driver an earlier run left goes at the start.
 bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run, const Say& say, std::string* error);
 
 }  // namespace kvdemo

@@ -13,6 +13,7 @@
 
 #include "driver/gd/jobcontrol/JobBlock.h"
 #include "driver/gd/jobcontrol/JobObjects.h"
+#include "driver/gd/jobcontrol/KeptPicture.h"
 #include "driver/gd/jobcontrol/ModuleKeys.h"
 #include "driver/gd/jobcontrol/RecordObjects.h"
 #include "driver/gd/jobcontrol/SheetPasses.h"
@@ -91,6 +92,8 @@ struct CJobCon {
     CDateStamp* m_pDateStamp = nullptr;           // the date stamp's picture and record
     JcRecordContext m_recordState;
     JcPassMemory m_passMemory;                    // the sheet passes' records, kept from band to band
+    JcKeptPicture m_stampPicture;                 // the stamp, built when its description or page changes
+    JcKeptPicture m_datePicture;                  // the date stamp, built when its record changes
     // Per-image correction: the red-eye binding (null: none), the engine's entry points (null:
     // the engine linked into the module) and the reader of the driver-information file that
     // finds the correction parameter resources (empty: none are found).

@@ -3,9 +3,12 @@
 #include "driver/gd/jobcontrol/SheetPasses.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 
 #include "driver/gd/jobcontrol/JobPage.h"
+#include "driver/gd/jobcontrol/KeptPicture.h"
 #include "driver/gd/jobcontrol/Placement.h"
 #include "driver/gd/jobcontrol/RecordStore.h"
 #include "driver/gd/jobcontrol/DateStamp.h"
@@ -32,17 +35,6 @@ std::uint32_t TileSide(std::uint32_t tiles)
     while ((k + 1) * (k + 1) <= tiles) ++k;
     return k;
 }
-
-// A picture the passes draw (the stamp, the date stamp) is drawn as it is: while its image object
-// is made, prepared and drawn the page's correction set is out of the record context, so the
-// object, which lives for this one draw, never joins the set (which ran before the first band;
-// chained into it, the object would be gone when the next band's picture joins).
-struct OutsideCorrection {
-    JcRecordContext& context;
-    CCorrectionSet* set = context.correction;
-    explicit OutsideCorrection(JcRecordContext& c) : context(c) { context.correction = nullptr; }
-    ~OutsideCorrection() { context.correction = set; }
-};
 
 // Restores a page's target rectangle (and sheet offset) when the scope ends.
 struct TargetKeeper {
@@ -197,35 +189,44 @@ std::int32_t CJobPage::DrawStamp(JcDrawEntries& out)
 {
     CJobCon& job = *m_pJob;
     if (OpenStore() == 0 || m_ppStore == nullptr || *m_ppStore == nullptr || (*m_ppStore)->Header() == nullptr) return 0;
-    const JcStampDescription d = JcReadStampDescription((*m_ppStore)->Header());
-    if (d.scale == 0) return 1;
+    const std::uint8_t* header = (*m_ppStore)->Header();
+    const JcStampPresence presence = JcReadStampPresence(header);
+    if (!presence.scaled) return 1;
     std::int32_t result = 1;
-    if (d.suppressed == 0) {
-        const bool resource = (d.flags & kStampResource) != 0;
-        std::optional<std::vector<std::uint8_t>> file;
-        if (job.m_pStampFiles != nullptr) file = resource ? job.m_pStampFiles->Resource(d.resource) : job.m_pStampFiles->Read(d.path);
+    if (!presence.suppressed) {
+        // The picture is made of the description, the page's size and kind and the picture files:
+        // built on the first band that draws it, kept in the job and drawn whole band after band
+        // while those stay the same.
         const JCJobBlock& b = job.m_block;
-        std::optional<std::vector<std::uint8_t>> record;
-        if (file) record = JcStampRecord(file->data(), file->size(), resource, d, b.m_nPageWidth, b.m_nPageHeight, b.m_wMediaMode == 3);
-        if (!record) {
-            if (!resource) job.m_words.m_dwErrorFlags |= kErrorOpenSegment;   // an unreadable picture file
-            return 0;
+        const bool roll = b.m_wMediaMode == 3;
+        std::array<std::uint8_t, kStampDescriptionSize + 2 * sizeof(std::uint32_t) + 1 + sizeof(void*)> key{};
+        std::uint8_t* k = key.data();
+        std::memcpy(k, header + kHeaderStamp, kStampDescriptionSize);
+        k += kStampDescriptionSize;
+        for (std::uint32_t v : {b.m_nPageWidth, b.m_nPageHeight}) {
+            std::memcpy(k, &v, sizeof v);
+            k += sizeof v;
         }
-        // Drawn through an image record object over a store of its own, not band by band.
-        std::vector<std::uint8_t> block(kPageHeaderSize);
-        block.insert(block.end(), record->begin(), record->end());
-        CRecordStore store(&job.m_words, nullptr);
-        store.SetMemory(block.data(), static_cast<std::uint32_t>(record->size()));
-        CRecordStore* slot = &store;
-        const std::uint32_t saved = job.m_words.m_dwRunFlags;
-        job.m_words.m_dwRunFlags &= ~kRunBanded;
-        OutsideCorrection outside(job.m_recordState);
-        if (std::unique_ptr<CRecord> image = CreateRecord(&job.m_recordState, &slot, 0)) {
-            if (image->Prepare() == 0 || image->Draw(out) == 0) result = 0;
-        } else {
-            result = 0;
+        *k++ = roll ? 1 : 0;
+        const JcStampFiles* files = job.m_pStampFiles;
+        std::memcpy(k, &files, sizeof files);
+        JcKeptPicture& picture = job.m_stampPicture;
+        if (!picture.Holds(&job.m_recordState, key.data(), key.size())) {
+            const JcStampDescription d = JcReadStampDescription(header);
+            const bool resource = (d.flags & kStampResource) != 0;
+            std::optional<std::vector<std::uint8_t>> file;
+            if (job.m_pStampFiles != nullptr)
+                file = resource ? job.m_pStampFiles->Resource(d.resource) : job.m_pStampFiles->Read(d.path);
+            std::optional<std::vector<std::uint8_t>> record;
+            if (file) record = JcStampRecord(file->data(), file->size(), resource, d, b.m_nPageWidth, b.m_nPageHeight, roll);
+            if (!record) {
+                picture.Clear();   // tried again on the next band
+                if (!resource) job.m_words.m_dwErrorFlags |= kErrorOpenSegment;   // an unreadable picture file
+                return 0;
+            }
+            picture.Build(&job.m_recordState, key.data(), key.size(), record->data(), record->size());
         }
-        job.m_words.m_dwRunFlags = (job.m_words.m_dwRunFlags & ~kRunBanded) | (saved & kRunBanded);
+        result = picture.Draw(out);
     }
     if (job.m_block.m_wLayoutFlags & kLayoutWatermarkOnce) job.m_words.m_dwRunFlags &= ~kRunWatermark;
     return result;
@@ -305,19 +306,11 @@ std::int32_t CJobPage::DrawDateStamp(JcDrawEntries& out)
     }
     TargetKeeper keep{*this};
     SetDateStampArea(out);
-    std::vector<std::uint8_t> block(kPageHeaderSize);
-    block.insert(block.end(), record->begin(), record->end());
-    CRecordStore store(&job.m_words, nullptr);
-    store.SetMemory(block.data(), static_cast<std::uint32_t>(record->size()));
-    CRecordStore* slot = &store;
-    const std::uint32_t saved = job.m_words.m_dwRunFlags;
-    job.m_words.m_dwRunFlags &= ~kRunBanded;
-    OutsideCorrection outside(job.m_recordState);
-    if (std::unique_ptr<CRecord> image = CreateRecord(&job.m_recordState, &slot, 0)) {
-        image->Prepare();
-        image->Draw(out);
-    }
-    job.m_words.m_dwRunFlags = (job.m_words.m_dwRunFlags & ~kRunBanded) | (saved & kRunBanded);
+    // The record's picture, kept in the job while the record stays the same (a page's position).
+    JcKeptPicture& picture = job.m_datePicture;
+    if (!picture.Holds(&job.m_recordState, record->data(), record->size()))
+        picture.Build(&job.m_recordState, record->data(), record->size(), record->data(), record->size());
+    picture.Draw(out);
     return 1;
 }
 

@@ -43,6 +43,15 @@ JcStampDescription JcReadStampDescription(const std::uint8_t* h)
     return s;
 }
 
+JcStampPresence JcReadStampPresence(const std::uint8_t* h)
+{
+    const std::uint8_t* d = h + kHeaderStamp;
+    JcStampPresence p;
+    p.scaled = ReadI16(d + 542) != 0;
+    p.suppressed = ReadU16(d + 2) != 0;
+    return p;
+}
+
 JcStampPlace JcPlaceStamp(const JcStampDescription& d, std::uint32_t PW, std::uint32_t PH, std::int32_t width,
                           std::int32_t height, bool roll)
 {

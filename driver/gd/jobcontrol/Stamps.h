@@ -36,7 +36,14 @@ struct JcStampDescription {
     std::int16_t scale = 0, offsetX = 0, offsetY = 0;
 };
 constexpr std::uint16_t kStampResource = 0x8;
+constexpr std::size_t kStampDescriptionSize = 548;   // header bytes 104..651
 JcStampDescription JcReadStampDescription(const std::uint8_t* header);
+// The two fields that say whether the page's stamp is drawn, read without the rest (the path):
+// scale 0 is no stamp at all; a suppressed stamp is left off this page.
+struct JcStampPresence {
+    bool scaled = false, suppressed = false;
+};
+JcStampPresence JcReadStampPresence(const std::uint8_t* header);
 
 struct JcStampPlace {
     std::int32_t x = 0, y = 0, w = 0, h = 0;

@@ -28,6 +28,7 @@
 #include "station/sdk/tests/driver_queue.h"
 #include "station/sdk/tests/print_road_kit.h"
 #include "tests/uidriver/SheetDriver.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,17 @@ TEST(GarrowayProgram, ASecondStartEndsAtOnce)
 namespace fs = std::filesystem;
 
 const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
-const std::wstring kDriverEx = L"KV470 GWP EX " + kPid;
+// The edition-B queues' driver, named for this run: each suite that adds a queue on it deletes it
+// at its end, and one an earlier run left at its start.
+const std::wstring kDriverExBase = L"KV470 GWP EX";
+const std::wstring kDriverEx = kv::kit::RunDriverName(kDriverExBase);
+
+// The driver for a suite's edition-B queues: one an ended run left deleted first.
+std::unique_ptr<kv::kit::RunDriver> SuiteDriverEx()
+{
+    kv::kit::DeleteDriversOfEndedRuns(kDriverExBase);
+    return std::make_unique<kv::kit::RunDriver>(kDriverEx);
+}
 
 // Garroway.exe over the test's installation below `root`, on the free clock.
 class GarrowayInstalled : public ::testing::Test {
@@ -260,15 +271,22 @@ class GarrowayWithQueue : public GarrowayInstalled {
 protected:
     static void SetUpTestSuite()
     {
+        s_driverEx = SuiteDriverEx();   // goes after the queue on it
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 gwp ex " + kPid, L"", kDriverEx);
         ASSERT_TRUE(s_queue->Ok()) << pmtest::Narrow(s_queue->Error());
     }
-    static void TearDownTestSuite() { s_queue.reset(); }
+    static void TearDownTestSuite()
+    {
+        s_queue.reset();
+        s_driverEx.reset();
+        EXPECT_FALSE(kv::kit::DriverInstalled(kDriverEx)) << "the edition-B queue's driver is deleted at the end";
+    }
     void SetUp() override
     {
         GarrowayInstalled::SetUp();
         pmtest::WriteModuleList(m_root, L"KV470 GWP Std " + kPid, kDriverEx);
     }
+    inline static std::unique_ptr<kv::kit::RunDriver> s_driverEx;
     inline static std::unique_ptr<kv470emu::EmuQueue> s_queue;
 };
 
@@ -482,12 +500,15 @@ protected:
         const auto* dm = reinterpret_cast<const DEVMODEW*>(s_devmode.data());
         ASSERT_EQ(dm->dmPaperWidth, 2100);
         ASSERT_EQ(dm->dmMediaType, 700u);
+        s_driverEx = SuiteDriverEx();   // goes after the queue on it
         s_ex = std::make_unique<kv470emu::EmuQueue>(L"KV470 gwp road ex " + kPid, L"", kDriverEx);
         ASSERT_TRUE(s_ex->Ok()) << pmtest::Narrow(s_ex->Error());
     }
     static void TearDownTestSuite()
     {
         s_ex.reset();
+        s_driverEx.reset();
+        EXPECT_FALSE(kv::kit::DriverInstalled(kDriverEx)) << "the edition-B queue's driver is deleted at the end";
         s_std.reset();  // before the driver's queue it took over
         s_driver.reset();
     }
@@ -877,6 +898,7 @@ protected:
 
     inline static const std::wstring kSerial = L"KV470GWPROAD01";
     inline static std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
+    inline static std::unique_ptr<kv::kit::RunDriver> s_driverEx;
     inline static std::unique_ptr<kv470emu::EmuQueue> s_std, s_ex;
     inline static std::vector<uint8_t> s_devmode;
     std::wstring m_hot;

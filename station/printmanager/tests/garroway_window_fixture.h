@@ -15,6 +15,7 @@
 #include "station/sdk/tests/driver_queue.h"
 #include "platform/handles.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,10 @@ using kv::hotfolder::testing::JobFolderWriter;
 const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
 // The standard driver by its own name: the print manager names it in the DEVMODEs it converts.
 const std::wstring kDriver = sdktest::kKv470StandardDriver;
-const std::wstring kDriverEx = L"KV470 GW EX " + kPid;
+// The edition-B queue's driver, named for this run: deleted at the suite's end, and one an earlier
+// run left deleted at its start.
+const std::wstring kDriverExBase = L"KV470 GW EX";
+const std::wstring kDriverEx = kv::kit::RunDriverName(kDriverExBase);
 
 inline std::wstring Queue(const wchar_t* base) { return std::wstring(L"KV470 gw ") + base + L" " + kPid; }
 // An edition-B queue name longer than 30 characters: cut on tabs and tray items.
@@ -78,12 +82,16 @@ protected:
         auto* dm = reinterpret_cast<DEVMODEW*>(s_devmode.data());
         dm->dmFields |= DM_COLOR;
         dm->dmColor = DMCOLOR_COLOR;
+        kv::kit::DeleteDriversOfEndedRuns(kDriverExBase);
+        s_driverEx = std::make_unique<kv::kit::RunDriver>(kDriverEx);   // goes after the queue on it
         s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(kLongEx, L"", kDriverEx));
         ASSERT_TRUE(s_queues.back()->Ok()) << Narrow(s_queues.back()->Error());
     }
     static void TearDownTestSuite()
     {
         s_queues.clear();
+        s_driverEx.reset();
+        EXPECT_FALSE(kv::kit::DriverInstalled(kDriverEx)) << "the edition-B queue's driver is deleted at the end";
         s_driver.reset();  // its queue, then the driver
     }
 
@@ -193,6 +201,7 @@ protected:
 
     static inline std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
     static inline std::vector<uint8_t> s_devmode;
+    static inline std::unique_ptr<kv::kit::RunDriver> s_driverEx;
     static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
     DialogDriver m_driver;
     std::wstring m_root;

@@ -17,6 +17,8 @@
 #include "station/printmanager/tests/scripted_print_sdk.h"
 #include "station/sdk/tests/driver_queue.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
+#include "tools/kit/ChildRun.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,16 @@ using pmtest::ScriptedPrintSdk;
 const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
 // The standard driver by its own name: the print manager names it in the DEVMODEs it converts.
 const std::wstring kDriver = sdktest::kKv470StandardDriver;
-const std::wstring kDriverEx = L"KV470 PM EX " + kPid;
+// The edition-B queues' driver, named for this run; deleted at the end of the run, and one an
+// earlier run left (it crashed, or was stopped) deleted at the start of the next.
+const std::wstring kDriverExBase = L"KV470 PM EX";
+const std::wstring kDriverEx = kv::kit::RunDriverName(kDriverExBase);
+
+bool QueueExists(const std::wstring& name)
+{
+    kv::platform::UniquePrinter printer;
+    return OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.put(), nullptr) != FALSE;
+}
 
 using pmtest::Narrow;
 
@@ -67,6 +78,8 @@ protected:
         auto* dm = reinterpret_cast<DEVMODEW*>(s_devmode.data());
         dm->dmFields |= DM_COLOR;
         dm->dmColor = DMCOLOR_COLOR;
+        kv::kit::DeleteDriversOfEndedRuns(kDriverExBase);
+        s_driverEx = std::make_unique<kv::kit::RunDriver>(kDriverEx);   // goes after the queues on it
         for (const wchar_t* name : {L"ex", L"ex broken with a long queue name"}) {
             s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(Queue(name), L"", kDriverEx));
             ASSERT_TRUE(s_queues.back()->Ok()) << Narrow(s_queues.back()->Error());
@@ -75,6 +88,8 @@ protected:
     static void TearDownTestSuite()
     {
         s_queues.clear();
+        s_driverEx.reset();
+        EXPECT_FALSE(kv::kit::DriverInstalled(kDriverEx)) << "the edition-B queues' driver is deleted at the end";
         s_other.reset();
         s_driver.reset();  // its queue, then the driver
     }
@@ -247,6 +262,7 @@ protected:
     static inline std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
     static inline std::unique_ptr<kv::layers::DriverInstall> s_other;
     static inline std::vector<uint8_t> s_devmode;
+    static inline std::unique_ptr<kv::kit::RunDriver> s_driverEx;
     static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
     std::wstring m_root;
     fs::path m_hot, m_spool;
@@ -578,6 +594,37 @@ TEST_F(PrintController, ACompletionSendingToTheEndingWindowsThreadIsAnswered)
     EXPECT_FALSE(folderAtEnd) << "the completion's folder is deleted before the end returns";
     EXPECT_EQ(CPrintController::CallbacksRunning(), 0);
     m_sdk.SetInformationHook(nullptr);
+}
+
+// The edition-B driver an earlier run left, with the queue on it, goes when the next run starts;
+// a driver of a run still going stays, and goes with that run's end.
+TEST(EditionBDriver, AnEndedRunsDriverAndItsQueueGoWhenTheNextRunStarts)
+{
+    // The id of a process that has ended: this program run again with no test.
+    kv::platform::UniqueHandle child = kv::kit::StartThisProgram(L"--gtest_filter=NoSuite.NoTest");
+    ASSERT_TRUE(child);
+    const DWORD ended = GetProcessId(child.get());
+    ASSERT_EQ(kv::kit::ExitCodeOf(std::move(child), 60000), 0u);
+    ASSERT_FALSE(kv::kit::ProcessRuns(ended));
+    ASSERT_TRUE(kv::kit::ProcessRuns(GetCurrentProcessId()));
+    const std::wstring left = kDriverExBase + L" " + std::to_wstring(ended);
+    const std::wstring leftQueue = L"KV470 pm left by " + std::to_wstring(ended);
+    {
+        kv470emu::EmuQueue crashed(leftQueue, L"", left);
+        ASSERT_TRUE(crashed.Ok()) << Narrow(crashed.Error());
+        kv::kit::RunDriver ours(kDriverEx);
+        kv470emu::EmuQueue going(Queue(L"ex going"), L"", kDriverEx);
+        ASSERT_TRUE(going.Ok()) << Narrow(going.Error());
+        ASSERT_TRUE(kv::kit::DriverInstalled(left));
+        EXPECT_EQ(kv::kit::DeleteDriversOfEndedRuns(kDriverExBase), std::vector<std::wstring>{left});
+        EXPECT_FALSE(kv::kit::DriverInstalled(left)) << Narrow(left);
+        EXPECT_FALSE(QueueExists(leftQueue)) << "the ended run's queue on it";
+        EXPECT_TRUE(kv::kit::DriverInstalled(kDriverEx)) << "this run's driver stays while it runs";
+        EXPECT_TRUE(QueueExists(Queue(L"ex going")));
+        EXPECT_FALSE(ours.Delete()) << "kept while its queue is there";
+    }
+    EXPECT_FALSE(kv::kit::DriverInstalled(kDriverEx)) << "deleted after its queue, at the end";
+    EXPECT_FALSE(QueueExists(leftQueue));
 }
 
 TEST(JobFolderList, OldestFirstAndASameTimeRecordGoesBeforeItsEquals)

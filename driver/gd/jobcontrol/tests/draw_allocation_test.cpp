@@ -1,8 +1,8 @@
 // A banded page's image records allocate when read; drawing them band after band allocates
 // nothing: the program's operator new counts what this thread allocates while the bands are
 // drawn (tools/kit/AllocationCount.h). Then a whole hot-folder sheet through the replay: the
-// output's own drawing entries, the sheet passes, pictures across bands and a corrected group,
-// where every band after the first allocates nothing.
+// output's own drawing entries, the sheet passes with the stamp and the date stamp, pictures
+// across bands and a corrected group, where every band after the first allocates nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +13,19 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/DateStamp.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/HotFolderOutput.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/JobWords.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
+#include "driver/gd/jobcontrol/RecordFormat.h"
+#include "driver/gd/jobcontrol/Stamps.h"
 #include "driver/gd/jobcontrol/kit/accepting_drawing.h"
 #include "driver/gd/jobcontrol/kit/page_services.h"
 #include "driver/gd/jobcontrol/kit/preview_test_pages.h"
@@ -161,13 +165,54 @@ public:
     void Log(int, const char*, const std::string&) override {}
 };
 
+// The stamp picture (a 24-bit BMP file) and the date stamp's picture (1 bit), each of a size no
+// other picture of the sheet has.
+constexpr std::int32_t kStampWidth = 48, kStampHeight = 24, kDateWidth = 160, kDateHeight = 24;
+
+// The stamp's file, counting its reads.
+struct StampFile : JcStampFiles {
+    Bytes bmp;
+    int reads = 0;
+    StampFile()
+    {
+        const std::uint32_t stride = kStampWidth * 3, pixels = stride * kStampHeight;
+        bmp = {'B', 'M'};
+        for (std::uint32_t v : {14u + 40u + pixels, 0u, 54u, 40u, static_cast<std::uint32_t>(kStampWidth), static_cast<std::uint32_t>(kStampHeight)})
+            Put32(bmp, v);
+        Put16(bmp, 1);
+        Put16(bmp, 24);
+        for (std::uint32_t v : {0u, pixels, 0u, 0u, 0u, 0u}) Put32(bmp, v);
+        for (std::uint32_t i = 0; i < pixels; ++i) bmp.push_back(static_cast<std::uint8_t>(i * 7));
+    }
+    std::optional<std::vector<std::uint8_t>> Read(const std::u16string& path) override
+    {
+        ++reads;
+        if (path != u"C:\\Stamps\\approved for print.bmp") return std::nullopt;
+        return bmp;
+    }
+    std::optional<std::vector<std::uint8_t>> Resource(std::uint16_t) override { return std::nullopt; }
+};
+
+// The date stamp's text, rendered as a striped picture, counting its renderings.
+struct DatePictures : JcDateRenderer {
+    int renders = 0;
+    std::optional<JcDatePicture> Render(const JcSystemTime&, std::uint32_t, bool) override
+    {
+        ++renders;
+        JcDatePicture p;
+        p.width = kDateWidth, p.height = kDateHeight, p.stride = (kDateWidth + 31) / 32 * 4;
+        p.bits.assign(static_cast<std::size_t>(p.stride) * kDateHeight, 0xA5);
+        return p;
+    }
+};
+
 // A rendering module that takes every drawing call and notes, without allocating, this thread's
 // allocation count at each band's start (a band's walk lies between its note and the next one;
 // the last band's ends where its page is released), and what reached it in each band.
 struct BandNotingRender : preview_test::QuietPreviewRender {
     static constexpr int kMaxBands = 16;
     std::array<std::uint64_t, kMaxBands + 1> marks{};
-    std::array<long, kMaxBands> images{}, points{}, fills{};
+    std::array<long, kMaxBands> images{}, points{}, fills{}, stamps{}, dates{};
     int bands = 0, marked = 0;
     std::int32_t smallestTall = INT32_MAX;   // rows of the tall picture (the one 1200 pixels wide) as drawn
     void Mark()
@@ -186,6 +231,8 @@ struct BandNotingRender : preview_test::QuietPreviewRender {
         const auto* d = static_cast<const DsplBitmapDesc*>(desc);
         if (d->bits.value != nullptr && d->width > 0 && d->height > 0) ++images[Band()];
         if (d->width == 1200) smallestTall = std::min(smallestTall, d->height);
+        if (d->width == kStampWidth && d->height == kStampHeight) ++stamps[Band()];
+        if (d->width == kDateWidth && d->height == kDateHeight) ++dates[Band()];
         return 0;
     }
     std::int32_t Points(void*, std::uint16_t, const std::int32_t*, std::uint32_t n) override
@@ -298,11 +345,25 @@ TEST(DrawAllocation, LaterBandsOfAHotFolderSheetAllocateNothing)
     Bytes page(kPageHeaderSize);
     const std::uint16_t correctionWord = 2;   // the page asks for automatic correction
     std::memcpy(page.data() + kHeaderCorrectionWord, &correctionWord, 2);
+    // The page's watermark: the stamp picture from a file (a path longer than a short string
+    // holds), half the page's size, in the centre, at 60 % density.
+    {
+        const std::int32_t watermark = 1;
+        std::memcpy(page.data() + kHeaderWatermark, &watermark, 4);
+        std::uint8_t* d = page.data() + kHeaderStamp;
+        const std::u16string path = u"C:\\Stamps\\approved for print.bmp";
+        std::memcpy(d + 8, path.data(), path.size() * 2);
+        const std::uint16_t density = 60, position = 0;
+        const std::int16_t scale = 50;
+        std::memcpy(d + 536, &density, 2);
+        std::memcpy(d + 540, &position, 2);
+        std::memcpy(d + 542, &scale, 2);
+    }
     for (const Bytes& r : records) page.insert(page.end(), r.begin(), r.end());
 
     // A banded hot-folder job (start flags as the job's start derives them) with automatic
     // correction, sheet cut lines, the roll margin of a fitted page with gaps, the watermark pass
-    // (no stamp picture), a target mark and the cutter reserve.
+    // (the page's stamp picture), the date stamp, a target mark and the cutter reserve.
     CJobCon job;
     JCOutputWriter writer{};
     std::uint8_t devmode[1016] = {};
@@ -318,6 +379,8 @@ TEST(DrawAllocation, LaterBandsOfAHotFolderSheetAllocateNothing)
     b.m_wLayoutFlags = kLayoutWatermark | 0x1 | 0x4;   // watermark, fitted page, gaps
     b.m_dwOutputFlags = 0x4000;                        // the cutter reserve
     b.m_nCutReserve = 40;
+    b.m_byStampOptions = 0x4;   // the date stamp
+    b.m_stSubmitted = {2026, 12, 4, 31, 9, 30, 0, 0};
     const std::int16_t mode = 6, options = 1;
     const std::uint32_t kind = 1;
     std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + 1382, &mode, 2);
@@ -329,6 +392,12 @@ TEST(DrawAllocation, LaterBandsOfAHotFolderSheetAllocateNothing)
     JcDeriveStartFlags(&job, 0, true, 1);
     ASSERT_TRUE(job.m_words.m_dwRunFlags & kRunBanded);
     ASSERT_TRUE(job.m_words.m_dwRunFlags & kRunCorrection);
+    ASSERT_TRUE(job.m_dwStampFlags & kStampDate);
+    StampFile stampFile;
+    job.m_pStampFiles = &stampFile;
+    DatePictures datePictures;
+    CDateStamp dateStamp(&datePictures);
+    job.m_pDateStamp = &dateStamp;
     const std::uint32_t mark[5] = {40, 20, 1800, 200, 1};   // outer and inner radius (1/360 in), centre, enabled
     std::memcpy(job.m_targetMark, mark, sizeof mark);
     JcCorrectionEngine engine = JcLinkedEngine();
@@ -353,6 +422,13 @@ TEST(DrawAllocation, LaterBandsOfAHotFolderSheetAllocateNothing)
         EXPECT_GT(render.points[i], 0) << "band " << k;
         EXPECT_GT(render.fills[i], 0) << "band " << k;
     }
+    for (int k = 0; k < render.bands; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        EXPECT_EQ(render.stamps[i], 1) << "the stamp drawn whole in band " << k;
+        EXPECT_EQ(render.dates[i], 1) << "the date stamp drawn whole in band " << k;
+    }
+    EXPECT_EQ(stampFile.reads, 1) << "the stamp's file read once, for the first band";
+    EXPECT_EQ(datePictures.renders, 1) << "the date stamp's text rendered once";
     EXPECT_LT(render.smallestTall, 2000) << "the bands cut the tall picture";
     EXPECT_TRUE(services.correctedGroup) << "the strips formed a group the engine corrected";
     EXPECT_GE(gProduced, render.bands) << "every band drew a piece of the corrected copy";

@@ -132,10 +132,9 @@ protected:
     }
 };
 
-// A stamp over a banded page with automatic correction: each band's stamp is drawn by an image
-// object that lives for that draw only, so it stays out of the page's correction set (which ran
-// before the first band: an object chained into it would be gone when the next band's stamp
-// joins) and is drawn as it is.
+// A stamp over a banded page with automatic correction: the stamp's image object, which the job
+// keeps from band to band, stays out of the page's correction set (which ran before the first
+// band and goes with the page) and is drawn as it is.
 TEST_F(SheetPassesTest, TheStampOfACorrectedBandedPageStaysOutOfItsCorrectionSet)
 {
     struct OneStamp : JcStampFiles {
@@ -175,6 +174,96 @@ TEST_F(SheetPassesTest, TheStampOfACorrectedBandedPageStaysOutOfItsCorrectionSet
     ASSERT_NE(p.m_pCorrection, nullptr) << "the page's word asks for correction";
     EXPECT_EQ(p.m_pCorrection->m_nImages, 0u) << "no stamp joined the page's correction set";
     EXPECT_EQ(drawn.Count("image"), 2u) << "the stamp over each band";
+    job.m_pStampFiles = nullptr;
+    job.m_pOutputKind[1].reset();
+}
+
+// The stamp's picture is read and built on the first band that draws it and kept in the job: a
+// later band and the next page with the same stamp draw it as it was built, without reading its
+// file; a page whose stamp differs builds it anew; a file that cannot be read is tried again on
+// every band, each band noting the error.
+TEST_F(SheetPassesTest, TheStampIsBuiltOnceAndAgainWhenItChanges)
+{
+    struct CountedStamp : JcStampFiles {
+        Bytes bmp;
+        int reads = 0;
+        std::optional<std::vector<std::uint8_t>> Read(const std::u16string&) override
+        {
+            ++reads;
+            if (bmp.empty()) return std::nullopt;
+            return bmp;
+        }
+        std::optional<std::vector<std::uint8_t>> Resource(std::uint16_t) override { return std::nullopt; }
+    } stamps;
+    // The destination of each image drawn.
+    struct PlacedImages : RecordingOutput {
+        std::int32_t DrawImage(const std::uint8_t* r, std::size_t, const std::uint8_t* block, std::size_t, const std::uint8_t*) override
+        {
+            calls.push_back("image " + std::to_string(I32(r + 4)) + "," + std::to_string(I32(r + 8)) + "," +
+                            std::to_string(I32(r + 12)) + "," + std::to_string(I32(r + 16)) + (block ? "" : " none"));
+            return 1;
+        }
+    };
+    auto put = [](Bytes& b, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    // A 2 x 2 24-bit picture.
+    Bytes& bmp = stamps.bmp;
+    bmp = {'B', 'M'};
+    for (std::uint32_t v : {14u + 40u + 16u, 0u, 54u, 40u, 2u, 2u}) put(bmp, v, 4);
+    put(bmp, 1, 2), put(bmp, 24, 2);
+    for (std::uint32_t v : {0u, 16u, 0u, 0u, 0u, 0u}) put(bmp, v, 4);
+    for (std::uint8_t v : {10, 20, 30, 40, 50, 60, 0, 0, 70, 80, 90, 100, 110, 120, 0, 0}) bmp.push_back(v);
+    // A page whose stamp, from a file, is `scale` % of the page in its centre.
+    auto stamped = [](std::int16_t scale) {
+        Bytes b(kPageHeaderSize);
+        const std::int32_t watermark = 1;
+        std::memcpy(b.data() + kHeaderWatermark, &watermark, 4);
+        const std::u16string path = u"C:\\Stamps\\draft copy.bmp";
+        std::memcpy(b.data() + kHeaderStamp + 8, path.data(), path.size() * 2);
+        std::memcpy(b.data() + kHeaderStamp + 542, &scale, 2);
+        for (std::uint8_t code : {static_cast<std::uint8_t>(kRecPageBegin), static_cast<std::uint8_t>(kRecPageEnd)})
+            b.insert(b.end(), {code, 0, 0, 0});
+        return b;
+    };
+    job.m_block.m_nPageWidth = 1000;
+    job.m_block.m_nPageHeight = 2000;
+    job.m_pStampFiles = &stamps;
+    job.m_words.m_dwRunFlags = kRunBanded;
+    auto output = std::make_unique<PlacedImages>();
+    PlacedImages& drawn = *output;
+    job.m_pOutputKind[1] = std::move(output);
+    const struct {
+        std::int16_t scale;
+        bool readable;
+        int reads;                    // the file's reads after the page's two bands
+        std::string image;            // each band's image
+        bool error;
+    } pages[] = {
+        {100, true, 1, "image 0,500,1000,1500", false},
+        {100, true, 1, "image 0,500,1000,1500", false},   // the same stamp on the next page
+        {50, true, 2, "image 250,750,750,1250", false},   // another size: built anew
+        {40, false, 4, "", true},                         // unreadable: tried on each band
+    };
+    for (const auto& c : pages) {
+        if (!c.readable) stamps.bmp.clear();
+        const Bytes page = stamped(c.scale);
+        CJobPage p(&job, page.data(), static_cast<std::uint32_t>(page.size()), nullptr, 0, &job.m_pStoreSlot[0]);
+        p.m_rcTarget = {0, 0, 1000, 2000};
+        drawn.calls.clear();
+        job.m_words.m_dwErrorFlags = 0;
+        for (const RecordRect& band : {RecordRect{0, 0, 1000, 1000}, RecordRect{0, 1000, 1000, 2000}}) {
+            p.SetBand(band);
+            p.RenderPage();
+        }
+        EXPECT_EQ(stamps.reads, c.reads) << "scale " << c.scale;
+        std::vector<std::string> images;
+        for (const std::string& call : drawn.calls)
+            if (call.rfind("image", 0) == 0) images.push_back(call);
+        const std::vector<std::string> expected = c.readable ? std::vector<std::string>{c.image, c.image} : std::vector<std::string>{};
+        EXPECT_EQ(images, expected) << "scale " << c.scale;
+        EXPECT_EQ((job.m_words.m_dwErrorFlags & kErrorOpenSegment) != 0, c.error) << "scale " << c.scale;
+    }
     job.m_pStampFiles = nullptr;
     job.m_pOutputKind[1].reset();
 }

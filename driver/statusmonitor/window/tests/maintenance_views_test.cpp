@@ -1,12 +1,15 @@
 // The paper and maintenance-box views on template 102 of our UI resource module: the paper's
 // name kept while the media stays the same, its icon by kind and source; both box kinds with
 // one and two boxes: levels, full, absent and near-full boxes, a box count that does not match,
-// and no boxes at all.
+// and no boxes at all. The screens show each kind with the KV470's one box, laid out as the
+// status window lays the view out.
 #include "driver/statusmonitor/window/MaintenanceViews.h"
 
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 using viewtest::Views;
@@ -22,17 +25,74 @@ CStatusReply Boxes(std::initializer_list<uint8_t> levels) {
     return reply;
 }
 
+// The window's procedure hands drawing and static colours to the view being shown, as the status
+// window hands them to its views.
+CMaintenanceTankView* g_shown = nullptr;
+INT_PTR CALLBACK MaintenanceProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_shown != nullptr && message == WM_DRAWITEM) {
+        g_shown->OnDrawItem(static_cast<int32_t>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    if (g_shown != nullptr && message == WM_CTLCOLORSTATIC)
+        return reinterpret_cast<INT_PTR>(g_shown->OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    return message == WM_INITDIALOG;
+}
+
 class Maintenance : public Views {
 protected:
     void SetUp() override {
         RegisterInkMeterClass(GetModuleHandleW(nullptr));
-        ASSERT_NE(MakeWindow(), nullptr);
+        ASSERT_NE(MakeWindow(&MaintenanceProc), nullptr);
         ShowWindow(m_dlg, SW_SHOWNOACTIVATE);
         m_boxes = TellvaneApp().m_nMaintenanceTankNum;
     }
     void TearDown() override {
+        g_shown = nullptr;
         TellvaneApp().m_nMaintenanceTankNum = m_boxes;
         Views::TearDown();
+    }
+    // The window as the status window lays out a window whose one visible view is `view`
+    // (CDialogView::AdjustLayout): the template's other controls hidden, the view moved under
+    // the caption at the frame, the window as tall as the view; its drawing and static colours
+    // go to the view.
+    void LayOutAlone(CMaintenanceTankView& view) {
+        for (HWND c = GetWindow(m_dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) ::ShowWindow(c, SW_HIDE);
+        view.ShowWindow(true);
+        const int32_t frame = GetSystemMetrics(SM_CYDLGFRAME), top = frame + GetSystemMetrics(SM_CYCAPTION);
+        view.Move(frame, top);
+        int32_t w = 0, h = 0;
+        view.GetSize(w, h);
+        RECT r{};
+        GetWindowRect(m_dlg, &r);
+        SetWindowPos(m_dlg, nullptr, 0, 0, r.right - r.left, top + h + frame, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        g_shown = &view;
+        InvalidateRect(m_dlg, nullptr, TRUE);
+    }
+    // The visible controls (group boxes aside, which frame others), each within the client area
+    // and none over another.
+    void ExpectShownApart() const {
+        RECT client{};
+        GetClientRect(m_dlg, &client);
+        std::vector<std::pair<int, RECT>> shown;
+        for (HWND c = GetWindow(m_dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(c)) continue;
+            wchar_t kind[32] = {};
+            GetClassNameW(c, kind, 32);
+            if (lstrcmpiW(kind, L"Button") == 0 && (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX) continue;
+            RECT r{};
+            GetWindowRect(c, &r);
+            MapWindowPoints(nullptr, m_dlg, reinterpret_cast<POINT*>(&r), 2);
+            const int id = GetDlgCtrlID(c);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << "control " << id << " at " << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                << " outside the client area " << client.right << " x " << client.bottom;
+            for (const auto& [other, o] : shown) {
+                RECT both{};
+                EXPECT_FALSE(IntersectRect(&both, &r, &o)) << "controls " << id << " and " << other << " overlap";
+            }
+            shown.emplace_back(id, r);
+        }
+        EXPECT_GE(shown.size(), 5u) << "the box's and the paper's controls are shown";
     }
     template <class View>
     std::unique_ptr<View> Make(int32_t boxes) {
@@ -113,9 +173,6 @@ TEST_F(Maintenance, StandardKindLevelsAndNearFull) {
         EXPECT_EQ(GetTextColor(dc), c.nearFull1 == 1 ? RGB(255, 0, 0) : GetSysColor(COLOR_BTNTEXT));
         EXPECT_EQ(view->OnCtlColorStatic(dc, GetDlgItem(m_dlg, 453)), nullptr) << "not a level label";
         ReleaseDC(m_dlg, dc);
-        if (c.boxes == 2 && c.warning == 0x22) {
-            EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_maintenance_boxes"));
-        }
     }
     // A full box (110) and a missing box's codes: the level label hidden, the full overlay.
     auto view = Make<CMaintenanceTankViewNormal>(1);
@@ -145,7 +202,6 @@ TEST_F(Maintenance, MeterKindSendsLevelsMarksAndGrayOut) {
     EXPECT_EQ(Meter(m_dlg, 467).command, 30) << "box 2 near full";
     EXPECT_EQ(Meter(m_dlg, 467).ShownLevel(), 60);
     EXPECT_EQ(Meter(m_dlg, 467).labelFlag, 1);
-    EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_maintenance_meters"));
     CStatusReply marked = Boxes({110, 105});
     auto status2 = Status(&marked);
     view->SetViewStatus(status2.get(), nullptr);
@@ -158,6 +214,42 @@ TEST_F(Maintenance, MeterKindSendsLevelsMarksAndGrayOut) {
     view->SetViewStatus(mismatch.get(), nullptr);
     EXPECT_EQ(view->m_bDataValid, 0);
     EXPECT_EQ(TextOf(m_dlg, 1901), L"Media 7");
+}
+
+// The screens of both kinds, each on a window of its own: the KV470's one maintenance box at the
+// level a new printer reports (80) and its paper, the view laid out as the status window lays it
+// out.
+TEST_F(Maintenance, BoxesScreenShowsTheKv470sBoxAsTheWindowLaysItOut) {
+    CStatusReply reply = Boxes({80});
+    auto status = Status(&reply);
+    auto view = Make<CMaintenanceTankViewNormal>(1);
+    LayOutAlone(*view);
+    view->SetViewStatus(status.get(), nullptr);
+    EXPECT_EQ(view->m_bDataValid, 1);
+    EXPECT_EQ(TextOf(m_dlg, 454), L"80%");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(m_dlg, 454)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(m_dlg, 457))) << "one box";
+    EXPECT_FALSE(view->m_Box1.OverlayVisible());
+    EXPECT_EQ(TextOf(m_dlg, 1901), L"Media 7");
+    ExpectShownApart();
+    EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_maintenance_boxes"));
+    g_shown = nullptr;   // before the view goes
+}
+
+TEST_F(Maintenance, MetersScreenShowsTheKv470sBoxAsTheWindowLaysItOut) {
+    CStatusReply reply = Boxes({80});
+    auto status = Status(&reply);
+    auto view = Make<CMaintenanceTankViewCusCtrl>(1);
+    LayOutAlone(*view);
+    view->SetViewStatus(status.get(), nullptr);
+    EXPECT_EQ(view->m_bDataValid, 1);
+    EXPECT_EQ(Meter(m_dlg, 466).ShownLevel(), 80);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(m_dlg, 466)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(m_dlg, 467))) << "one box";
+    EXPECT_EQ(TextOf(m_dlg, 1901), L"Media 7");
+    ExpectShownApart();
+    EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_maintenance_meters"));
+    g_shown = nullptr;
 }
 
 TEST_F(Maintenance, NoBoxesLeavesTheViewEmpty) {

@@ -84,12 +84,13 @@ protected:
         delete s_printer;
     }
 
-    // Template 102 of our module, created hidden (the meter classes must be registered first).
-    HWND MakeWindow() {
+    // Template 102 of our module, created hidden (the meter classes must be registered first),
+    // with the dialog procedure `proc`.
+    HWND MakeWindow(DLGPROC proc = &PlainProc) {
         HRSRC found = FindResourceW(s_ui, MAKEINTRESOURCEW(102), MAKEINTRESOURCEW(5));
         if (found == nullptr) return nullptr;
         auto* tmpl = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(s_ui, found)));
-        m_dlg = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tmpl, nullptr, &PlainProc, 0);
+        m_dlg = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tmpl, nullptr, proc, 0);
         return m_dlg;
     }
     void TearDown() override {
