@@ -150,6 +150,11 @@ void CQRMPrintProcessor::RequestStop()
     SetEvent(m_hPrintingStop.get());
 }
 
+bool CQRMPrintProcessor::StopRequested() const
+{
+    return WaitForSingleObject(m_hMonitorStop.get(), 0) == WAIT_OBJECT_0;
+}
+
 bool CQRMPrintProcessor::IsOwnThread() const
 {
     const DWORD self = GetCurrentThreadId();
@@ -794,6 +799,12 @@ int CQRMPrintProcessor::DoMonitoringFunctionLock()
     }
     if (m_bUnlockEvent) {
         ZUL_LOG_W(3, L"Found Wait Print Job. Now UnlockEvent Occured. Waiting ReLock[QRM_LOCK_TARGET_PRINTING] [%ls]", name);
+        return 0;
+    }
+    // A processor asked to end (its client closed) takes no lock again: its owner has given
+    // the process's locks back, and no cycle of this processor would give this one back.
+    if (StopRequested()) {
+        ZUL_LOG_W(3, L"Found Wait Print Job. Now Stopping. No ReLock[QRM_LOCK_TARGET_PRINTING] [%ls]", name);
         return 0;
     }
     uint32_t current = 0;

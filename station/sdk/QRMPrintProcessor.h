@@ -76,6 +76,8 @@ public:
     bool HasLiveJobsOtherThan(void* handle);
     // Asks both threads to end (no wait): the processor is destroyed later, elsewhere.
     void RequestStop();
+    // Whether the threads were asked to end (by RequestStop or the destructor).
+    bool StopRequested() const;
     // Whether the calling thread is one of the processor's.
     bool IsOwnThread() const;
     // Monitoring cycles run (tests wait on it).

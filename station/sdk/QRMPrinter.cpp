@@ -308,7 +308,6 @@ int CQRMPrinter::SetCallbackAddress(uint32_t handle, QRMEventCallback onEvent, Q
 
 int CQRMPrinter::CloseClient(uint32_t handle)
 {
-    if (m_pLock) m_pLock->UnlockAll();
     if (m_pCallbackMgr) m_pCallbackMgr->DelCallback(static_cast<int32_t>(handle));
     {
         std::lock_guard<std::mutex> lock(m_callbackLock);
@@ -319,7 +318,11 @@ int CQRMPrinter::CloseClient(uint32_t handle)
         }
     }
     m_stm.ReleaseHandle(handle);
+    // The processor goes before the process's locks are given back: its monitoring thread, in a
+    // cycle when the close came, takes the printing lock again for a job still waiting for its
+    // end, and once the processor is gone no cycle would give that lock back.
     DropPrintProcessor(handle);
+    if (m_pLock) m_pLock->UnlockAll();
     return QRMERROR_NO_ERROR;
 }
 

@@ -64,7 +64,8 @@ public:
     int SetCallbackAddress(uint32_t handle, QRMEventCallback onEvent, QRMFinishPrintCallback onPrint,
                            QRMFinishMaintenanceCallback onMaintenance, QRMFinishInitializeCallback onInitialize,
                            QRMChangeStateCallback2 onChangeState);
-    // Drops a handle: its lock targets, queued and registered callbacks, status-monitor holds.
+    // Drops a handle: its queued and registered callbacks, status-monitor holds, the print
+    // processor (unless another handle's jobs keep it), then the process's lock targets.
     int CloseClient(uint32_t handle);
     // The SDK printer state (QRM_GetPrinterStatus).
     int GetStatus(int32_t* state);

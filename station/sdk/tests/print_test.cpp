@@ -20,7 +20,9 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace sdktest {
 namespace {
@@ -482,6 +484,82 @@ TEST_F(Print, ThePrintingLockIsGivenBackOnTheFourthIdleCycleWithTheKeepAwakeCoun
     EXPECT_LE(givenBackAt, 5u);
     EXPECT_EQ(QRMKeepAwakeCount(), awakeBefore) << "raised once for the hold, lowered once at its give-back";
 }
+
+namespace {
+
+// A client's close made while the monitoring thread is inside a cycle: in the page's completion
+// (which the monitoring thread calls), either from another thread or from the completion itself.
+struct CloseInCycle {
+    CQRMPrinter* printer = nullptr;
+    // Not a reference: one would keep the processor from going at the close.
+    CQRMPrintProcessor* processor = nullptr;
+    bool fromCompletion = false;
+    std::atomic<bool> entered{false};
+    bool gapSeen = false;  // the close had given the locks back or asked the processor to end
+    int closed = -1;
+    std::thread closer;
+};
+CloseInCycle* g_close = nullptr;
+
+void __cdecl CloseAtThePage(QRMPrintCompletionData* d)
+{
+    OnCompletion(d);
+    if (g_close == nullptr || d->eCompleteObject != 1 || g_close->entered.exchange(true)) return;
+    CloseInCycle& c = *g_close;
+    if (c.fromCompletion) {
+        c.closed = c.printer->CloseClient(1);
+        return;
+    }
+    c.closer = std::thread([&c] { c.closed = c.printer->CloseClient(1); });
+    // The cycle is held here until the close is under way: it has given the process's locks
+    // back, or asked the processor to end (which then waits for this cycle).
+    for (int i = 0; i < 20000 && !c.gapSeen; ++i) {
+        uint32_t bits = 0;
+        c.gapSeen = c.processor->StopRequested() ||
+                    c.printer->CheckLock(QRM_LOCK_TARGET_PRINTING, &bits) != QRM_LOCK_STATE_OWNS_LOCK;
+        if (!c.gapSeen) Sleep(1);
+    }
+}
+
+class PrintClose : public SdkPrint, public testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// Handle 1 closes while its job waits for its end (a page printed, no EndJob yet) and the
+// monitoring thread is in its cycle; handle 2 of the same process keeps the printer open. The
+// rest of that cycle finds a job waiting and the printing lock free: it must not take the lock
+// again, which no processor would give back (the processor goes with the close), so that no
+// other program could print on the printer while this process lives.
+TEST_P(PrintClose, AClientClosedInTheMonitoringCycleLeavesNoLockBehind)
+{
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Register(2));
+    const std::wstring path = WriteImage(MakeImage(4, 4), L"close.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, CloseAtThePage, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    CloseInCycle close;
+    close.printer = m_printer.get();
+    close.processor = m_printer->PrintProcessor().get();
+    close.fromCompletion = GetParam();
+    g_close = &close;
+    for (int i = 0; i < 240 && !close.entered; ++i) Advance(500);
+    if (close.closer.joinable()) close.closer.join();
+    g_close = nullptr;
+    ASSERT_TRUE(close.entered) << "the page's completion";
+    EXPECT_EQ(close.closed, 0);
+    if (!close.fromCompletion) EXPECT_TRUE(close.gapSeen) << "the close under way while the cycle was held";
+    uint32_t bits = 0;
+    EXPECT_EQ(m_printer->CheckLock(QRM_LOCK_TARGET_PRINTING, &bits), QRM_LOCK_STATE_UNLOCKED)
+        << "the closed client's printing lock was taken again";
+    Run(8);
+    EXPECT_EQ(m_printer->CheckLock(QRM_LOCK_TARGET_PRINTING, &bits), QRM_LOCK_STATE_UNLOCKED) << "and later";
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, PrintClose, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("FromTheCompletion") : std::string("FromAnotherThread");
+                         });
 
 }  // namespace sdktest
 

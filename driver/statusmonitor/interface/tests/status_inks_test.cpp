@@ -135,6 +135,9 @@ struct Seen {
     bool shown = false;
     Cartridges cartridges;
     std::wstring status;
+    bool statusShown = false;      // the window showed the state's status
+    bool captured = false;         // its pixels were copied while it showed that status
+    bool written = false;          // and written as its screen
     // Read from the screen while the window is open.
     bool metersVisible[6] = {};
     MeterLook meters[6];
@@ -162,14 +165,31 @@ Seen RunWindow(const InkState& state, int& result, bool openCartridges = false) 
         f.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
         if (!WaitForVisible(f)) return;
         // The printer's status arrives from the polling thread with its title (before it, the
-        // window shows its status of no reply).
-        WaitFor([&] { return Text(f.window, 384) == state.title; });
+        // window shows its status of no reply, its meters without ink). A window that never
+        // shows it is not read: its meters would read as empty cartridges.
+        seen.statusShown = WaitFor([&] { return Text(f.window, 384) == state.title; });
         seen.status = Text(f.window, 384);
-        const std::string name = std::string("stm_status_inks_") + state.name;
-        stmtest::CaptureScreen(f.window, std::wstring(name.begin(), name.end()));
+        seen.shown = true;
+        if (!seen.statusShown) {
+            PostMessageW(f.window, WM_CLOSE, 0, 0);
+            return;
+        }
+        // One picture, painted and copied on the window's own thread (so that no repaint of its
+        // own meets the copy half done), is what the meters are read from and what is written as
+        // the screen; it counts when the window showed the state's status at that moment.
+        stmtest::WindowShot shot;
+        seen.captured = WaitFor([&] { return stmtest::ShootOnItsThread(f.window, 384, shot) && shot.text == state.title; });
+        if (!seen.captured) {
+            PostMessageW(f.window, WM_CLOSE, 0, 0);
+            return;
+        }
         Screen screen;
-        screen.rgb = afx::testing::WindowPixels(f.window, screen.width, screen.height);
-        GetWindowRect(f.window, &screen.window);
+        screen.rgb = std::move(shot.rgb);
+        screen.width = shot.width;
+        screen.height = shot.height;
+        screen.window = shot.window;
+        const std::string name = std::string("stm_status_inks_") + state.name;
+        seen.written = stmtest::WriteScreen(std::wstring(name.begin(), name.end()), screen.width, screen.height, screen.rgb);
         for (int slot = 0; slot < 6; ++slot) {
             HWND meter = GetDlgItem(f.window, kMeters[slot]);
             seen.metersVisible[slot] = meter != nullptr && IsWindowVisible(meter);
@@ -180,7 +200,6 @@ Seen RunWindow(const InkState& state, int& result, bool openCartridges = false) 
         for (int k = 0; k < 3; ++k)
             if (HWND picture = GetDlgItem(f.window, pictures[k]); picture != nullptr && IsWindowVisible(picture))
                 seen.pictureColours[k] = screen.Colours(picture);
-        seen.shown = true;
         if (openCartridges && IsWindowVisible(GetDlgItem(f.window, 30600))) {
             PostMessageW(GetDlgItem(f.window, 30600), BM_CLICK, 0, 0);
             HWND dialog = nullptr;
@@ -228,9 +247,12 @@ TEST(TellvaneStatusInks, EachMeterShowsItsInkInItsColourAtTheReportedLevel) {
         int result = -1;
         const bool full = std::string(state.name) == "full";
         const Seen seen = RunWindow(state, result, full);
-        ASSERT_TRUE(seen.shown) << "the window with the printer's status";
+        ASSERT_TRUE(seen.shown) << "the window";
         EXPECT_EQ(result, 0);
         EXPECT_EQ(seen.status, state.title);
+        ASSERT_TRUE(seen.statusShown) << "the window never showed the printer's status (its meters are not read)";
+        ASSERT_TRUE(seen.captured) << "the window's pixels could not be copied while it showed the printer's status";
+        EXPECT_TRUE(seen.written) << "the screen could not be written (a full disk?); the meters are read from the copied pixels";
         for (int slot = 0; slot < 6; ++slot) {
             SCOPED_TRACE(slot);
             EXPECT_TRUE(seen.metersVisible[slot]);
