@@ -73,6 +73,8 @@ TEST_F(Buttons, ModesShowAndEnableTheirButtons) {
         EXPECT_EQ(IsWindowEnabled(buy) != 0, c.buyOn) << c.mode;
         EXPECT_EQ(IsWindowEnabled(link) != 0, c.linkOn) << c.mode;
         if (c.mode == 1 && c.show) {
+            LayOutAlone(view);
+            ExpectShownApart(4);  // the main, the sub and the buy-ink buttons and the link
             EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_button_view_popup"));
         }
         DestroyWindow(m_dlg);

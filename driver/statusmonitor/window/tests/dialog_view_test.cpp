@@ -87,9 +87,24 @@ TEST_F(Controller, EachDialogTypeShowsItsViews) {
     reply.TankCount = 1;  // the KV470's one maintenance box, 30 % full
     reply.TankCode[0] = 30;
     auto status = Status(&reply, 1);
+    // A job printing, for the progress type's view.
+    PROGRESS_JOB_INFO job{};
+    job.dwJobId = 7;
+    job.dwParam = 1;
+    wcscpy(job.szDocument, L"Harbour at dusk.tif");
+    job.wJobPaper[0] = 12;
+    wcscpy(job.szMediaType, L"Premium Semigloss Photo Paper");
+    wcscpy(job.szPaperSize, L"Letter");
+    job.dwSheets[0] = 2;
+    job.dwSheets[1] = 5;
+    job.dwProgress[0] = 3;
+    job.dwProgress[1] = 4;
+    CProgressInfo progress;
+    progress.SetProgressData(job);
     for (const auto& c : cases) {
         controller->ChangeDialogType(c.type);
-        controller->SetViewStatus(status.get(), nullptr);
+        controller->SetViewStatus(status.get(), c.progress ? &progress : nullptr);
+        if (c.progress) EXPECT_EQ(TextOf(m_dlg, 300), L"Harbour at dusk.tif") << "the job's document";
         EXPECT_EQ(Shown(IDOK), c.ok) << c.type;
         EXPECT_EQ(Shown(390), c.meters) << c.type;
         EXPECT_EQ(Shown(305), c.progress) << c.type;

@@ -27,6 +27,7 @@ protected:
         ASSERT_TRUE(view.Initialize(m_dlg, s_ui, 0));
         view.ShowWindow(true);
         view.EnableWindow(true);
+        LayOutAlone(view);
     }
     CInkTankView view;
 };
@@ -51,6 +52,8 @@ TEST_F(InkTank, LevelsFromTheReplyAndTheConditionCodes) {
         EXPECT_EQ(view.Record().value[c.meter - 390 + 1], c.record) << c.meter;
     }
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_dlg, 311)));
+    ShowWindow(m_dlg, SW_SHOWNOACTIVATE);
+    ExpectShownApart(12);  // six meters and their names
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_ink_tank_levels"));
     // The same reply reporting slot 2 to be replaced: the error command shows the record's 100
     // with both marks.
@@ -76,6 +79,7 @@ TEST_F(InkTank, WarningAndErrorRowsSendTheirCommands) {
     EXPECT_EQ(Meter(m_dlg, 393).command, 31);
     EXPECT_EQ(Meter(m_dlg, 391).command, 29);
     ShowWindow(m_dlg, SW_SHOWNOACTIVATE);
+    ExpectShownApart(12);
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_ink_tank_low_and_out"));
 }
 
@@ -101,6 +105,7 @@ TEST_F(InkTank, NoStatusOrAnotherInkCountGraysEveryMeter) {
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m_dlg, 311)));
     }
     ShowWindow(m_dlg, SW_SHOWNOACTIVATE);
+    ExpectShownApart(12);
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_ink_tank_grayed"));
 }
 
@@ -160,6 +165,7 @@ TEST_F(InkTank, DetailFormShowsTheNonGenuineNotice) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_dlg, 30600)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_dlg, 30602)));
     ShowWindow(m_dlg, SW_SHOWNOACTIVATE);
+    ExpectShownApart(12);
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_ink_tank_non_genuine"));
     reply.CartridgeFlags = 0;
     auto genuine = Status(&reply);

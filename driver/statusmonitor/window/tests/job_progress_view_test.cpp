@@ -52,7 +52,6 @@ TEST_F(JobProgress, RecordTextsAndTheBar) {
     EXPECT_EQ(view.m_Bar.minimum, 0);
     EXPECT_EQ(view.m_Bar.maximum, 4);
     EXPECT_EQ(view.m_Bar.position, 3);
-    EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_job_progress"));
     // The same media values keep the media text, even when the names change.
     PROGRESS_JOB_INFO same = Job(7, 3, 5, 4, 4);
     wcscpy(same.szMediaType, L"Matte");
@@ -94,7 +93,6 @@ TEST_F(JobProgress, PauseShowsTheBlinkingIconOnlyWhilePaused) {
     Send(r);
     EXPECT_EQ(TextOf(m_dlg, 309), L"Resume");
     EXPECT_TRUE(view.m_Animation.TimerRunning());
-    EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_job_progress_paused"));
     r.dwJobStatus = 0;
     Send(r);
     EXPECT_EQ(TextOf(m_dlg, 309), L"Pause");

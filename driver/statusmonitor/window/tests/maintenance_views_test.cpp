@@ -7,9 +7,7 @@
 
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 using viewtest::Views;
@@ -51,48 +49,10 @@ protected:
         TellvaneApp().m_nMaintenanceTankNum = m_boxes;
         Views::TearDown();
     }
-    // The window as the status window lays out a window whose one visible view is `view`
-    // (CDialogView::AdjustLayout): the template's other controls hidden, the view moved under
-    // the caption at the frame, the window as tall as the view; its drawing and static colours
-    // go to the view.
+    // The view laid out alone (Views::LayOutAlone); its drawing and static colours go to it.
     void LayOutAlone(CMaintenanceTankView& view) {
-        for (HWND c = GetWindow(m_dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) ::ShowWindow(c, SW_HIDE);
-        view.ShowWindow(true);
-        const int32_t frame = GetSystemMetrics(SM_CYDLGFRAME), top = frame + GetSystemMetrics(SM_CYCAPTION);
-        view.Move(frame, top);
-        int32_t w = 0, h = 0;
-        view.GetSize(w, h);
-        RECT r{};
-        GetWindowRect(m_dlg, &r);
-        SetWindowPos(m_dlg, nullptr, 0, 0, r.right - r.left, top + h + frame, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         g_shown = &view;
-        InvalidateRect(m_dlg, nullptr, TRUE);
-    }
-    // The visible controls (group boxes aside, which frame others), each within the client area
-    // and none over another.
-    void ExpectShownApart() const {
-        RECT client{};
-        GetClientRect(m_dlg, &client);
-        std::vector<std::pair<int, RECT>> shown;
-        for (HWND c = GetWindow(m_dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-            if (!IsWindowVisible(c)) continue;
-            wchar_t kind[32] = {};
-            GetClassNameW(c, kind, 32);
-            if (lstrcmpiW(kind, L"Button") == 0 && (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX) continue;
-            RECT r{};
-            GetWindowRect(c, &r);
-            MapWindowPoints(nullptr, m_dlg, reinterpret_cast<POINT*>(&r), 2);
-            const int id = GetDlgCtrlID(c);
-            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
-                << "control " << id << " at " << r.left << "," << r.top << "," << r.right << "," << r.bottom
-                << " outside the client area " << client.right << " x " << client.bottom;
-            for (const auto& [other, o] : shown) {
-                RECT both{};
-                EXPECT_FALSE(IntersectRect(&both, &r, &o)) << "controls " << id << " and " << other << " overlap";
-            }
-            shown.emplace_back(id, r);
-        }
-        EXPECT_GE(shown.size(), 5u) << "the box's and the paper's controls are shown";
+        Views::LayOutAlone(view);
     }
     template <class View>
     std::unique_ptr<View> Make(int32_t boxes) {
@@ -231,7 +191,7 @@ TEST_F(Maintenance, BoxesScreenShowsTheKv470sBoxAsTheWindowLaysItOut) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(m_dlg, 457))) << "one box";
     EXPECT_FALSE(view->m_Box1.OverlayVisible());
     EXPECT_EQ(TextOf(m_dlg, 1901), L"Media 7");
-    ExpectShownApart();
+    ExpectShownApart(5);  // the box's and the paper's controls
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_maintenance_boxes"));
     g_shown = nullptr;   // before the view goes
 }
@@ -247,7 +207,7 @@ TEST_F(Maintenance, MetersScreenShowsTheKv470sBoxAsTheWindowLaysItOut) {
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(m_dlg, 466)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(m_dlg, 467))) << "one box";
     EXPECT_EQ(TextOf(m_dlg, 1901), L"Media 7");
-    ExpectShownApart();
+    ExpectShownApart(5);  // the box's and the paper's controls
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_maintenance_meters"));
     g_shown = nullptr;
 }

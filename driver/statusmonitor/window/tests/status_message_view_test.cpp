@@ -22,6 +22,7 @@ protected:
         ASSERT_TRUE(view.SetMode(1));
         view.ShowWindow(true);
         view.EnableWindow(true);
+        LayOutAlone(view);
     }
     RECT Place(int id) const {
         RECT r{};
@@ -42,6 +43,7 @@ TEST_F(StatusMessage, TitleAndMessageOfTheStatus) {
     view.SetViewStatus(status.get(), nullptr);
     EXPECT_EQ(TextOf(m_dlg, 384), title.c_str());
     EXPECT_EQ(TextOf(m_dlg, 212), message.c_str());
+    ExpectShownApart(3);  // the printer's picture, the title and the message
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_status_message"));
     // The same message again does not rewrite the control.
     SetDlgItemTextW(m_dlg, 212, L"kept");

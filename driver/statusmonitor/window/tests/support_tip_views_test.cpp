@@ -80,11 +80,13 @@ TEST_F(SupportAndTips, TipsRotateEveryFiveTicksAndWaitInTheLastSeconds) {
     tips.SetDisplayTips(true);
     tips.ShowWindow(true);
     tips.EnableWindow(true);
+    LayOutAlone(tips);
     EXPECT_NE(tips.m_nTimer, 0u);
     Ticks(4);
     EXPECT_EQ(Tip(), Str(2300));
     Ticks(1);
     EXPECT_EQ(Tip(), Str(2301));
+    ExpectShownApart(3, {{318, 319}});  // the label, the tip and its icon, drawn over the tip's margin
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_tip_view"));
     Ticks(15);
     EXPECT_EQ(Tip(), Str(2300)) << "the rotation wraps";
@@ -116,6 +118,7 @@ TEST_F(SupportAndTips, ReservedTipsForLowInkAndNonGenuineCartridges) {
     ASSERT_TRUE(tips.Initialize(m_dlg, s_ui, 0));
     tips.SetDisplayTips(true);
     tips.ShowWindow(true);
+    LayOutAlone(tips);
     CStatusReply reply;
     reply.InkCount = 6;
     reply.WarningBits = 1ull << 4;  // ink low of slot 1
@@ -142,6 +145,7 @@ TEST_F(SupportAndTips, ReservedTipsForLowInkAndNonGenuineCartridges) {
     EXPECT_EQ(Tip(), Str(2304));
     EXPECT_EQ(tips.CurrentAction(), 2404);
     EXPECT_NE(tips.m_nTimer, 0u);
+    ExpectShownApart(3, {{318, 319}});
     EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_tip_view_non_genuine"));
     Progress(tips, nonGenuine.get(), 1);
     EXPECT_EQ(tips.m_tips.size(), 5u) << "added once";

@@ -14,6 +14,7 @@
 #include "driver/statusmonitor/interface/kit/status_app.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/InkMeter.h"
+#include "driver/statusmonitor/window/StatusView.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "kv470_environment.h"
 #include "platform/handles.h"
@@ -21,8 +22,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace viewtest {
 
@@ -95,6 +100,52 @@ protected:
     }
     void TearDown() override {
         if (m_dlg != nullptr) DestroyWindow(m_dlg);
+    }
+
+    // The window as the status window lays out a window whose one visible view is `view`
+    // (CDialogView::AdjustLayout): the template's other controls hidden, the view shown and moved
+    // under the caption at the frame, the window as tall as the view. A screen of the view shows
+    // what a user sees of it, not the template's other views at their places.
+    void LayOutAlone(CStatusView& view) {
+        for (HWND c = GetWindow(m_dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) ::ShowWindow(c, SW_HIDE);
+        view.ShowWindow(true);
+        const int32_t frame = GetSystemMetrics(SM_CYDLGFRAME), top = frame + GetSystemMetrics(SM_CYCAPTION);
+        view.Move(frame, top);
+        int32_t w = 0, h = 0;
+        view.GetSize(w, h);
+        RECT r{};
+        GetWindowRect(m_dlg, &r);
+        SetWindowPos(m_dlg, nullptr, 0, 0, r.right - r.left, top + h + frame, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(m_dlg, nullptr, TRUE);
+    }
+    // The visible controls (group boxes aside, which frame others), at least `least` of them,
+    // each within the client area and none over another but the pairs `together` that the view
+    // draws one over the other.
+    void ExpectShownApart(size_t least, std::initializer_list<std::pair<int, int>> together = {}) const {
+        RECT client{};
+        GetClientRect(m_dlg, &client);
+        std::vector<std::pair<int, RECT>> shown;
+        for (HWND c = GetWindow(m_dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+            if ((GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) == 0) continue;   // the window itself may be hidden
+            wchar_t kind[32] = {};
+            GetClassNameW(c, kind, 32);
+            if (lstrcmpiW(kind, L"Button") == 0 && (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX) continue;
+            RECT r{};
+            GetWindowRect(c, &r);
+            MapWindowPoints(nullptr, m_dlg, reinterpret_cast<POINT*>(&r), 2);
+            const int id = GetDlgCtrlID(c);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << "control " << id << " at " << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                << " outside the client area " << client.right << " x " << client.bottom;
+            for (const auto& [other, o] : shown) {
+                const bool drawnTogether = std::find(together.begin(), together.end(), std::make_pair(id, other)) != together.end() ||
+                                           std::find(together.begin(), together.end(), std::make_pair(other, id)) != together.end();
+                RECT both{};
+                if (!drawnTogether) EXPECT_FALSE(IntersectRect(&both, &r, &o)) << "controls " << id << " and " << other << " overlap";
+            }
+            shown.emplace_back(id, r);
+        }
+        EXPECT_GE(shown.size(), least) << "the view's controls are shown";
     }
 
     // A status of status number `number` (its row of the model's table) over `reply`, with a
