@@ -13,6 +13,7 @@
 #include "station/printmanager/tests/pm_test_setup.h"
 #include "station/printmanager/tests/scripted_print_sdk.h"
 #include "station/sdk/tests/driver_queue.h"
+#include "platform/clock.h"
 #include "platform/handles.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
@@ -20,8 +21,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +65,102 @@ inline COLORREF IconPixel(HICON icon, int size, int x, int y)
     return c;
 }
 
+// The clock of the window's tests: time moves only when the test moves it. A sleep returns at
+// once and leaves the time alone, except while the test holds the time (it writes a job folder):
+// a sleep begun then (the watch's settle after a change it was told of) lasts until the test
+// moves the time past its end, so the watch looks at the folder only once the writer is done, as
+// a writer done within the settle is seen. A timed wait looks at its objects once and counts as
+// that long a sleep. It also knows which threads wait without a time limit (a printer job's thread
+// waiting for its next wake).
+class TestClock : public kv::platform::ManualClock {
+public:
+    uint64_t NowMs() override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_now;
+    }
+    void SleepMs(uint32_t ms) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_slept += ms;
+        if (!m_held) return;
+        const uint64_t end = m_now + ms;
+        m_latestEnd = std::max(m_latestEnd, end);
+        ++m_sleepers;
+        m_moved.wait(lock, [&] { return m_now >= end; });
+        --m_sleepers;
+    }
+    DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) override
+    {
+        if (timeoutMs != INFINITE) {
+            const DWORD r = ::WaitForMultipleObjects(count, handles, waitAll, 0);
+            if (r == WAIT_TIMEOUT) SleepMs(timeoutMs);
+            return r;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_waiting.insert(::GetCurrentThreadId());
+        }
+        const DWORD result = ::WaitForMultipleObjects(count, handles, waitAll, INFINITE);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_waiting.erase(::GetCurrentThreadId());
+        return result;
+    }
+    DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) override { return WaitForObjects(1, &handle, TRUE, timeoutMs); }
+
+    void Advance(uint64_t ms)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_now += ms;
+        }
+        m_moved.notify_all();
+    }
+    // Sleeps begun from now on last until the time has moved past their end.
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_held = true;
+    }
+    // The time moves on to the end of the latest sleep begun while held: every such sleep ends.
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_held = false;
+            m_now = std::max(m_now, m_latestEnd);
+        }
+        m_moved.notify_all();
+    }
+    // Threads asleep now in a held sleep.
+    int Sleepers()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_sleepers;
+    }
+    // The time slept in this clock's sleeps (and the timed waits counted as sleeps).
+    uint64_t Slept()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_slept;
+    }
+    bool Waiting(DWORD thread)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_waiting.count(thread) != 0;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_moved;
+    uint64_t m_now = 5000000;
+    uint64_t m_latestEnd = 0;
+    uint64_t m_slept = 0;
+    bool m_held = false;
+    int m_sleepers = 0;
+    std::set<DWORD> m_waiting;
+};
+
 class GarrowayWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -89,6 +192,7 @@ protected:
 
     void SetUp() override
     {
+        m_useClock.emplace(Clock());
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_root = kvtest::TestFolder() + L"\\gw_" + std::wstring(test.begin(), test.end());
         ZULSetFolderRootForTests(m_root);
@@ -113,9 +217,16 @@ protected:
             m_driver.WaitForExit();
         }
         m_dialog.reset();
+        m_useClock.reset();
         ZULSetFolderRootForTests(L"");
         std::error_code ignored;
         fs::remove_all(fs::path(m_root), ignored);
+    }
+    // Kept beyond each test: the window's threads may still be inside its waits when it closes.
+    static TestClock& Clock()
+    {
+        static TestClock clock;
+        return clock;
     }
     void Settings(const std::string& lines) { pmtest::WriteSettings(m_root, lines); }
     std::wstring Link() const { return L"gwlink-" + kPid; }
@@ -157,10 +268,23 @@ protected:
         m_writers.back()->SetDevMode(s_devmode);
         return *m_writers.back();
     }
-    // Rows of the job list after the print tick and the status refresh, as the timers bring them.
+    // Job folders of the pages given, each written in the driver's order, while the time is held:
+    // the watch's settle after the changes it was told of ends once every folder is whole.
+    bool WriteJobs(const std::vector<int>& pages)
+    {
+        Clock().Hold();
+        bool written = true;
+        for (int count : pages) written = written && Writer().WriteAll(count);
+        Clock().Release();
+        return written;
+    }
+    bool WriteJob(int pages) { return WriteJobs({pages}); }
+    // Rows of the job list after the print tick and the status refresh, as the timers bring them:
+    // each tick is the one-second timer's, a second of the clock.
     bool RowsUntil(size_t count)
     {
         return m_sdk.WaitFor([&] {
+            Clock().Advance(1000);
             m_driver.FireTimer(m_hwnd, 2);
             m_driver.Send(m_hwnd, WM_GARROWAY_JOB_UPDATE, reinterpret_cast<WPARAM>(m_sdk.OpenPrinters().front()));
             return m_driver.ListRows(m_hwnd, IDC_GARROWAY_LIST).size() == count;
@@ -194,6 +318,7 @@ protected:
     static inline std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
     static inline std::vector<uint8_t> s_devmode;
     static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
+    std::optional<kv::platform::ScopedClock> m_useClock;
     DialogDriver m_driver;
     std::wstring m_root;
     fs::path m_hot, m_spool;
