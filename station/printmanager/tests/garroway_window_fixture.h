@@ -12,6 +12,7 @@
 #include "common/tests/test_files.h"
 #include "station/printmanager/tests/pm_test_setup.h"
 #include "station/printmanager/tests/scripted_print_sdk.h"
+#include "station/printmanager/tests/test_clock.h"
 #include "station/sdk/tests/driver_queue.h"
 #include "platform/handles.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
@@ -23,6 +24,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,7 @@ protected:
 
     void SetUp() override
     {
+        m_useClock.emplace(Clock());
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_root = kvtest::TestFolder() + L"\\gw_" + std::wstring(test.begin(), test.end());
         ZULSetFolderRootForTests(m_root);
@@ -121,9 +124,16 @@ protected:
             m_driver.WaitForExit();
         }
         m_dialog.reset();
+        m_useClock.reset();
         ZULSetFolderRootForTests(L"");
         std::error_code ignored;
         fs::remove_all(fs::path(m_root), ignored);
+    }
+    // Kept beyond each test: the window's threads may still be inside its waits when it closes.
+    static pmtest::TestClock& Clock()
+    {
+        static TestClock clock;
+        return clock;
     }
     void Settings(const std::string& lines) { pmtest::WriteSettings(m_root, lines); }
     std::wstring Link() const { return L"gwlink-" + kPid; }
@@ -165,10 +175,23 @@ protected:
         m_writers.back()->SetDevMode(s_devmode);
         return *m_writers.back();
     }
-    // Rows of the job list after the print tick and the status refresh, as the timers bring them.
+    // Job folders of the pages given, each written in the driver's order, while the time is held:
+    // the watch's settle after the changes it was told of ends once every folder is whole.
+    bool WriteJobs(const std::vector<int>& pages)
+    {
+        Clock().Hold();
+        bool written = true;
+        for (int count : pages) written = written && Writer().WriteAll(count);
+        Clock().Release();
+        return written;
+    }
+    bool WriteJob(int pages) { return WriteJobs({pages}); }
+    // Rows of the job list after the print tick and the status refresh, as the timers bring them:
+    // each tick is the one-second timer's, a second of the clock.
     bool RowsUntil(size_t count)
     {
         return m_sdk.WaitFor([&] {
+            Clock().Advance(1000);
             m_driver.FireTimer(m_hwnd, 2);
             m_driver.Send(m_hwnd, WM_GARROWAY_JOB_UPDATE, reinterpret_cast<WPARAM>(m_sdk.OpenPrinters().front()));
             return m_driver.ListRows(m_hwnd, IDC_GARROWAY_LIST).size() == count;
@@ -203,6 +226,7 @@ protected:
     static inline std::vector<uint8_t> s_devmode;
     static inline std::unique_ptr<kv::kit::RunDriver> s_driverEx;
     static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
+    std::optional<kv::platform::ScopedClock> m_useClock;
     DialogDriver m_driver;
     std::wstring m_root;
     fs::path m_hot, m_spool;

@@ -97,35 +97,6 @@ using namespace pmtest;
 namespace fs = std::filesystem;
 using afx::testing::DialogDriver;
 
-// Time stands still until the test moves it (sleeps and waits do not move it). It knows which
-// threads wait without a time limit, as a printer job's thread waits for its next wake.
-class StillClock : public kv::platform::ManualClock {
-public:
-    uint64_t NowMs() override { return now.load(); }
-    DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) override
-    {
-        if (timeoutMs != INFINITE) return ManualClock::WaitForObjects(count, handles, waitAll, timeoutMs);
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_waiting.insert(::GetCurrentThreadId());
-        }
-        const DWORD result = ::WaitForMultipleObjects(count, handles, waitAll, INFINITE);
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_waiting.erase(::GetCurrentThreadId());
-        return result;
-    }
-    bool Waiting(DWORD thread)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_waiting.count(thread) != 0;
-    }
-    std::atomic<uint64_t> now{5000000};
-
-private:
-    std::mutex m_lock;
-    std::set<DWORD> m_waiting;
-};
-
 TEST(GarrowayTexts, WidthsTimesNamesAndTheCancelQuestion)
 {
     EXPECT_EQ(CGarrowayDlg::FormatWidth(210, L'.'), L"8.3/210");
@@ -256,9 +227,10 @@ TEST_F(GarrowayWindow, ListsQueuedJobsCancelsAfterTheQuestionAndReportsFailuresA
     const HWND hwnd = Run(L',');
     ASSERT_NE(hwnd, nullptr);
     Poll();
-    ASSERT_TRUE(Writer().WriteAll(2));
-    ASSERT_TRUE(Writer().WriteAll(3));
+    const uint64_t slept = Clock().Slept();
+    ASSERT_TRUE(WriteJobs({2, 3}));
     ASSERT_TRUE(RowsUntil(2)) << "two folders, two rows";
+    EXPECT_GE(Clock().Slept() - slept, 500u) << "the watch settles after the changes it was told of";
     m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(Link().c_str()));
     auto rows = m_driver.ListRows(hwnd, IDC_GARROWAY_LIST);
     ASSERT_EQ(rows.size(), 2u);
@@ -416,8 +388,7 @@ TEST_F(GarrowayWindow, ControlsFollowTheWindowsSizeAndItKeepsItsFirstSizeAsTheLe
     const HWND hwnd = Run();
     ASSERT_NE(hwnd, nullptr);
     Poll();
-    ASSERT_TRUE(Writer().WriteAll(2));
-    ASSERT_TRUE(Writer().WriteAll(1));
+    ASSERT_TRUE(WriteJobs({2, 1}));
     ASSERT_TRUE(RowsUntil(2));
     m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(Link().c_str()));
     const int ids[5] = {IDC_GARROWAY_TAB, IDC_GARROWAY_LIST, IDC_GARROWAY_CANCELDOC, IDC_GARROWAY_DISPSTATUS,
@@ -474,7 +445,7 @@ TEST_F(GarrowayWindow, TheLowSpaceMessageReturnsOnlyAfterTheSpaceCameBack)
     const HWND hwnd = Run();
     ASSERT_NE(hwnd, nullptr);
     Poll();
-    ASSERT_TRUE(Writer().WriteAll(2));
+    ASSERT_TRUE(WriteJob(2));
     ASSERT_TRUE(RowsUntil(1));
     const auto shortage = [&](const char* when, size_t messages) {
         SCOPED_TRACE(when);
@@ -524,7 +495,7 @@ TEST_F(GarrowayWindow, TheLowSpaceWarningIsForgottenOnceTheQueueRunsEmpty)
                 {"the space stayed short while the queue was empty", 1ULL << 30}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        ASSERT_TRUE(Writer().WriteAll(2));
+        ASSERT_TRUE(WriteJob(2));
         ASSERT_TRUE(RowsUntil(1));
         m_freeBytes = 1ULL << 30;
         checkSpace(1);
@@ -553,14 +524,12 @@ TEST_F(GarrowayWindow, TheLowSpaceWarningIsForgottenOnceTheQueueRunsEmpty)
 // after its time has run out.
 TEST_F(GarrowayWindow, AJobWaitingForItsTimeStartsAtThePrintTickAlone)
 {
-    // Kept beyond the test: the window's threads may still be inside its waits when it closes.
-    static StillClock clock;
-    kv::platform::ScopedClock useClock(clock);
+    TestClock& clock = Clock();
     Settings("disp_close=1\r\nwaittimeout=60\r\nwaitcount=10\r\n");
     const HWND hwnd = Run();
     ASSERT_NE(hwnd, nullptr);
     Poll();
-    ASSERT_TRUE(Writer().WriteAll(2));
+    ASSERT_TRUE(WriteJob(2));
     const auto job = m_dialog->Controller().FindJob(Link());
     ASSERT_TRUE(job);
     // The folder taken in (its row listed) and the initialisation completed, with no tick.
@@ -583,20 +552,17 @@ TEST_F(GarrowayWindow, AJobWaitingForItsTimeStartsAtThePrintTickAlone)
     };
     passAfterTick();
     EXPECT_EQ(m_sdk.Count(L"BeginJob"), 0) << "two pages, none of the 60 s passed";
-    clock.now += 59000;
+    clock.Advance(59000);
     passAfterTick();
     EXPECT_EQ(m_sdk.Count(L"BeginJob"), 0) << "59 s: still waiting";
     // The time runs out with the thread waiting and no wake pending: the job begins with the
     // next tick's pass, the only wake left.
     ASSERT_TRUE(idle());
-    clock.now += 1000;
+    clock.Advance(1000);
     const int passes = job->Passes();
     passAfterTick();
     EXPECT_EQ(m_sdk.Count(L"BeginJob"), 1) << "the first tick after the 60 s began the job";
     EXPECT_EQ(job->Passes(), passes + 1) << "in the tick's one pass";
-    // The window closes while the clock is still the test's.
-    m_driver.Post(m_hwnd, WM_COMMAND, ID_GARROWAY_TRAY_CLOSE);
-    m_driver.WaitForExit();
 }
 
 // Twenty-five selected jobs: the question names the first twenty and ". . ."; Yes cancels all.
@@ -605,7 +571,7 @@ TEST_F(GarrowayWindow, CancellingTwentyFiveJobsNamesTwentyAndCancelsEveryOne)
     const HWND hwnd = Run();
     ASSERT_NE(hwnd, nullptr);
     Poll();
-    for (int i = 0; i < 25; ++i) ASSERT_TRUE(Writer().WriteAll(1));
+    ASSERT_TRUE(WriteJobs(std::vector<int>(25, 1)));
     ASSERT_TRUE(RowsUntil(25)) << m_driver.ListRows(hwnd, IDC_GARROWAY_LIST).size();
     m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(Link().c_str()));
     const auto rows = m_driver.ListRows(hwnd, IDC_GARROWAY_LIST);

@@ -15,6 +15,7 @@
 #include "common/tests/test_files.h"
 #include "station/printmanager/tests/pm_test_setup.h"
 #include "station/printmanager/tests/scripted_print_sdk.h"
+#include "station/printmanager/tests/test_clock.h"
 #include "station/sdk/tests/driver_queue.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 #include "tools/kit/ChildRun.h"
@@ -26,8 +27,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +106,7 @@ protected:
 
     void SetUp() override
     {
+        m_useClock.emplace(Clock());
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_root = kvtest::TestFolder() + L"\\pc_" + std::wstring(test.begin(), test.end());
         ZULSetFolderRootForTests(m_root);
@@ -120,22 +124,31 @@ protected:
     }
     void TearDown() override
     {
-        if (m_clock) m_sdk.Drain();  // a completion still running sleeps on the test's clock
+        m_sdk.Drain();  // a completion still running sleeps on the test's clock
         m_controller.reset();
         // The controller's threads and the SDK's callbacks take the current clock at each sleep
         // and wait: the test's clock goes only once they are gone.
         m_useClock.reset();
-        m_clock.reset();
         ZULSetFolderRootForTests(L"");
         std::error_code ignored;
         fs::remove_all(fs::path(m_root), ignored);
     }
     void Settings(const std::string& lines) { pmtest::WriteSettings(m_root, lines); }
-    // The stepped clock for the rest of the test, installed until the controller has ended.
-    void UseManualClock()
+    // The clock of every test (see test_clock.h). Kept beyond each test: a thread of the
+    // controller may still be inside a sleep as it ends.
+    static pmtest::TestClock& Clock()
     {
-        m_clock = std::make_unique<kv::platform::ManualClock>();
-        m_useClock = std::make_unique<kv::platform::ScopedClock>(*m_clock);
+        static pmtest::TestClock clock;
+        return clock;
+    }
+    // What `write` writes into the hot folder is written while the time is held: the watch's
+    // settle after the changes it was told of ends once all of it is there.
+    static bool Held(const std::function<bool()>& write)
+    {
+        Clock().Hold();
+        const bool written = write();
+        Clock().Release();
+        return written;
     }
     static PRINTER_LIST_INFO Printer(const std::wstring& queue)
     {
@@ -186,10 +199,12 @@ protected:
         m_writers.back()->SetDevMode(s_devmode);
         return *m_writers.back();
     }
-    // Waits while waking the printers, as the main window's one-second timer does.
+    // Waits while waking the printers, as the main window's one-second timer does: each wake is a
+    // second of the clock.
     bool Until(const std::function<bool()>& predicate)
     {
         return m_sdk.WaitFor([&] {
+            Clock().Advance(1000);
             if (m_controller) m_controller->DoPrint();
             return predicate();
         });
@@ -217,7 +232,7 @@ protected:
             return {};
         }
         JobFolderWriter& w = Writer();
-        if (!w.WriteAll(1) || !Until([&] { return m_sdk.Count(L"EndJob 77") == 1; })) {
+        if (!Held([&] { return w.WriteAll(1); }) || !Until([&] { return m_sdk.Count(L"EndJob 77") == 1; })) {
             ADD_FAILURE() << "the job did not reach its end at the SDK";
             return {};
         }
@@ -268,8 +283,7 @@ protected:
     fs::path m_hot, m_spool;
     ScriptedPrintSdk m_sdk;
     std::vector<PRINTER_LIST_INFO> m_printers;
-    std::unique_ptr<kv::platform::ManualClock> m_clock;
-    std::unique_ptr<kv::platform::ScopedClock> m_useClock;
+    std::optional<kv::platform::ScopedClock> m_useClock;
     std::unique_ptr<CPrintController> m_controller;
     std::vector<std::unique_ptr<JobFolderWriter>> m_writers;
     std::mutex m_lock;
@@ -339,7 +353,7 @@ TEST_F(PrintController, AFolderWrittenWhileWatchedPrintsAndIsDeleted)
 {
     ASSERT_EQ(Start(), 1);
     JobFolderWriter& w = Writer();
-    ASSERT_TRUE(w.WriteAll(2));
+    ASSERT_TRUE(Held([&] { return w.WriteAll(2); }));
     ASSERT_TRUE(Until([&] { return m_sdk.Count(L"EndJob") == 1; })) << "the job was not printed";
     ASSERT_TRUE(Until([&] { return !fs::exists(w.JobFolder()); })) << "the folder is deleted after its job";
     EXPECT_EQ(m_sdk.Count(L"PrintRequest"), 2);
@@ -352,19 +366,25 @@ TEST_F(PrintController, APartialFolderWaitsListedUntilItsEndAndAGapHoldsThePageC
     ASSERT_EQ(Start(), 1);
     JobFolderWriter& w = Writer();
     w.SkipPage(4);
-    ASSERT_TRUE(w.Begin() && w.WriteJobInfo() && w.WriteDevMode());
-    for (int p = 1; p <= 5; ++p) ASSERT_TRUE(w.WritePage(p));
+    ASSERT_TRUE(Held([&] {
+        bool written = w.Begin() && w.WriteJobInfo() && w.WriteDevMode();
+        for (int p = 1; p <= 5; ++p) written = written && w.WritePage(p);
+        return written;
+    }));
     ASSERT_TRUE(Until([&] { return Listed(w, 3, 0); })) << "pages 1-3 and 5: 3 pages";
     EXPECT_TRUE(fs::exists(w.JobFolder() / L"job.datRN")) << "taken over";
     ASSERT_TRUE(Until([&] { return m_sdk.Count(L"PrintRequest") == 3; }));
     EXPECT_EQ(m_sdk.Count(L"EndJob"), 0) << "no end before jobend.dat";
 
     // Page 4 arrives as the driver writes a page: into the work folder, then moved in.
-    std::error_code ignored;
-    fs::copy_file(w.JobFolder() / L"page0005.bmp", w.WorkFolder() / L"page0004.bmp", ignored);
-    fs::rename(w.WorkFolder() / L"page0004.bmp", w.JobFolder() / L"page0004.bmp");
+    ASSERT_TRUE(Held([&] {
+        std::error_code ignored;
+        fs::copy_file(w.JobFolder() / L"page0005.bmp", w.WorkFolder() / L"page0004.bmp", ignored);
+        fs::rename(w.WorkFolder() / L"page0004.bmp", w.JobFolder() / L"page0004.bmp", ignored);
+        return !ignored;
+    }));
     ASSERT_TRUE(Until([&] { return m_sdk.Count(L"PrintRequest") == 5; })) << "pages 4 and 5 follow";
-    ASSERT_TRUE(w.End());
+    ASSERT_TRUE(Held([&] { return w.End(); }));
     ASSERT_TRUE(Until([&] { return !fs::exists(w.JobFolder()); }));
     EXPECT_EQ(m_sdk.Count(L"EndJob"), 1);
 }
@@ -373,9 +393,9 @@ TEST_F(PrintController, FoldersOfOtherPrintersAndWithoutLinkIdAreLeftAlone)
 {
     ASSERT_EQ(Start(), 1);
     JobFolderWriter& other = Writer(L"other-" + kPid);
-    ASSERT_TRUE(other.WriteAll(1));
+    ASSERT_TRUE(Held([&] { return other.WriteAll(1); }));
     JobFolderWriter& mine = Writer();
-    ASSERT_TRUE(mine.WriteAll(1));
+    ASSERT_TRUE(Held([&] { return mine.WriteAll(1); }));
     ASSERT_TRUE(Until([&] { return !fs::exists(mine.JobFolder()); }));
     EXPECT_TRUE(fs::exists(other.JobFolder() / L"page0001.bmp")) << "untouched";
     EXPECT_EQ(Listed().size(), 0u);
@@ -391,7 +411,7 @@ TEST_F(PrintController, FoldersAlreadyThereAtStartAreTakenIn)
     ASSERT_EQ(Start(), 1);
     ASSERT_TRUE(Until([&] { return !fs::exists(done.JobFolder()); })) << "the complete folder printed";
     EXPECT_TRUE(Listed(partial, 1, 0)) << "the partial one is listed and waits";
-    ASSERT_TRUE(partial.WritePage(2) && partial.End());
+    ASSERT_TRUE(Held([&] { return partial.WritePage(2) && partial.End(); }));
     m_controller->AnnounceChange();  // a change inside a folder older than the watch
     ASSERT_TRUE(Until([&] { return !fs::exists(partial.JobFolder()); }));
     EXPECT_EQ(m_sdk.Count(L"PrintRequest"), 4);
@@ -405,7 +425,7 @@ TEST_F(PrintController, AnUnreportedEndOfAListedFolderIsFoundAtTheNextWake)
     ASSERT_TRUE(partial.Begin() && partial.WriteJobInfo() && partial.WriteDevMode() && partial.WritePage(1));
     ASSERT_EQ(Start(), 1);
     ASSERT_TRUE(Until([&] { return Listed(partial, 1, 0); })) << "the partial folder is listed and waits";
-    ASSERT_TRUE(partial.WritePage(2) && partial.End());
+    ASSERT_TRUE(Held([&] { return partial.WritePage(2) && partial.End(); }));
     ASSERT_TRUE(Until([&] { return !fs::exists(partial.JobFolder()); })) << "its end was found without an announcement";
     EXPECT_EQ(m_sdk.Count(L"PrintRequest"), 2);
     EXPECT_EQ(m_sdk.Count(L"EndJob"), 1);
@@ -416,7 +436,7 @@ TEST_F(PrintController, CancellingAWaitingJobDeletesItsFolder)
     Settings("waittimeout=600\r\nwaitcount=50\r\n");
     ASSERT_EQ(Start(), 1);
     JobFolderWriter& w = Writer();
-    ASSERT_TRUE(w.WriteAll(1));
+    ASSERT_TRUE(Held([&] { return w.WriteAll(1); }));
     std::vector<JOB_LIST_INFO> list;
     ASSERT_TRUE(Until([&] {
         list.clear();
@@ -432,11 +452,10 @@ TEST_F(PrintController, CancellingAWaitingJobDeletesItsFolder)
 
 TEST_F(PrintController, KeptFilesStayWhenTheirJobEnds)
 {
-    UseManualClock();  // the ten retries of the deletion
     Settings("no_del_file=1\r\n");
     ASSERT_EQ(Start(), 1);
     JobFolderWriter& w = Writer();
-    ASSERT_TRUE(w.WriteAll(1));
+    ASSERT_TRUE(Held([&] { return w.WriteAll(1); }));
     ASSERT_TRUE(Until([&] { return m_sdk.Count(L"EndJob") == 1 && Listed().empty(); }));
     EXPECT_TRUE(fs::exists(w.JobFolder() / L"job.datRN"));
     EXPECT_TRUE(fs::exists(w.JobFolder() / L"page0001.bmpRN"));
@@ -448,13 +467,17 @@ TEST_F(PrintController, ABurstOfManyFoldersIsTakenInByFewRescansAndAllPrint)
     ASSERT_EQ(Start(), 1);
     const int before = m_controller->Rescans();
     constexpr int kFolders = 100, kPages = 100;
-    for (int f = 0; f < kFolders; ++f) {
-        JobFolderWriter& w = Writer();
-        ASSERT_TRUE(w.Begin() && w.WriteJobInfo() && w.WriteDevMode());
-    }
-    for (int p = 1; p <= kPages; ++p)
-        for (auto& w : m_writers) ASSERT_TRUE(w->WritePage(p));
-    for (auto& w : m_writers) ASSERT_TRUE(w->End());
+    ASSERT_TRUE(Held([&] {
+        bool written = true;
+        for (int f = 0; f < kFolders; ++f) {
+            JobFolderWriter& w = Writer();
+            written = written && w.Begin() && w.WriteJobInfo() && w.WriteDevMode();
+        }
+        for (int p = 1; p <= kPages; ++p)
+            for (auto& w : m_writers) written = written && w->WritePage(p);
+        for (auto& w : m_writers) written = written && w->End();
+        return written;
+    }));
     // Every call the printer makes is progress: the begins of a hundred jobs, each with its
     // DEVMODE converted by the driver's module, take a while on a loaded machine.
     const auto requests = [&] {
@@ -511,7 +534,7 @@ TEST_F(PrintController, TheEndWithAJobInFlightMakesNoCallOnTheClosedPrinter)
     m_sdk.SetAutoComplete(-1);  // the job stays in flight
     ASSERT_EQ(Start(), 1);
     JobFolderWriter& w = Writer();
-    ASSERT_TRUE(w.WriteAll(1));
+    ASSERT_TRUE(Held([&] { return w.WriteAll(1); }));
     ASSERT_TRUE(Until([&] { return m_sdk.Count(L"EndJob 77") == 1; })) << "the job reached its end at the SDK";
     std::wstring close;
     {

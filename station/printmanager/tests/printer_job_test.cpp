@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ class PrinterJob : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_useClock.emplace(Clock());
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_name = std::wstring(test.begin(), test.end());
         std::replace(m_name.begin(), m_name.end(), L'/', L'_');
@@ -95,12 +97,21 @@ protected:
     void TearDown() override
     {
         g_job = nullptr;
-        m_job.reset();
+        m_job.reset();  // its close waits for its cancels on the clock
+        m_useClock.reset();
         if (m_window) ::DestroyWindow(m_window);
         ZULSetFolderRootForTests(L"");
         std::error_code ignored;
         fs::remove_all(fs::path(m_root), ignored);
         for (PRINT_RESULT_INFO* r : m_results) delete r;
+    }
+    // The clock of every test: the printer job's sleeps (the close's wait for its cancels) return
+    // at once and move the time on. A test that needs time to stand still installs its own on top.
+    // Kept beyond each test: a thread of a job may still be inside a sleep as it ends.
+    static kv::platform::ManualClock& Clock()
+    {
+        static kv::platform::ManualClock clock;
+        return clock;
     }
     void Settings(int waitTimeout, int waitCount)
     {
@@ -213,6 +224,7 @@ protected:
     std::unique_ptr<CPrinterJob> m_job;
     std::vector<std::unique_ptr<JobFolderWriter>> m_writers;
     std::vector<PRINT_RESULT_INFO*> m_results;
+    std::optional<kv::platform::ScopedClock> m_useClock;
 };
 
 TEST_F(PrinterJob, InitialisesOnceAndPrintsOnlyAfterTheInitialisationSucceeded)

@@ -116,7 +116,7 @@ protected:
     // One job queued at the printer, as the print manager lists it.
     void QueueJob()
     {
-        ASSERT_TRUE(Writer().WriteAll(1));
+        ASSERT_TRUE(WriteJob(1));
         ASSERT_TRUE(RowsUntil(1));
         ASSERT_TRUE(m_sdk.WaitFor([&] { return m_dialog->Controller().FindJob(Link())->Status().JobCount() == 1; }));
     }
