@@ -8,6 +8,7 @@
 #include "common/ZULFolders.h"
 #include "common/tests/test_files.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,18 @@ namespace {
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kStd = L"KV470 Lomax Std " + kPid;
 const std::wstring kEx = L"KV470 Lomax EX " + kPid;
+// The drivers named for this run go once every test is done, after the queues on them; those
+// that ended runs left behind go before the first test.
+class RunDriversEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        for (const wchar_t* base : {L"KV470 Lomax Std", L"KV470 Lomax EX"}) kv::kit::DeleteDriversOfEndedRuns(base);
+    }
+    void TearDown() override {
+        for (const std::wstring& name : {kStd, kEx}) kv::kit::RunDriver(name).Delete();
+    }
+};
+[[maybe_unused]] testing::Environment* const kRunDrivers = testing::AddGlobalTestEnvironment(new RunDriversEnvironment);
 // The profile's sub-key of this process (the program's own is "Lomax").
 const std::wstring kProfile = L"Lomax test " + kPid;
 const std::wstring kSectionKey = L"Software\\Quintara\\" + kProfile + L"\\takeover";

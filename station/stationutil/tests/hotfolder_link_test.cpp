@@ -8,6 +8,7 @@
 #include "platform/handles.h"
 #include "common/ZULFolders.h"
 #include "common/tests/test_files.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -21,6 +22,18 @@ namespace {
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kDriver = L"KV470 Link Std " + kPid;
 const std::wstring kDriverEx = L"KV470 Link EX " + kPid;
+// The drivers named for this run go once every test is done, after the queues on them; those
+// that ended runs left behind go before the first test.
+class RunDriversEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        for (const wchar_t* base : {L"KV470 Link Std", L"KV470 Link EX"}) kv::kit::DeleteDriversOfEndedRuns(base);
+    }
+    void TearDown() override {
+        for (const std::wstring& name : {kDriver, kDriverEx}) kv::kit::RunDriver(name).Delete();
+    }
+};
+[[maybe_unused]] testing::Environment* const kRunDrivers = testing::AddGlobalTestEnvironment(new RunDriversEnvironment);
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 

@@ -14,6 +14,7 @@
 #include "common/ZULFolders.h"
 #include "common/tests/test_files.h"
 #include "station/stationutil/tests/registration_fixture.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -28,6 +29,18 @@ namespace {
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kStd = L"KV470 Reg Std " + kPid;
 const std::wstring kEx = L"KV470 Reg EX " + kPid;
+// The drivers named for this run go once every test is done, after the queues on them; those
+// that ended runs left behind go before the first test.
+class RunDriversEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        for (const wchar_t* base : {L"KV470 Reg Std", L"KV470 Reg EX"}) kv::kit::DeleteDriversOfEndedRuns(base);
+    }
+    void TearDown() override {
+        for (const std::wstring& name : {kStd, kEx}) kv::kit::RunDriver(name).Delete();
+    }
+};
+[[maybe_unused]] testing::Environment* const kRunDrivers = testing::AddGlobalTestEnvironment(new RunDriversEnvironment);
 using kvtest::DeleteQueue;
 using kvtest::Facts;
 using kvtest::Narrow;

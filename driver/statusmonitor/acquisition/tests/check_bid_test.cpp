@@ -6,6 +6,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -45,11 +46,13 @@ using PFN_LOG = DWORD(WINAPI*)(wchar_t*, DWORD);
 class CheckBid : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        kv::kit::DeleteDriversOfEndedRuns(L"KV470 Bid");
         s_driver = L"KV470 Bid " + kPid;
         s_vif = DriverFolder() + L"\\KV470B_" + kPid + L".INF";
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         WriteVif(true);
         stmtest::InstallDriver(s_driver, s_vif);
+        s_installed = std::make_unique<kv::kit::RunDriver>(s_driver);
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 bid " + kPid, L"", s_driver);
         s_folder = CDatReader::GetDriverDirectory(s_queue->Name().c_str()).c_str();
         stmtest::CopyBesideProgram(L"KvSAgent.dll", s_folder);
@@ -57,6 +60,7 @@ protected:
     }
     static void TearDownTestSuite() {
         s_queue.reset();
+        s_installed.reset();   // the driver goes after its queue
         DeleteFileW((s_folder + L"\\KV470B_" + kPid + L".DAT").c_str());
         DeleteTree(L"Software\\Norda\\RyxPrinter");
         DeleteTree(L"Software\\Norda\\RyxPrinter4");
@@ -90,6 +94,7 @@ protected:
     static const wchar_t* Printer() { return s_queue->Name().c_str(); }
 
     static inline std::wstring s_driver, s_vif, s_folder;
+    static inline std::unique_ptr<kv::kit::RunDriver> s_installed;
     static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
 };
 

@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -27,11 +28,13 @@ struct TestPrinter {
     TestPrinter(const std::wstring& tag, const std::string& ryxapi32, const std::wstring& library,
                 const std::string& moreLines = "") {
         driver = L"KV470 Ryx " + tag + L" " + kPid;
+        kv::kit::DeleteDriversOfEndedRuns(L"KV470 Ryx " + tag);
         const std::string file = "KV470R_" + Narrow(tag) + "_" + Narrow(kPid);
         const std::wstring vif = DriverFolder() + L"\\" + std::wstring(file.begin(), file.end()) + L".INF";
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=" + file + ".DAT\r\n");
         InstallDriver(driver, vif);
+        installed = std::make_unique<kv::kit::RunDriver>(driver);
         queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 ryx " + tag + L" " + kPid, library, driver);
         std::string dat = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + Narrow(driver) +
                           "\"\r\nREGENTER = DRV, \"InstallPath\", DRIVERDIR\r\n";
@@ -46,6 +49,7 @@ struct TestPrinter {
         StmContext().driverName = driver.c_str();
     }
     std::wstring driver;
+    std::unique_ptr<kv::kit::RunDriver> installed;   // the driver goes after the queue on it
     std::unique_ptr<kv470emu::EmuQueue> queue;
 };
 

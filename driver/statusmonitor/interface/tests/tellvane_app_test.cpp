@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/driverinstall/module_names.h"
 #include "layers/printer/emu_queue.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -35,7 +36,9 @@ protected:
         Write(s_vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470A_" + kPidA +
                          ".DAT\r\nLMWModuleI=Tavlmw.dll\r\n[InkChg]\r\nINKCHGEXE=KV470Ink.exe\r\n"
                          "[LanguageModule]\r\nLanguages=1033\r\nDefault=1033\r\n[LanguageModule.1033]\r\nRegion=EU\r\n");
+        kv::kit::DeleteDriversOfEndedRuns(L"KV470 App");
         ASSERT_TRUE(stmtest::InstallDriver(kDriver, s_vif));
+        s_installed = std::make_unique<kv::kit::RunDriver>(kDriver);
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 app " + kPid, L"", kDriver);
         ASSERT_TRUE(s_queue->Ok());
         s_folder = CDatReader::GetDriverDirectory(s_queue->Name().c_str()).c_str();
@@ -51,6 +54,7 @@ protected:
     }
     static void TearDownTestSuite() {
         s_queue.reset();
+        s_installed.reset();   // the driver goes after its queue
         for (const wchar_t* tail : {L".DAT", L".INI"}) DeleteFileW((s_folder + L"\\KV470A_" + kPid + tail).c_str());
     }
     // The profile: the model section with its year, and a regional section with or without Language.
@@ -63,6 +67,7 @@ protected:
     static std::wstring Profile() { return s_folder + L"\\KV470A_" + kPid + L".INI"; }
     static const wchar_t* Printer() { return s_queue->Name().c_str(); }
 
+    static inline std::unique_ptr<kv::kit::RunDriver> s_installed;
     static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
     static inline std::wstring s_folder, s_vif;
 };

@@ -9,6 +9,7 @@
 #include "layers/driverinstall/module_names.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <windows.h>
 
@@ -48,11 +49,13 @@ struct TellvanePrinter {
                     const std::string& driverLines = "") {
         const std::wstring pid = std::to_wstring(GetCurrentProcessId());
         driver = L"KV470 Tv " + tag + L" " + pid;
+        kv::kit::DeleteDriversOfEndedRuns(L"KV470 Tv " + tag);
         const std::string file = "KV470T_" + Narrow(tag) + "_" + Narrow(pid);
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         const std::wstring vif = DriverFolder() + L"\\" + std::wstring(file.begin(), file.end()) + L".INF";
         Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=" + file + ".DAT\r\nModelNameI=" + modelId + "\r\n");
         InstallDriver(driver, vif);
+        installed = std::make_unique<kv::kit::RunDriver>(driver);
         queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 tv " + tag + L" " + pid, L"KV470RYX.dll", driver);
         std::string dat = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" +
                                 Narrow(driver) + "\"\r\nREGENTER = DRV, \"InstallPath\", DRIVERDIR\r\n" +
@@ -86,6 +89,7 @@ struct TellvanePrinter {
     std::wstring driver;
     std::wstring profile;
     std::string ansi;
+    std::unique_ptr<kv::kit::RunDriver> installed;   // the driver goes after the queue on it
     std::unique_ptr<kv470emu::EmuQueue> queue;
 };
 

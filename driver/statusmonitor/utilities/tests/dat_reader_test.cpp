@@ -5,6 +5,7 @@
 #include "driver/statusmonitor/utilities/kit/model_data.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
+#include "tools/kit/RunDrivers.h"
 #include "platform/handles.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,9 @@ protected:
         s_vif = DriverFolder() + L"\\KV470_" + kPid + L".INF";
         Write(s_vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470_" + std::string(kPid.begin(), kPid.end()) +
                          ".DAT\r\nZULCommonUtility=Oakridge.dll\r\n");
+        kv::kit::DeleteDriversOfEndedRuns(L"KV470 Dat");
         ASSERT_TRUE(stmtest::InstallDriver(kDriver, s_vif));
+        s_installed = std::make_unique<kv::kit::RunDriver>(kDriver);
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 dat " + kPid, L"", kDriver);
         ASSERT_TRUE(s_queue->Ok());
         // The model data file lies in the driver's directory.
@@ -42,8 +45,10 @@ protected:
     }
     static void TearDownTestSuite() {
         s_queue.reset();
+        s_installed.reset();   // the driver goes after its queue
         DeleteFileW(s_dat.c_str());
     }
+    static inline std::unique_ptr<kv::kit::RunDriver> s_installed;
     static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
     static inline std::wstring s_vif, s_dat;
 };

@@ -10,6 +10,7 @@
 #include "layers/driverinstall/module_names.h"
 #include "layers/settingstap/settings_tap_install.h"
 #include "layers/printer/emu_queue.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -41,7 +42,9 @@ protected:
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         s_vif = DriverFolder() + L"\\KV470P_" + kPid + L".INF";
         WriteVif("");
+        kv::kit::DeleteDriversOfEndedRuns(L"KV470 Paths");
         ASSERT_TRUE(stmtest::InstallDriver(kDriver, s_vif));
+        s_installed = std::make_unique<kv::kit::RunDriver>(kDriver);
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 paths " + kPid, L"", kDriver);
         ASSERT_TRUE(s_queue->Ok());
         s_folder = CDatReader::GetDriverDirectory(s_queue->Name().c_str()).c_str();
@@ -56,6 +59,7 @@ protected:
     }
     static void TearDownTestSuite() {
         s_queue.reset();
+        s_installed.reset();   // the driver goes after its queue
         for (const wchar_t* tail : {L".DAT", L".INI", L"_ENG.dll", L"_JPN.dll"})
             DeleteFileW((s_folder + L"\\KV470P_" + kPid + tail).c_str());
     }
@@ -76,6 +80,7 @@ protected:
         Write(s_vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470P_" + kPidA + ".DAT\r\n" + more);
     }
 
+    static inline std::unique_ptr<kv::kit::RunDriver> s_installed;
     static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
     static inline std::wstring s_folder, s_vif;
 };

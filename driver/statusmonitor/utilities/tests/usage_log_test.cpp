@@ -5,6 +5,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -42,11 +43,13 @@ std::string Counters(int count, std::initializer_list<std::pair<int, int>> value
 class UsageLog : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        kv::kit::DeleteDriversOfEndedRuns(L"KV470 Usage");
         s_driver = L"KV470 Usage " + kPid;
         s_vif = DriverFolder() + L"\\KV470U_" + kPid + L".INF";
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         WriteVif(true);
         stmtest::InstallDriver(s_driver, s_vif);
+        s_installed = std::make_unique<kv::kit::RunDriver>(s_driver);
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 usage " + kPid, L"", s_driver);
         s_folder = CDatReader::GetDriverDirectory(s_queue->Name().c_str()).c_str();
         const std::string driver(s_driver.begin(), s_driver.end());
@@ -58,6 +61,7 @@ protected:
     }
     static void TearDownTestSuite() {
         s_queue.reset();
+        s_installed.reset();   // the driver goes after its queue
         for (const wchar_t* f : {L"KvAppLog.ini", L"KvAppLog.log", L"KvStmSerial.ini"}) DeleteFileW((s_folder + L"\\" + f).c_str());
         DeleteFileW((s_folder + L"\\KV470U_" + kPid + L".DAT").c_str());
         DeleteFileW((s_folder + L"\\KV470U_" + kPid + L".INI").c_str());
@@ -84,6 +88,7 @@ protected:
     static const wchar_t* Printer() { return s_queue->Name().c_str(); }
 
     static inline std::wstring s_driver, s_vif, s_folder;
+    static inline std::unique_ptr<kv::kit::RunDriver> s_installed;
     static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
 };
 

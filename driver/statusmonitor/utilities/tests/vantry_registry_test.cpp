@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/driverinstall/module_names.h"
 #include "layers/printer/emu_queue.h"
+#include "tools/kit/RunDrivers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -31,13 +32,16 @@ using stmtest::Narrow;
 struct VantryPrinter {
     VantryPrinter(const std::wstring& tag, const std::wstring& module) {
         driver = L"KV470 Vantry " + tag + L" " + kPid;
+        kv::kit::DeleteDriversOfEndedRuns(L"KV470 Vantry " + tag);
         vif = DriverFolder() + L"\\KV470V_" + tag + L"_" + kPid + L".INF";
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         Write(vif, "[User Mode Printer Driver Information]\r\n" + (module.empty() ? "" : "Vantry0164=" + Narrow(module) + "\r\n"));
         stmtest::InstallDriver(driver, vif);
+        installed = std::make_unique<kv::kit::RunDriver>(driver);
         queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 vantry " + tag + L" " + kPid, L"", driver);
     }
     std::wstring driver, vif;
+    std::unique_ptr<kv::kit::RunDriver> installed;   // the driver goes after the queue on it
     std::unique_ptr<kv470emu::EmuQueue> queue;
 };
 

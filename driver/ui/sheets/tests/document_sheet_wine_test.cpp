@@ -790,11 +790,15 @@ TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollow
     EXPECT_EQ(Result()->GetColorManagement(), 1) << "ICM in the DEVMODE handed back";
 }
 
-// The control that has the keyboard focus on a window's thread.
+// The control that has the keyboard focus on a window's thread while the window is the thread's
+// active window; none while another window has the activation: another program's, or another
+// window of the thread that another program's going handed it to (the sheet itself, say), whose
+// focus is no answer about this window.
 HWND FocusOf(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndActive == GetAncestor(window, GA_ROOT) ? info.hwndFocus : nullptr;
 }
 
 // The person clicks into a window and onto one of its controls: the window is brought to the
@@ -862,7 +866,8 @@ void PressKey(HWND window, HWND focused, WPARAM key) {
 // The person clicks a control of the window and presses a key: the control the focus went to.
 // A key that was not handled as typed in the window (not posted, or withheld by the gate) is
 // pressed again after the click; a handled key never is. When the window lost the activation
-// after the key, the person clicks its caption: the window's activation gives its focus back.
+// after the key (to another program, or to another window of the sheet's thread), the person
+// clicks its caption: the window's activation gives back the focus it had when it lost it.
 HWND KeyFrom(HWND window, HWND from, WPARAM key) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         KeyGate gate(window, from, key);
