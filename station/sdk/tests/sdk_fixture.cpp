@@ -10,16 +10,24 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace sdktest {
 
 void WriteFirmware(const char* version, size_t length)
 {
-    auto image = kv470emu::firmware::MakeImage(version, kv470emu::firmware::kMinimumLength + 64);
-    if (length != 0 && length < image.size()) image.resize(length);
+    // Making an image (its payload and checksum) costs tens of milliseconds under Wine and every
+    // fixture set-up writes one: each version is made once per program.
+    static std::map<std::string, std::string> made;
+    auto at = made.find(version);
+    if (at == made.end()) {
+        const auto image = kv470emu::firmware::MakeImage(version, kv470emu::firmware::kMinimumLength + 64);
+        at = made.emplace(version, std::string(image.begin(), image.end())).first;
+    }
+    const std::string& image = at->second;
     kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\firmware\\KV470FW.bin",
-                          std::string(image.begin(), image.end()));
+                          length != 0 && length < image.size() ? image.substr(0, length) : image);
 }
 namespace {
 std::mutex g_lock;
@@ -104,8 +112,16 @@ std::string Fixture(const char* name)
 
 std::string Pattern(const char* name)
 {
-    std::ifstream in(std::string(KV_PATTERNS_DIR) + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read once per program: every fixture set-up installs the three patterns.
+    static std::map<std::string, std::string> read;
+    auto at = read.find(name);
+    if (at == read.end()) {
+        std::ifstream in(std::string(KV_PATTERNS_DIR) + "/" + name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) return bytes;  // not kept: the caller reports the missing file
+        at = read.emplace(name, std::move(bytes)).first;
+    }
+    return at->second;
 }
 
 std::wstring SdkPrinter::DataPath(const std::wstring& relative) const

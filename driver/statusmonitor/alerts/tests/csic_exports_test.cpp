@@ -279,7 +279,9 @@ PrinterAnswers AskModule(const TellvanePrinter& printer) {
     }
     BYTE* reply = nullptr;
     BYTE genuine = 7;
-    a.statusLength = TV_EXPORT(PrGetPrinterStatus3)(printer.Name(), &reply, &genuine, nullptr);
+    // The genuine flag of a reply without logo flags is read from the chips, whose exchange waits
+    // through the clock: on the stepped clock as the ink status above.
+    SteppedCall([&] { a.statusLength = TV_EXPORT(PrGetPrinterStatus3)(printer.Name(), &reply, &genuine, nullptr); });
     a.state = ReplyField(reply, a.statusLength, 0x01);
     a.error = ReplyField(reply, a.statusLength, 0x02);
     TV_EXPORT(PrReleasePrinterStatus)(reply);
@@ -450,6 +452,9 @@ TEST_F(CompletedExports, GenuineCartridgeChecksShowTheWarningAndFillTheRecord) {
         std::atomic<int> result{12345};
         std::atomic<DWORD> thread{0};
         std::atomic<bool> ended{false};
+        // The check's waits (the wait window's pause, the status command's) go through the
+        // clock: it is stepped while this thread looks for the warning and waits for the end.
+        ASSERT_EQ(KvPeClockStep(1000), 0);
         std::thread worker([&] {
             thread = GetCurrentThreadId();
             const std::string ansi(Ansi());
@@ -465,7 +470,10 @@ TEST_F(CompletedExports, GenuineCartridgeChecksShowTheWarningAndFillTheRecord) {
         const ULONGLONG cap = GetTickCount64() + 30000;
         while (!ended && warning == nullptr && GetTickCount64() < cap) {
             if (thread != 0) EnumThreadWindows(thread, FindShownDialog, reinterpret_cast<LPARAM>(&warning));
-            if (warning == nullptr) Sleep(10);
+            if (warning == nullptr) {
+                KvPeClockAdvanceCapped(100, 300);
+                Sleep(1);
+            }
         }
         EXPECT_EQ(warning != nullptr, c.shown);
         if (warning != nullptr) {
@@ -475,7 +483,12 @@ TEST_F(CompletedExports, GenuineCartridgeChecksShowTheWarningAndFillTheRecord) {
             }
             kv::uidriver::ClickDialogButton(warning, c.click);
         }
+        while (!ended && GetTickCount64() < cap) {
+            KvPeClockAdvanceCapped(100, 300);
+            Sleep(1);
+        }
         worker.join();
+        KvPeClockReal();
         EXPECT_EQ(result, 0);
         EXPECT_EQ(answer.bNotGenuine, c.notGenuine);
         EXPECT_EQ(answer.dwAnswer, c.answer);
