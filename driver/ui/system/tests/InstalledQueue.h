@@ -106,13 +106,14 @@ public:
     bool InitializePrinter() { return install_->InitializePrinter(); }
 
 private:
-    // Copies the companions beside the configuration module; the first that fails is the set-up's
-    // failure, naming the file, the folder it goes to and the error.
+    // Copies the companions beside the configuration module as the install copies its files (a
+    // module there that a process has loaded, this one's earlier suite among them, is put aside);
+    // the first that fails is the set-up's failure, naming the file, its target and the error.
     void CopyCompanions(const std::vector<const wchar_t*>& companions) {
         for (const wchar_t* f : companions) {
             const std::wstring source = modeldata::test::ModuleFolder() + f;
             const std::wstring target = install_->DriverFolder() + f;
-            if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+            if (!layers::InstallFile(source, target)) {
                 failed_ = layers::InstallFailure(source, target, GetLastError());
                 return;
             }
