@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "layers/printer/emu_state_file.h"
 #include "platform/handles.h"
 
 #include <cstdio>
@@ -15,25 +16,9 @@ namespace {
 
 std::wstring SafeName(const char* printer)
 {
-    std::wstring out;
-    for (const char* p = printer; p && *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.';
-        out.push_back(plain ? static_cast<wchar_t>(c) : L'_');
-    }
-    return out.empty() ? L"_" : out;
-}
-
-std::wstring Folder()
-{
-    wchar_t buffer[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(L"KV470EMU_DIR", buffer, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) return buffer;
-    n = GetTempPathW(MAX_PATH, buffer);
-    std::wstring folder = (n > 0 && n < MAX_PATH) ? std::wstring(buffer) : std::wstring(L".\\");
-    if (!folder.empty() && folder.back() != L'\\') folder.push_back(L'\\');
-    return folder + L"kv470emu";
+    std::wstring wide;
+    for (const char* p = printer; p && *p; ++p) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
+    return SafeStateName(wide);
 }
 
 std::mutex g_lock;
@@ -290,7 +275,7 @@ MachineMemory* OpenMemory(const char* printer)
     std::lock_guard<std::mutex> lock(g_lock);
     auto found = Views().find(name);
     if (found != Views().end()) return found->second.as<MachineMemory>();
-    const std::wstring folder = Folder();
+    const std::wstring folder = StateFolder();
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring path = folder + L"\\" + name + L".memory";
     kv::platform::UniqueView view;

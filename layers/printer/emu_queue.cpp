@@ -1,5 +1,7 @@
 #include "layers/printer/emu_queue.h"
 
+#include "layers/printer/emu_state_file.h"
+
 #include <winspool.h>
 
 #include "platform/handles.h"
@@ -86,6 +88,9 @@ EmuQueue::EmuQueue(const std::wstring& name, const std::wstring& libraryName, co
                    const std::wstring& libraryFolder)
     : m_name(name), m_driver(driverName)
 {
+    // A queue named by the process id may be one an ended process of the same id used: its
+    // printer starts from the defaults, not from that process's state.
+    RemoveStaleState(m_name);
     if (!AddDriver()) return;
     PRINTER_INFO_2W info = {};
     info.pPrinterName = const_cast<LPWSTR>(m_name.c_str());
@@ -109,7 +114,12 @@ EmuQueue::EmuQueue(const std::wstring& name, const std::wstring& libraryName, co
     m_ok = true;
 }
 
-EmuQueue::~EmuQueue() { Remove(); }
+// The printer's files go too once no live process uses them (RemoveStaleState).
+EmuQueue::~EmuQueue()
+{
+    Remove();
+    RemoveStaleState(m_name);
+}
 
 bool EmuQueue::AddDriver()
 {

@@ -1,5 +1,7 @@
 #include "layers/printer/emu_state.h"
 
+#include "layers/printer/emu_state_file.h"
+
 #include "platform/handles.h"
 
 #include <cstring>
@@ -20,29 +22,7 @@ std::wstring Widen(const char* text)
 }
 
 // The printer name made safe for a file and an object name.
-std::wstring SafeName(const char* printer)
-{
-    std::wstring out;
-    for (wchar_t c : Widen(printer)) {
-        const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-                           c == L'-' || c == L'_' || c == L'.';
-        out.push_back(plain ? c : L'_');
-    }
-    return out.empty() ? L"_" : out;
-}
-
-std::wstring StateFolder()
-{
-    wchar_t buffer[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(L"KV470EMU_DIR", buffer, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) {
-        return buffer;
-    }
-    n = GetTempPathW(MAX_PATH, buffer);
-    std::wstring folder = (n > 0 && n < MAX_PATH) ? std::wstring(buffer) : std::wstring(L".\\");
-    if (!folder.empty() && folder.back() != L'\\') folder.push_back(L'\\');
-    return folder + L"kv470emu";
-}
+std::wstring SafeName(const char* printer) { return SafeStateName(Widen(printer)); }
 }  // namespace
 
 void SetDefaults(PrinterState& s)
@@ -86,7 +66,7 @@ bool OpenObjects(const std::wstring& name, OpenPrinter& out)
     }
     const std::wstring folder = StateFolder();
     CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring path = folder + L"\\" + name + L".state";
+    const std::wstring path = folder + L"\\" + name + L".state";  // StateFile(printer)
     out.file.reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out.file) {

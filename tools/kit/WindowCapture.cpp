@@ -3,6 +3,9 @@
 #include "platform/handles.h"
 #include "tools/kit/PngWriter.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace afx::testing {
 
 std::vector<uint8_t> CopyPixels(HDC source, const RECT& area) {
@@ -50,6 +53,85 @@ std::vector<uint8_t> CopyWindowPixels(HWND window, int& width, int& height) {
 std::vector<uint8_t> WindowPixels(HWND window, int& width, int& height) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return CopyWindowPixels(window, width, height);
+}
+
+namespace {
+
+struct ShotRequest {
+    HWND window;
+    WindowShot* shot;
+    const std::function<void()>* alongside;
+    bool done;
+};
+std::atomic<ShotRequest*> g_request{nullptr};
+std::mutex g_oneShotAtATime;  // the hook finds the request in one place
+constexpr WPARAM kShotMark = 0x53484F54;  // "SHOT"
+
+void Take(HWND window, WindowShot& shot) {
+    shot.rgb = WindowPixels(window, shot.width, shot.height);
+    GetWindowRect(window, &shot.window);
+}
+
+// Runs on the window's thread before it handles the WM_NULL that ShootWindow sends.
+LRESULT CALLBACK ShotHook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    ShotRequest* request = g_request.load();
+    if (code == HC_ACTION && request != nullptr && message->message == WM_NULL && message->wParam == kShotMark &&
+        message->lParam == reinterpret_cast<LPARAM>(request) && message->hwnd == request->window) {
+        Take(request->window, *request->shot);
+        if (*request->alongside) (*request->alongside)();
+        request->done = true;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Another process's window: copies until two consecutive copies agree, each after the window's
+// thread has handled a message (its pending paint is done then).
+bool ShootOfAnotherProcess(HWND window, WindowShot& shot) {
+    constexpr int kCopies = 20;
+    WindowShot last;
+    Take(window, last);
+    for (int copy = 1; copy < kCopies && !last.rgb.empty(); ++copy) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+        WindowShot next;
+        next.rgb = CopyWindowPixels(window, next.width, next.height);
+        GetWindowRect(window, &next.window);
+        if (next.rgb == last.rgb && next.width == last.width && EqualRect(&next.window, &last.window)) {
+            shot = std::move(next);
+            return true;
+        }
+        last = std::move(next);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ShootWindow(HWND window, WindowShot& shot, const std::function<void()>& alongside) {
+    shot = WindowShot{};
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(window, &process);
+    if (thread == 0) return false;
+    if (process != GetCurrentProcessId()) {
+        const bool agreed = ShootOfAnotherProcess(window, shot);
+        if (alongside) alongside();
+        return agreed;
+    }
+    if (thread == GetCurrentThreadId()) {
+        Take(window, shot);
+        if (alongside) alongside();
+        return !shot.rgb.empty();
+    }
+    std::lock_guard<std::mutex> one(g_oneShotAtATime);
+    ShotRequest request{window, &shot, &alongside, false};
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &ShotHook, nullptr, thread);
+    if (hook == nullptr) return false;
+    g_request = &request;
+    SendMessageW(window, WM_NULL, kShotMark, reinterpret_cast<LPARAM>(&request));
+    g_request = nullptr;
+    UnhookWindowsHookEx(hook);
+    return request.done && !shot.rgb.empty();
 }
 
 bool WriteWindowPng(HWND window, const std::wstring& path) {

@@ -157,15 +157,13 @@ bool Near(COLORREF a, uint8_t r, uint8_t g, uint8_t b) {
 void ExpectPictureShown(PopUp& popup, int pictureId, const wchar_t* module = kImages) {
     const ModulePicture picture(pictureId, module);
     ASSERT_GT(picture.width, 0) << pictureId;
-    int width = 0, height = 0;
-    std::vector<uint8_t> screen;
-    ASSERT_TRUE(popup.thread.Call([&] {
-        screen = afx::testing::WindowPixels(popup.dlg, width, height);
-        return !screen.empty();
-    }));
-    RECT window{}, control{};
-    GetWindowRect(popup.dlg, &window);
-    GetWindowRect(GetDlgItem(popup.dlg, 31143), &control);
+    // The pop-up's pixels and its picture control's place, both of one moment on its thread.
+    afx::testing::WindowShot shot;
+    RECT control{};
+    ASSERT_TRUE(afx::testing::ShootWindow(popup.dlg, shot, [&] { GetWindowRect(GetDlgItem(popup.dlg, 31143), &control); }));
+    const std::vector<uint8_t>& screen = shot.rgb;
+    const int width = shot.width;
+    const RECT& window = shot.window;
     const int cw = control.right - control.left, ch = control.bottom - control.top;
     const PackagePoint origin = PackageDrawOrigin(cw, ch, picture.width, picture.height);
     auto shown = [&](int x, int y) {  // x, y in the control

@@ -61,12 +61,18 @@ public:
 // Distinct colours of a child control as the window's pixels show it: a drawn picture has several,
 // an empty area one or two.
 int ColoursOf(HWND window, int id) {
-    int width = 0, height = 0;
-    const std::vector<uint8_t> rgb = afx::testing::WindowPixels(window, width, height);
-    RECT outer{}, r{};
-    GetWindowRect(window, &outer);
-    HWND control = GetDlgItem(window, id);
-    if (control == nullptr || !IsWindowVisible(control) || !GetWindowRect(control, &r)) return 0;
+    afx::testing::WindowShot shot;
+    RECT r{};
+    bool shown = false;
+    if (!afx::testing::ShootWindow(window, shot, [&] {
+            const HWND control = GetDlgItem(window, id);
+            shown = control != nullptr && IsWindowVisible(control) && GetWindowRect(control, &r);
+        }) ||
+        !shown)
+        return 0;
+    const std::vector<uint8_t>& rgb = shot.rgb;
+    const int width = shot.width, height = shot.height;
+    const RECT& outer = shot.window;
     std::set<uint32_t> seen;
     for (int y = r.top - outer.top; y < r.bottom - outer.top; ++y)
         for (int x = r.left - outer.left; x < r.right - outer.left; ++x) {

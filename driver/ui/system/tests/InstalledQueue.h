@@ -13,6 +13,7 @@
 
 #include "driver/ui/modeldata/tests/StatusModuleInstall.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/system/tests/QueueLeftovers.h"
 #include "layers/driverinstall/driver_install.h"
 #include "layers/driverinstall/module_names.h"
 
@@ -57,17 +58,17 @@ public:
         // The KV470's own queue has the rest of its package too (the preset list among it), as its
         // installer copies it: without it the settings interface would read whatever list another
         // test left in the shared folder.
+        RemoveQueueLeftovers(queue_, driver_);
         std::vector<std::wstring> files{modelFile};
         if (infoFile == L"TAV470.INI") files = modeldata::test::PackageFiles(modelFile);
         install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
                                                            ModuleFolder() + ConfigModule(), infoFile, files);
-        if (install_->Ok())
-            for (const wchar_t* f : companions)
-                CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
+        if (install_->Ok()) CopyCompanions(companions);
     }
     InstalledQueue(WithStatusModule, const std::wstring& base, const std::vector<const wchar_t*>& companions = {})
         : queue_(base + L" " + std::to_wstring(GetCurrentProcessId())), driver_(queue_ + L" Driver") {
         using modeldata::test::ModuleFolder;
+        RemoveQueueLeftovers(queue_, driver_);
         std::wstring file;
         for (wchar_t c : base)
             if (iswalnum(c)) file.push_back(c);
@@ -78,16 +79,17 @@ public:
         if (!data_->Ok()) {
             failed_ = L"the data set with the status monitor's files";
         } else if (install_->Ok()) {
-            modeldata::test::InstallStatusModules(install_->DriverFolder(), &failed_);
-            for (const wchar_t* f : companions)
-                if (failed_.empty() && !layers::InstallFile(ModuleFolder() + f, install_->DriverFolder() + f))
-                    failed_ = ModuleFolder() + f;
+            std::wstring module;
+            if (!modeldata::test::InstallStatusModules(install_->DriverFolder(), &module))
+                failed_ = L"cannot install " + module;
+            else
+                CopyCompanions(companions);
         }
     }
     ~InstalledQueue() {
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
         install_.reset();
         DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        RemoveQueueLeftovers(queue_, driver_);
     }
     InstalledQueue(const InstalledQueue&) = delete;
     InstalledQueue& operator=(const InstalledQueue&) = delete;
@@ -95,7 +97,7 @@ public:
     bool Ok() const { return install_->Ok() && failed_.empty(); }
     std::string Error() const {
         const std::wstring& e = failed_.empty() ? install_->Error() : failed_;
-        return (failed_.empty() ? "" : "cannot install ") + std::string(e.begin(), e.end());
+        return std::string(e.begin(), e.end());
     }
     const std::wstring& Queue() const { return queue_; }
     const std::wstring& Driver() const { return driver_; }
@@ -104,6 +106,20 @@ public:
     bool InitializePrinter() { return install_->InitializePrinter(); }
 
 private:
+    // Copies the companions beside the configuration module as the install copies its files (a
+    // module there that a process has loaded, this one's earlier suite among them, is put aside);
+    // the first that fails is the set-up's failure, naming the file, its target and the error.
+    void CopyCompanions(const std::vector<const wchar_t*>& companions) {
+        for (const wchar_t* f : companions) {
+            const std::wstring source = modeldata::test::ModuleFolder() + f;
+            const std::wstring target = install_->DriverFolder() + f;
+            if (!layers::InstallFile(source, target)) {
+                failed_ = layers::InstallFailure(source, target, GetLastError());
+                return;
+            }
+        }
+    }
+
     std::wstring queue_;
     std::wstring driver_;
     std::wstring failed_;

@@ -45,6 +45,11 @@ public:
         CloseHandle(out);
         profileWritten_ = written == profile.size();
     }
+    // The profile goes with the queue: a later process of the same id would find it in the shared
+    // driver folder.
+    ~StatusWindowQueue() {
+        if (!profile_.empty()) DeleteFileW(profile_.c_str());
+    }
     StatusWindowQueue(const StatusWindowQueue&) = delete;
     StatusWindowQueue& operator=(const StatusWindowQueue&) = delete;
 

@@ -74,19 +74,23 @@ protected:
             seen.name = Text(f.window, 1901);
             seen.width = Text(f.window, 1903);
             seen.remain = Text(f.window, 1906);
-            EXPECT_TRUE(stmtest::CaptureScreen(f.window, screen));
-            int width = 0, height = 0;
-            const std::vector<uint8_t> rgb = afx::testing::WindowPixels(f.window, width, height);
-            RECT window{}, picture{};
-            GetWindowRect(f.window, &window);
-            if (HWND p = GetDlgItem(f.window, 1908); p != nullptr && IsWindowVisible(p) && !rgb.empty()) {
-                GetWindowRect(p, &picture);
+            // The picture is read from a copy the window's thread takes between its own repaints
+            // (each status poll repaints it), with the picture control's place at that moment.
+            afx::testing::WindowShot shot;
+            RECT picture{};
+            bool pictureShown = false;
+            EXPECT_TRUE(afx::testing::ShootWindow(f.window, shot, [&] {
+                const HWND p = GetDlgItem(f.window, 1908);
+                pictureShown = p != nullptr && IsWindowVisible(p) && GetWindowRect(p, &picture);
+            }));
+            EXPECT_TRUE(stmtest::WriteScreen(screen, shot.width, shot.height, shot.rgb));
+            if (pictureShown && !shot.rgb.empty()) {
                 std::vector<uint32_t> colours;
                 for (LONG y = picture.top; y < picture.bottom; ++y)
                     for (LONG x = picture.left; x < picture.right; ++x) {
-                        const LONG px = x - window.left, py = y - window.top;
-                        if (px < 0 || py < 0 || px >= width || py >= height) continue;
-                        const uint8_t* c = &rgb[(static_cast<size_t>(py) * width + px) * 3];
+                        const LONG px = x - shot.window.left, py = y - shot.window.top;
+                        if (px < 0 || py < 0 || px >= shot.width || py >= shot.height) continue;
+                        const uint8_t* c = &shot.rgb[(static_cast<size_t>(py) * shot.width + px) * 3];
                         const uint32_t v = c[0] << 16 | c[1] << 8 | c[2];
                         if (std::find(colours.begin(), colours.end(), v) == colours.end()) colours.push_back(v);
                     }
