@@ -34,6 +34,20 @@ std::int32_t I32(const std::uint8_t* p)
 std::int32_t I16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t Rgb(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
 
+// A 2 x 2 24-bit picture file (rows of 8 bytes, bottom-up), a stamp's picture.
+Bytes TwoByTwoBmp()
+{
+    Bytes bmp = {'B', 'M'};
+    auto put = [&bmp](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bmp.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (std::uint32_t v : {14u + 40u + 16u, 0u, 54u, 40u, 2u, 2u}) put(v, 4);
+    put(1, 2), put(24, 2);
+    for (std::uint32_t v : {0u, 16u, 0u, 0u, 0u, 0u}) put(v, 4);
+    for (std::uint8_t v : {10, 20, 30, 40, 50, 60, 0, 0, 70, 80, 90, 100, 110, 120, 0, 0}) bmp.push_back(v);
+    return bmp;
+}
+
 // The records as they reach the output, one readable line each.
 class RecordingOutput : public JcAcceptingKind, public JcDrawEntries {
 public:
@@ -142,16 +156,7 @@ TEST_F(SheetPassesTest, TheStampOfACorrectedBandedPageStaysOutOfItsCorrectionSet
         std::optional<std::vector<std::uint8_t>> Read(const std::u16string&) override { return bmp; }
         std::optional<std::vector<std::uint8_t>> Resource(std::uint16_t) override { return std::nullopt; }
     } stamps;
-    auto put = [](Bytes& b, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    // A 2 x 2 24-bit picture (rows of 8 bytes, bottom-up).
-    Bytes& bmp = stamps.bmp;
-    bmp = {'B', 'M'};
-    for (std::uint32_t v : {14u + 40u + 16u, 0u, 54u, 40u, 2u, 2u}) put(bmp, v, 4);
-    put(bmp, 1, 2), put(bmp, 24, 2);
-    for (std::uint32_t v : {0u, 16u, 0u, 0u, 0u, 0u}) put(bmp, v, 4);
-    for (std::uint8_t v : {10, 20, 30, 40, 50, 60, 0, 0, 70, 80, 90, 100, 110, 120, 0, 0}) bmp.push_back(v);
+    stamps.bmp = TwoByTwoBmp();
     Bytes stamped(kPageHeaderSize);
     const std::int32_t watermark = 1;
     const std::int16_t scale = 100, correction = 2;
@@ -204,16 +209,7 @@ TEST_F(SheetPassesTest, TheStampIsBuiltOnceAndAgainWhenItChanges)
             return 1;
         }
     };
-    auto put = [](Bytes& b, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    // A 2 x 2 24-bit picture.
-    Bytes& bmp = stamps.bmp;
-    bmp = {'B', 'M'};
-    for (std::uint32_t v : {14u + 40u + 16u, 0u, 54u, 40u, 2u, 2u}) put(bmp, v, 4);
-    put(bmp, 1, 2), put(bmp, 24, 2);
-    for (std::uint32_t v : {0u, 16u, 0u, 0u, 0u, 0u}) put(bmp, v, 4);
-    for (std::uint8_t v : {10, 20, 30, 40, 50, 60, 0, 0, 70, 80, 90, 100, 110, 120, 0, 0}) bmp.push_back(v);
+    stamps.bmp = TwoByTwoBmp();
     // A page whose stamp, from a file, is `scale` % of the page in its centre.
     auto stamped = [](std::int16_t scale) {
         Bytes b(kPageHeaderSize);
