@@ -60,7 +60,7 @@
 namespace {
 
 struct Options {
-    int mode = 112, colour = 3, media = 1, bands = 16;
+    int mode = 112, colour = 3, media = 1, bands = 64;   // the driver's band: job control renders 64 lines a band
     int scale = 4;   // device pixels a preview pixel (--measure)
     bool modeGiven = false;
 #ifdef _WIN32
