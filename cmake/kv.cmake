@@ -545,8 +545,10 @@ endfunction()
 
 # kv_test_own_display([DESKTOP] TEST...): each of these ctest tests runs its program on an X display
 # of its own (tools/wine-run, KV_XVFB_DISPLAY), named after the test, so no other program can take
-# its window's activation and keyboard focus. For the tests that check where keys and the focus
-# go. DESKTOP: on a Wine desktop of its own of that name too (KV_WINE_DESKTOP, tools/kvdesktop),
+# its window's activation and keyboard focus, or lie over the windows of another process that it
+# copies (those are copied from the display, where another program's window over them shows as a
+# black block). For the tests that check where keys and the focus go, and those that copy the
+# windows of a program they start. DESKTOP: on a Wine desktop of its own of that name too (KV_WINE_DESKTOP, tools/kvdesktop),
 # whose process then lives on the test's display, not on the display of whatever program started
 # the prefix's shared desktop.
 function(kv_test_own_display)
