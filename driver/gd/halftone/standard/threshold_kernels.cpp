@@ -305,20 +305,21 @@ struct LevelCells {
 // the cell's rows by constants and carries nothing else of the walk. The levels come from the
 // clamped copy of the curve, and the units of a pair-bit word with no pair pixel by pixel
 // (nearly all of a photograph) go through a loop that tests no pair bits. `store(u, code)`
-// takes each unit's code word.
+// takes each unit's code word, `flush(first, end)` is called after the block's last unit.
 //
 // In that loop a level is (clamped + noise) >> 8 without the mask to 8 bits where the clamped
 // copy holds only values of 0..65280 (a curve value below 0 is kept by its low 16 bits, the
 // bits that make the level, and then the sum can pass 65535: `kWraps`, the masked form).
-template <bool kWraps, std::uint32_t kMaskW1, typename PixelMask, typename Cells, typename Store>
+template <bool kWraps, std::uint32_t kMaskW1, typename PixelMask, typename Cells, typename Store, typename Flush>
 [[gnu::always_inline]] inline void WalkBlocks(NoiseWords* noise, const ZamhClassRecord* r, const std::uint32_t* clamped,
                                               const std::uint32_t* words, const std::uint32_t* bits, int phase,
-                                              int U, Store store) {
+                                              int U, Store& store, Flush& flush) {
   NoiseBlocks x(DrawSeed(noise));
   const ClampedLevels level{clamped};
   StretchWalk walk(r, phase);
   int u = 0;
   while (u < U) {
+    const int blockStart = u;
     x.Fill();
     const std::uint32_t* n1 = x.b.n1 - u;  // indexed by the unit
     const std::uint32_t* n3 = x.b.n3 - u;
@@ -355,16 +356,47 @@ template <bool kWraps, std::uint32_t kMaskW1, typename PixelMask, typename Cells
       }
       walk.Advance(run);
     }
+    flush(blockStart, blockEnd);
   }
 }
+
+// The 2-bit form's bytes of n code words: high bytes to `hi`, low bytes to `lo`. The kernel's
+// AVX2 form keeps a block's words and writes them out so: two byte stores a unit in its loop
+// held it up more than the rest of the unit's work.
+#ifdef ZAMH_AVX2_KERNELS
+__attribute__((target("avx2"))) void SplitCodesAvx2(const std::uint16_t* codes, int n, std::uint8_t* hi,
+                                                    std::uint8_t* lo) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  int k = 0;
+  for (; k + 32 <= n; k += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + k + 16));
+    // The packing interleaves the lanes (words 0-7, 16-23 | 8-15, 24-31): back in order.
+    const __m256i h =
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
+    const __m256i l = _mm256_permute4x64_epi64(
+        _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + k), h);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + k), l);
+  }
+  for (; k < n; ++k) {
+    hi[k] = static_cast<std::uint8_t>(codes[k] >> 8);
+    lo[k] = static_cast<std::uint8_t>(codes[k]);
+  }
+}
+#endif
+
+struct NoFlush {
+  void operator()(int, int) const {}
+};
 
 // WalkBlocks over the clamped copy of the curve: every value from 65280 up cut to 65280 (which
 // gives 255 with any noise byte: the same level without the test), a value below 0 kept by its
 // low 16 bits.
-template <std::uint32_t kMaskW1, typename PixelMask, typename Cells = MapCells, typename Store>
+template <std::uint32_t kMaskW1, typename PixelMask, typename Cells = MapCells, typename Store, typename Flush = NoFlush>
 [[gnu::always_inline]] inline void WalkStretches(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* curve,
                                                  const std::uint32_t* words, const std::uint32_t* bits, int phase,
-                                                 int U, Store store) {
+                                                 int U, Store store, Flush flush = {}) {
   std::uint32_t clamped[256];
   bool wraps = false;
   for (int v = 0; v < 256; ++v) {
@@ -373,9 +405,9 @@ template <std::uint32_t kMaskW1, typename PixelMask, typename Cells = MapCells, 
     wraps |= clamped[v] > 65280u;
   }
   if (wraps)
-    WalkBlocks<true, kMaskW1, PixelMask, Cells>(noise, r, clamped, words, bits, phase, U, store);
+    WalkBlocks<true, kMaskW1, PixelMask, Cells>(noise, r, clamped, words, bits, phase, U, store, flush);
   else
-    WalkBlocks<false, kMaskW1, PixelMask, Cells>(noise, r, clamped, words, bits, phase, U, store);
+    WalkBlocks<false, kMaskW1, PixelMask, Cells>(noise, r, clamped, words, bits, phase, U, store, flush);
 }
 
 }  // namespace
@@ -455,15 +487,30 @@ int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::u
     DrawSeed(noise);  // as the unit-by-unit form, which draws the seed before it checks
     return 1;
   }
-  const auto store = [&](int u, std::uint32_t code) {
-    outA[u] = static_cast<std::uint8_t>(code >> 8);
-    outB[u] = static_cast<std::uint8_t>(code);
+  const int U = (end + 3) / 4;
+  // Only the code words' low 16 bits make the 2-bit form's bytes. With AVX2 a block's words are
+  // kept and their high and low bytes written out at the block's end (SplitCodesAvx2); the portable
+  // form stores each unit's two bytes.
+  const auto walk = [&](auto store, auto flush) {
+    if (rec->levelCodes)
+      WalkStretches<0xF0F0u, TwoBitPixels, LevelCells>(noise, rec, curve, words, bits, phase, U, store, flush);
+    else
+      WalkStretches<0xF0F0u, TwoBitPixels>(noise, rec, curve, words, bits, phase, U, store, flush);
   };
-  // Only the code words' low 16 bits make the 2-bit form's bytes.
-  if (rec->levelCodes)
-    WalkStretches<0xF0F0u, TwoBitPixels, LevelCells>(noise, rec, curve, words, bits, phase, (end + 3) / 4, store);
-  else
-    WalkStretches<0xF0F0u, TwoBitPixels>(noise, rec, curve, words, bits, phase, (end + 3) / 4, store);
+#ifdef ZAMH_AVX2_KERNELS
+  if (HasAvx2Kernels()) {
+    alignas(32) std::uint16_t codes[kNoiseBlock];
+    walk([&codes](int u, std::uint32_t code) { codes[u & (kNoiseBlock - 1)] = static_cast<std::uint16_t>(code); },
+         [&codes, outA, outB](int first, int last) { SplitCodesAvx2(codes, last - first, outA + first, outB + first); });
+    return 0;
+  }
+#endif
+  walk(
+      [outA, outB](int u, std::uint32_t code) {
+        outA[u] = static_cast<std::uint8_t>(code >> 8);
+        outB[u] = static_cast<std::uint8_t>(code);
+      },
+      NoFlush{});
   return 0;
 }
 
