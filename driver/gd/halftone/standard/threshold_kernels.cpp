@@ -233,8 +233,8 @@ constexpr NoiseJumps MakeNoiseJumps() {
 constexpr NoiseJumps kJumps = MakeNoiseJumps();
 
 struct BlockNoise {
-  alignas(32) std::uint32_t n1[kNoiseBlock];
-  alignas(32) std::uint32_t n3[kNoiseBlock];
+  std::uint32_t n1[kNoiseBlock];
+  std::uint32_t n3[kNoiseBlock];
 };
 
 void FillNoisePortable(std::uint32_t x, BlockNoise& b) {
@@ -245,6 +245,8 @@ void FillNoisePortable(std::uint32_t x, BlockNoise& b) {
 }
 
 #ifdef ZAMH_AVX2_KERNELS
+// The block's words by unaligned stores: GCC for 64-bit Windows does not align a stack
+// variable beyond 16 bytes, so the block (on the stack) may not be 32-byte aligned.
 __attribute__((target("avx2"))) void FillNoiseAvx2(std::uint32_t x, BlockNoise& b) {
   const __m256i vx = _mm256_set1_epi32(static_cast<int>(x));
   for (int k = 0; k < kNoiseBlock; k += 8) {
@@ -254,8 +256,8 @@ __attribute__((target("avx2"))) void FillNoiseAvx2(std::uint32_t x, BlockNoise& 
     const __m256i a3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kJumps.a3 + k));
     const __m256i n1 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(vx, m1), a1), 24);
     const __m256i n3 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(vx, m3), a3), 24);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.n1 + k), n1);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.n3 + k), n3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.n1 + k), n1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.n3 + k), n3);
   }
 }
 #endif
@@ -499,7 +501,7 @@ int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::u
   };
 #ifdef ZAMH_AVX2_KERNELS
   if (HasAvx2Kernels()) {
-    alignas(32) std::uint16_t codes[kNoiseBlock];
+    std::uint16_t codes[kNoiseBlock];
     walk([&codes](int u, std::uint32_t code) { codes[u & (kNoiseBlock - 1)] = static_cast<std::uint16_t>(code); },
          [&codes, outA, outB](int first, int last) { SplitCodesAvx2(codes, last - first, outA + first, outB + first); });
     return 0;
