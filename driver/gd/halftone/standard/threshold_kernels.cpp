@@ -386,6 +386,32 @@ __attribute__((target("avx2"))) void SplitCodesAvx2(const std::uint16_t* codes, 
     lo[k] = static_cast<std::uint8_t>(codes[k]);
   }
 }
+
+// The pair form's bytes of n code words: bytes 3, 2, 1 and 0 of each to b3, b2, b1 and b0.
+__attribute__((target("avx2"))) void SplitWordsAvx2(const std::uint32_t* codes, int n, std::uint8_t* b3,
+                                                    std::uint8_t* b2, std::uint8_t* b1, std::uint8_t* b0) {
+  // In each lane the four words' bytes 3, then 2, 1 and 0; then the lanes' dwords of each
+  // byte side by side: one 8-byte group a byte.
+  const __m256i byByte = _mm256_setr_epi8(3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15, 2, 6,
+                                          10, 14, 1, 5, 9, 13, 0, 4, 8, 12);
+  const __m256i lanes = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + k));
+    const __m256i g = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, byByte), lanes);
+    const __m128i lo = _mm256_castsi256_si128(g), hi = _mm256_extracti128_si256(g, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b3 + k), lo);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b2 + k), _mm_unpackhi_epi64(lo, lo));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b1 + k), hi);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b0 + k), _mm_unpackhi_epi64(hi, hi));
+  }
+  for (; k < n; ++k) {
+    b3[k] = static_cast<std::uint8_t>(codes[k] >> 24);
+    b2[k] = static_cast<std::uint8_t>(codes[k] >> 16);
+    b1[k] = static_cast<std::uint8_t>(codes[k] >> 8);
+    b0[k] = static_cast<std::uint8_t>(codes[k]);
+  }
+}
 #endif
 
 struct NoFlush {
@@ -549,13 +575,27 @@ int ZamhThreshold2Pair(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* ext
     DrawSeed(noise);
     return 1;
   }
-  WalkStretches<0xF0F0F0F0u, PairPixels>(noise, rec, curve, words, bits, phase, (end + 3) / 4,
-                                         [&](int u, std::uint32_t code) {
-                                           outA[u] = static_cast<std::uint8_t>(code >> 24);
-                                           outB[u] = static_cast<std::uint8_t>(code >> 16);
-                                           extraA[u] = static_cast<std::uint8_t>(code >> 8);
-                                           extraB[u] = static_cast<std::uint8_t>(code);
-                                         });
+  const int U = (end + 3) / 4;
+  // As the 2-bit form: with AVX2 a block's words are kept and split into the four bytes at the
+  // block's end (SplitWordsAvx2), the portable form stores each unit's four bytes.
+#ifdef ZAMH_AVX2_KERNELS
+  if (HasAvx2Kernels()) {
+    std::uint32_t codes[kNoiseBlock];
+    WalkStretches<0xF0F0F0F0u, PairPixels>(
+        noise, rec, curve, words, bits, phase, U,
+        [&codes](int u, std::uint32_t code) { codes[u & (kNoiseBlock - 1)] = code; },
+        [&](int first, int last) {
+          SplitWordsAvx2(codes, last - first, outA + first, outB + first, extraA + first, extraB + first);
+        });
+    return 0;
+  }
+#endif
+  WalkStretches<0xF0F0F0F0u, PairPixels>(noise, rec, curve, words, bits, phase, U, [&](int u, std::uint32_t code) {
+    outA[u] = static_cast<std::uint8_t>(code >> 24);
+    outB[u] = static_cast<std::uint8_t>(code >> 16);
+    extraA[u] = static_cast<std::uint8_t>(code >> 8);
+    extraB[u] = static_cast<std::uint8_t>(code);
+  });
   return 0;
 }
 
