@@ -209,7 +209,7 @@ inline std::uint32_t PairBitsOf(const std::uint32_t* bits, int u) { return bits[
 // its two noise bytes are (17 A^k x + 17 C_k - 1) >> 24 and (4913 A^k x + 4913 C_k - 307) >> 24:
 // one multiply and one add each from the block's x, none of them waiting on another. The
 // level loops then read them (32-bit, one add with a memory operand each) instead of working
-// out five multiplies' worth of noise per unit on their way.
+// out two multiplies, a shift-and-add and four shifts and adds per unit on their way.
 constexpr int kNoiseBlock = 64;  // units: four pair-bit words
 struct NoiseJumps {
   std::uint32_t m1[kNoiseBlock], a1[kNoiseBlock], m3[kNoiseBlock], a3[kNoiseBlock];
@@ -262,8 +262,8 @@ __attribute__((target("avx2"))) void FillNoiseAvx2(std::uint32_t x, BlockNoise& 
 }
 #endif
 
-// The noise of the walk a block at a time: Fill() writes the block of unit `first` (a multiple
-// of kNoiseBlock; blocks are filled in order) and moves x on to the next block.
+// The noise of the walk a block at a time: Fill() writes the next block's noise bytes (the
+// blocks in order from unit 0) and moves x on to the block after it.
 struct NoiseBlocks {
   std::uint32_t x;
   bool wide;
