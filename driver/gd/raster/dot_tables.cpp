@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -108,6 +109,12 @@ __attribute__((target("ssse3"))) bool SplitByNibbles(const uint16_t* t, uint8_t 
     return true;
 }
 
+// The cyclic pattern of width `wa` written out to `n` bytes from its column 0: a copy of the
+// row at a time (byte by byte with an index modulo the width took a division a byte).
+void RepeatPattern(const uint8_t* row, int32_t wa, uint8_t* out, int32_t n) {
+    for (int32_t j = 0; j < n; j += wa) std::memcpy(out + j, row, static_cast<std::size_t>(std::min(wa, n - j)));
+}
+
 template <MaskKind K>
 __attribute__((target("ssse3"))) void KernelPairsSsse3(const uint8_t* src, int n, const IracMaskContext& p,
                                                         uint8_t* dst) {
@@ -124,7 +131,7 @@ __attribute__((target("ssse3"))) void KernelPairsSsse3(const uint8_t* src, int n
     // one read.
     uint8_t pattern[256];
     if (K == MaskKind::kCyclic)
-        for (int j = 0; j < wa + 16; ++j) pattern[j] = p.patternRow[j % wa];
+        RepeatPattern(p.patternRow, wa, pattern, wa + 16);
     const uint8_t cm = K == MaskKind::kConst ? *p.constMask : 0xFF;
     const auto load = [](const uint8_t* table) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table)); };
     const __m128i h00 = load(hi[0][0]), h01 = load(hi[0][1]), h10 = load(hi[1][0]), h11 = load(hi[1][1]);
@@ -197,7 +204,7 @@ __attribute__((target("avx2"))) void KernelPairsAvx2(const uint8_t* src, int n, 
     // are one read.
     uint8_t pattern[288];
     if (K == MaskKind::kCyclic)
-        for (int j = 0; j < wa + 32; ++j) pattern[j] = p.patternRow[j % wa];
+        RepeatPattern(p.patternRow, wa, pattern, wa + 32);
     const uint8_t cm = K == MaskKind::kConst ? *p.constMask : 0xFF;
     const __m256i h00 = BothLanes(hi[0][0]), h01 = BothLanes(hi[0][1]), h10 = BothLanes(hi[1][0]),
                   h11 = BothLanes(hi[1][1]);

@@ -51,6 +51,12 @@ struct ZamhClassRecord {
   std::uint16_t* levelCodes;
 };
 
+// Whether the kernels take their AVX2 parts (the same integer steps, so the same bits): where
+// the processor has them and PortableKernelsOnly() is not set. Set, every kernel takes its
+// portable form (the tests hold the two to each other, the benchmarks time both).
+bool& PortableKernelsOnly();
+bool HasAvx2Kernels();
+
 using ZamhKernel = int (*)(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* extraA, std::uint8_t* extraB,
                            NoiseWords* noise, const ZamhClassRecord* rec, const std::int32_t* curve,
                            const std::uint32_t* words, const std::uint32_t* pairBits, int phase, int end);

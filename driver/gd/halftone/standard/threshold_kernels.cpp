@@ -5,7 +5,26 @@
 
 #include "driver/gd/halftone/standard/screener.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ZAMH_AVX2_KERNELS 1
+#endif
+
 namespace zamh_std {
+
+bool& PortableKernelsOnly() {
+  static bool only = false;
+  return only;
+}
+
+bool HasAvx2Kernels() {
+#ifdef ZAMH_AVX2_KERNELS
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && !PortableKernelsOnly();
+#else
+  return false;
+#endif
+}
 
 namespace {
 
@@ -22,10 +41,8 @@ struct CurveLevels {
   std::uint32_t operator()(std::uint32_t v, std::uint32_t noise) const { return LevelOf(curve, v, noise); }
 };
 struct ClampedLevels {
-  const std::int32_t* clamped;
-  std::uint32_t operator()(std::uint32_t v, std::uint32_t noise) const {
-    return ((static_cast<std::uint32_t>(clamped[v]) + noise) >> 8) & 255u;
-  }
+  const std::uint32_t* clamped;
+  std::uint32_t operator()(std::uint32_t v, std::uint32_t noise) const { return ((clamped[v] + noise) >> 8) & 255u; }
 };
 
 // Code word of a unit of the cell whose words `word(level)` gives: built of the words of its
@@ -61,6 +78,17 @@ template <std::uint32_t kMaskW1, typename Levels, typename Word, typename PixelM
   std::uint32_t code = 0;
   for (int k = 0; k < 8; ++k) code |= word(lv[k]) & pixelMask(k);
   return code;
+}
+
+// The bits of one pair of a unit (the first, kFirst 0: pixels 0, 1, 4, 5; the second, kFirst
+// 2: pixels 2, 3, 6, 7) in its code word, as UnitCode makes them: one level of the pair's low
+// byte kept by `pairMask` where the pair is uniform, else a level a pixel.
+template <int kFirst, typename Levels, typename Word, typename PixelMask>
+[[gnu::always_inline]] inline std::uint32_t PairCode(Levels level, Word word, std::uint32_t w, std::uint32_t detailed,
+                                                     std::uint32_t n, std::uint32_t pairMask, PixelMask pixelMask) {
+  if (!detailed) return word(level(w & 255u, n)) & pairMask;
+  return (word(level(w >> 24, n)) & pixelMask(kFirst)) | (word(level((w >> 16) & 255u, n)) & pixelMask(kFirst + 1)) |
+         (word(level((w >> 8) & 255u, n)) & pixelMask(kFirst + 4)) | (word(level(w & 255u, n)) & pixelMask(kFirst + 5));
 }
 
 // Walks the units of a plane: noise, levels, class words and the cell index. The cell's rows
@@ -176,27 +204,79 @@ struct StretchWalk {
 // The pair bits of unit u in the low bits.
 inline std::uint32_t PairBitsOf(const std::uint32_t* bits, int u) { return bits[u >> 4] >> ((u & 15) * 2); }
 
-// One noise step of a unit: n1 and n3, the noise bytes of its two pairs, and x moved on four
-// steps of 17x - 1 (see UnitWalker::Unit).
-inline void UnitNoise(std::uint32_t& x, std::uint32_t& n1, std::uint32_t& n3) {
-  n1 = (x * 17u - 1u) >> 24;
-  n3 = (x * 4913u - 307u) >> 24;
-  x = x * 83521u - 5220u;
+// The noise bytes of a block of units, worked out ahead of the block's units: unit k's state
+// is x moved on k units, A^k x + C_k (mod 2^32, A = 83521, C_k the sum of the steps' -5220s), so
+// its two noise bytes are (17 A^k x + 17 C_k - 1) >> 24 and (4913 A^k x + 4913 C_k - 307) >> 24:
+// one multiply and one add each from the block's x, none of them waiting on another. The
+// level loops then read them (32-bit, one add with a memory operand each) instead of working
+// out two multiplies, a shift-and-add and four shifts and adds per unit on their way.
+constexpr int kNoiseBlock = 64;  // units: four pair-bit words
+struct NoiseJumps {
+  std::uint32_t m1[kNoiseBlock], a1[kNoiseBlock], m3[kNoiseBlock], a3[kNoiseBlock];
+  std::uint32_t mBlock, aBlock;  // x of the next block: mBlock x + aBlock
+};
+constexpr NoiseJumps MakeNoiseJumps() {
+  NoiseJumps j{};
+  std::uint32_t m = 1, a = 0;  // unit k's x: m x + a
+  for (int k = 0; k < kNoiseBlock; ++k) {
+    j.m1[k] = 17u * m;
+    j.a1[k] = 17u * a - 1u;
+    j.m3[k] = 4913u * m;
+    j.a3[k] = 4913u * a - 307u;
+    m *= 83521u;
+    a = a * 83521u - 5220u;
+  }
+  j.mBlock = m;
+  j.aBlock = a;
+  return j;
+}
+constexpr NoiseJumps kJumps = MakeNoiseJumps();
+
+struct BlockNoise {
+  std::uint32_t n1[kNoiseBlock];
+  std::uint32_t n3[kNoiseBlock];
+};
+
+void FillNoisePortable(std::uint32_t x, BlockNoise& b) {
+  for (int k = 0; k < kNoiseBlock; ++k) {
+    b.n1[k] = (x * kJumps.m1[k] + kJumps.a1[k]) >> 24;
+    b.n3[k] = (x * kJumps.m3[k] + kJumps.a3[k]) >> 24;
+  }
 }
 
-// The same walk as two chains of every other unit: `x` is the unit's, `next` the next unit's,
-// and the unit after that is x moved on two units at once, so that one multiply and one add
-// lie on each chain per two units (the one chain of UnitNoise held the loop to their latency).
-struct PairedNoise {
-  static constexpr std::uint32_t kA2 = 83521u * 83521u, kC2 = 0u - 5220u * 83521u - 5220u;
-  std::uint32_t x, next;
-  explicit PairedNoise(std::uint32_t seed) : x(seed), next(seed * 83521u - 5220u) {}
-  void Unit(std::uint32_t& n1, std::uint32_t& n3) {
-    n1 = (x * 17u - 1u) >> 24;
-    n3 = (x * 4913u - 307u) >> 24;
-    const std::uint32_t after = x * kA2 + kC2;
-    x = next;
-    next = after;
+#ifdef ZAMH_AVX2_KERNELS
+// The block's words by unaligned stores: GCC for 64-bit Windows does not align a stack
+// variable beyond 16 bytes, so the block (on the stack) may not be 32-byte aligned.
+__attribute__((target("avx2"))) void FillNoiseAvx2(std::uint32_t x, BlockNoise& b) {
+  const __m256i vx = _mm256_set1_epi32(static_cast<int>(x));
+  for (int k = 0; k < kNoiseBlock; k += 8) {
+    const __m256i m1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kJumps.m1 + k));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kJumps.a1 + k));
+    const __m256i m3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kJumps.m3 + k));
+    const __m256i a3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kJumps.a3 + k));
+    const __m256i n1 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(vx, m1), a1), 24);
+    const __m256i n3 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(vx, m3), a3), 24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.n1 + k), n1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.n3 + k), n3);
+  }
+}
+#endif
+
+// The noise of the walk a block at a time: Fill() writes the next block's noise bytes (the
+// blocks in order from unit 0) and moves x on to the block after it.
+struct NoiseBlocks {
+  std::uint32_t x;
+  bool wide;
+  BlockNoise b;
+  explicit NoiseBlocks(std::uint32_t seed) : x(seed), wide(HasAvx2Kernels()) {}
+  void Fill() {
+#ifdef ZAMH_AVX2_KERNELS
+    if (wide)
+      FillNoiseAvx2(x, b);
+    else
+#endif
+      FillNoisePortable(x, b);
+    x = x * kJumps.mBlock + kJumps.aBlock;
   }
 };
 
@@ -209,7 +289,7 @@ struct MapCells {
   MapCells(const ZamhClassRecord* r, int c)
       : mapRow(r->classMap + static_cast<std::size_t>(c) * 256),
         codeRow(r->codeWords + static_cast<std::size_t>(c) * r->classMax), M(r->classMax) {}
-  std::uint32_t operator()(std::uint32_t level) const { return codeRow[mapRow[level]]; }
+  std::uint32_t operator()(std::size_t level) const { return codeRow[mapRow[level]]; }
   void Next() {
     mapRow += 256;
     codeRow += M;
@@ -218,54 +298,144 @@ struct MapCells {
 struct LevelCells {
   const std::uint16_t* row;
   LevelCells(const ZamhClassRecord* r, int c) : row(r->levelCodes + static_cast<std::size_t>(c) * 256) {}
-  std::uint32_t operator()(std::uint32_t level) const { return row[level]; }
+  std::uint32_t operator()(std::size_t level) const { return row[level]; }
   void Next() { row += 256; }
 };
 
-// The walk of UnitWalker a stretch at a time: the stretch's loop steps the cell's rows by
-// constants and carries nothing else of the walk. The levels come from the clamped copy of the
-// curve, the noise from two chains (PairedNoise), and the units of a pair-bit word with no pair pixel by pixel (nearly all of a
-// photograph) go through a loop that tests no pair bits. `store(u, code)` takes each unit's
-// code word.
-template <std::uint32_t kMaskW1, typename PixelMask, typename Cells = MapCells, typename Store>
-[[gnu::always_inline]] inline void WalkStretches(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* curve,
-                                                 const std::uint32_t* words, const std::uint32_t* bits, int phase,
-                                                 int U, Store store) {
-  PairedNoise x(DrawSeed(noise));
-  std::int32_t clamped[256];
-  for (int v = 0; v < 256; ++v) clamped[v] = std::min(curve[v], 65280);
+// The walk of UnitWalker a block of kNoiseBlock units at a time (its noise worked out ahead,
+// NoiseBlocks) and within it a stretch of consecutive cells at a time: the stretch's loop steps
+// the cell's rows by constants and carries nothing else of the walk. The levels come from the
+// clamped copy of the curve, and the units of a pair-bit word with no pair pixel by pixel
+// (nearly all of a photograph) go through a loop that tests no pair bits. `store(u, code)`
+// takes each unit's code word, `flush(first, end)` is called after the block's last unit.
+//
+// In that loop a level is (clamped + noise) >> 8 without the mask to 8 bits where the clamped
+// copy holds only values of 0..65280 (a curve value below 0 is kept by its low 16 bits, the
+// bits that make the level, and then the sum can pass 65535: `kWraps`, the masked form).
+template <bool kWraps, std::uint32_t kMaskW1, typename PixelMask, typename Cells, typename Store, typename Flush>
+[[gnu::always_inline]] inline void WalkBlocks(NoiseWords* noise, const ZamhClassRecord* r, const std::uint32_t* clamped,
+                                              const std::uint32_t* words, const std::uint32_t* bits, int phase,
+                                              int U, Store& store, Flush& flush) {
+  NoiseBlocks x(DrawSeed(noise));
   const ClampedLevels level{clamped};
   StretchWalk walk(r, phase);
   int u = 0;
   while (u < U) {
-    const int run = walk.Run(U - u);
-    Cells cell(r, walk.c);
-    const int stop = u + run;
-    while (u < stop) {
-      // Up to the end of the stretch or of the pair-bit word.
-      const int part = std::min(stop, (u | 15) + 1);
-      std::uint32_t g = PairBitsOf(bits, u);
-      const std::uint32_t used = part - u == 16 ? 0xFFFFFFFFu : (1u << (2 * (part - u))) - 1u;
-      if ((g & used) == 0) {
-        for (; u < part; ++u) {
-          std::uint32_t n1, n3;
-          x.Unit(n1, n3);
-          const std::uint32_t W1 = cell(level(words[2 * u] & 255u, n1));
-          const std::uint32_t W2 = cell(level(words[2 * u + 1] & 255u, n3));
-          store(u, (W1 & kMaskW1) | (W2 & ~kMaskW1));
-          cell.Next();
-        }
-      } else {
-        for (; u < part; ++u, g >>= 2) {
-          std::uint32_t n1, n3;
-          x.Unit(n1, n3);
-          store(u, UnitCode<kMaskW1>(level, cell, words[2 * u], words[2 * u + 1], g, n1, n3, PixelMask()));
-          cell.Next();
+    const int blockStart = u;
+    x.Fill();
+    const std::uint32_t* n1 = x.b.n1 - u;  // indexed by the unit
+    const std::uint32_t* n3 = x.b.n3 - u;
+    const int blockEnd = std::min(U, u + kNoiseBlock);
+    while (u < blockEnd) {
+      const int run = walk.Run(blockEnd - u);
+      Cells cell(r, walk.c);
+      const int stop = u + run;
+      while (u < stop) {
+        // Up to the end of the stretch or of the pair-bit word.
+        const int part = std::min(stop, (u | 15) + 1);
+        std::uint32_t g = PairBitsOf(bits, u);
+        const std::uint32_t used = part - u == 16 ? 0xFFFFFFFFu : (1u << (2 * (part - u))) - 1u;
+        if ((g & used) == 0) {
+          for (; u < part; ++u) {
+            std::size_t l1 = static_cast<std::size_t>(clamped[words[2 * u] & 255u] + n1[u]) >> 8;
+            std::size_t l3 = static_cast<std::size_t>(clamped[words[2 * u + 1] & 255u] + n3[u]) >> 8;
+            if (kWraps) {
+              l1 &= 255u;
+              l3 &= 255u;
+            }
+            const std::uint32_t W1 = cell(l1);
+            const std::uint32_t W2 = cell(l3);
+            store(u, (W1 & kMaskW1) | (W2 & ~kMaskW1));
+            cell.Next();
+          }
+        } else {
+          for (; u < part; ++u, g >>= 2) {
+            store(u, PairCode<0>(level, cell, words[2 * u], g & 1u, n1[u], kMaskW1, PixelMask()) |
+                         PairCode<2>(level, cell, words[2 * u + 1], g & 2u, n3[u], ~kMaskW1, PixelMask()));
+            cell.Next();
+          }
         }
       }
+      walk.Advance(run);
     }
-    walk.Advance(run);
+    flush(blockStart, blockEnd);
   }
+}
+
+// The 2-bit form's bytes of n code words: high bytes to `hi`, low bytes to `lo`. The kernel's
+// AVX2 form keeps a block's words and writes them out so: two byte stores a unit in its loop
+// held it up more than the rest of the unit's work.
+#ifdef ZAMH_AVX2_KERNELS
+__attribute__((target("avx2"))) void SplitCodesAvx2(const std::uint16_t* codes, int n, std::uint8_t* hi,
+                                                    std::uint8_t* lo) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  int k = 0;
+  for (; k + 32 <= n; k += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + k + 16));
+    // The packing interleaves the lanes (words 0-7, 16-23 | 8-15, 24-31): back in order.
+    const __m256i h =
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
+    const __m256i l = _mm256_permute4x64_epi64(
+        _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + k), h);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + k), l);
+  }
+  for (; k < n; ++k) {
+    hi[k] = static_cast<std::uint8_t>(codes[k] >> 8);
+    lo[k] = static_cast<std::uint8_t>(codes[k]);
+  }
+}
+
+// The pair form's bytes of n code words: bytes 3, 2, 1 and 0 of each to b3, b2, b1 and b0.
+__attribute__((target("avx2"))) void SplitWordsAvx2(const std::uint32_t* codes, int n, std::uint8_t* b3,
+                                                    std::uint8_t* b2, std::uint8_t* b1, std::uint8_t* b0) {
+  // In each lane the four words' bytes 3, then 2, 1 and 0; then the lanes' dwords of each
+  // byte side by side: one 8-byte group a byte.
+  const __m256i byByte = _mm256_setr_epi8(3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12, 3, 7, 11, 15, 2, 6,
+                                          10, 14, 1, 5, 9, 13, 0, 4, 8, 12);
+  const __m256i lanes = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + k));
+    const __m256i g = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, byByte), lanes);
+    const __m128i lo = _mm256_castsi256_si128(g), hi = _mm256_extracti128_si256(g, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b3 + k), lo);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b2 + k), _mm_unpackhi_epi64(lo, lo));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b1 + k), hi);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b0 + k), _mm_unpackhi_epi64(hi, hi));
+  }
+  for (; k < n; ++k) {
+    b3[k] = static_cast<std::uint8_t>(codes[k] >> 24);
+    b2[k] = static_cast<std::uint8_t>(codes[k] >> 16);
+    b1[k] = static_cast<std::uint8_t>(codes[k] >> 8);
+    b0[k] = static_cast<std::uint8_t>(codes[k]);
+  }
+}
+#endif
+
+struct NoFlush {
+  void operator()(int, int) const {}
+};
+
+// WalkBlocks over the clamped copy of the curve: every value from 65280 up cut to 65280 (which
+// gives 255 with any noise byte: the same level without the test), a value below 0 kept by its
+// low 16 bits.
+template <std::uint32_t kMaskW1, typename PixelMask, typename Cells = MapCells, typename Store, typename Flush = NoFlush>
+[[gnu::always_inline]] inline void WalkStretches(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* curve,
+                                                 const std::uint32_t* words, const std::uint32_t* bits, int phase,
+                                                 int U, Store store, Flush flush = {}) {
+  std::uint32_t clamped[256];
+  bool wraps = false;
+  for (int v = 0; v < 256; ++v) {
+    const std::int32_t w = std::min(curve[v], 65280);
+    clamped[v] = w < 0 ? static_cast<std::uint32_t>(w) & 0xFFFFu : static_cast<std::uint32_t>(w);
+    wraps |= clamped[v] > 65280u;
+  }
+  if (wraps)
+    WalkBlocks<true, kMaskW1, PixelMask, Cells>(noise, r, clamped, words, bits, phase, U, store, flush);
+  else
+    WalkBlocks<false, kMaskW1, PixelMask, Cells>(noise, r, clamped, words, bits, phase, U, store, flush);
 }
 
 }  // namespace
@@ -345,15 +515,30 @@ int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::u
     DrawSeed(noise);  // as the unit-by-unit form, which draws the seed before it checks
     return 1;
   }
-  const auto store = [&](int u, std::uint32_t code) {
-    outA[u] = static_cast<std::uint8_t>(code >> 8);
-    outB[u] = static_cast<std::uint8_t>(code);
+  const int U = (end + 3) / 4;
+  // Only the code words' low 16 bits make the 2-bit form's bytes. With AVX2 a block's words are
+  // kept and their high and low bytes written out at the block's end (SplitCodesAvx2); the portable
+  // form stores each unit's two bytes.
+  const auto walk = [&](auto store, auto flush) {
+    if (rec->levelCodes)
+      WalkStretches<0xF0F0u, TwoBitPixels, LevelCells>(noise, rec, curve, words, bits, phase, U, store, flush);
+    else
+      WalkStretches<0xF0F0u, TwoBitPixels>(noise, rec, curve, words, bits, phase, U, store, flush);
   };
-  // Only the code words' low 16 bits make the 2-bit form's bytes.
-  if (rec->levelCodes)
-    WalkStretches<0xF0F0u, TwoBitPixels, LevelCells>(noise, rec, curve, words, bits, phase, (end + 3) / 4, store);
-  else
-    WalkStretches<0xF0F0u, TwoBitPixels>(noise, rec, curve, words, bits, phase, (end + 3) / 4, store);
+#ifdef ZAMH_AVX2_KERNELS
+  if (HasAvx2Kernels()) {
+    std::uint16_t codes[kNoiseBlock];
+    walk([&codes](int u, std::uint32_t code) { codes[u & (kNoiseBlock - 1)] = static_cast<std::uint16_t>(code); },
+         [&codes, outA, outB](int first, int last) { SplitCodesAvx2(codes, last - first, outA + first, outB + first); });
+    return 0;
+  }
+#endif
+  walk(
+      [outA, outB](int u, std::uint32_t code) {
+        outA[u] = static_cast<std::uint8_t>(code >> 8);
+        outB[u] = static_cast<std::uint8_t>(code);
+      },
+      NoFlush{});
   return 0;
 }
 
@@ -390,13 +575,27 @@ int ZamhThreshold2Pair(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* ext
     DrawSeed(noise);
     return 1;
   }
-  WalkStretches<0xF0F0F0F0u, PairPixels>(noise, rec, curve, words, bits, phase, (end + 3) / 4,
-                                         [&](int u, std::uint32_t code) {
-                                           outA[u] = static_cast<std::uint8_t>(code >> 24);
-                                           outB[u] = static_cast<std::uint8_t>(code >> 16);
-                                           extraA[u] = static_cast<std::uint8_t>(code >> 8);
-                                           extraB[u] = static_cast<std::uint8_t>(code);
-                                         });
+  const int U = (end + 3) / 4;
+  // As the 2-bit form: with AVX2 a block's words are kept and split into the four bytes at the
+  // block's end (SplitWordsAvx2), the portable form stores each unit's four bytes.
+#ifdef ZAMH_AVX2_KERNELS
+  if (HasAvx2Kernels()) {
+    std::uint32_t codes[kNoiseBlock];
+    WalkStretches<0xF0F0F0F0u, PairPixels>(
+        noise, rec, curve, words, bits, phase, U,
+        [&codes](int u, std::uint32_t code) { codes[u & (kNoiseBlock - 1)] = code; },
+        [&](int first, int last) {
+          SplitWordsAvx2(codes, last - first, outA + first, outB + first, extraA + first, extraB + first);
+        });
+    return 0;
+  }
+#endif
+  WalkStretches<0xF0F0F0F0u, PairPixels>(noise, rec, curve, words, bits, phase, U, [&](int u, std::uint32_t code) {
+    outA[u] = static_cast<std::uint8_t>(code >> 24);
+    outB[u] = static_cast<std::uint8_t>(code >> 16);
+    extraA[u] = static_cast<std::uint8_t>(code >> 8);
+    extraB[u] = static_cast<std::uint8_t>(code);
+  });
   return 0;
 }
 

@@ -52,8 +52,9 @@ void BM_Mode(benchmark::State& state, const Mode& mode, bool busy) {
 // One plane's threshold kernel on a line pair of a Letter page at 1440 dpi (2976 units, 11904
 // columns) over a 64 x 64 matrix, nearly every unit flat as in a photograph (3 % detailed);
 // items: device pixels (eight a unit). Arguments: the kernel (0 the 2-bit form, 1 the pair form
-// of six components) and the form (0 unit by unit, the reference; 1 a stretch at a time, as
-// the engine runs it).
+// of six components), the form (0 unit by unit, the reference; 1 a stretch at a time, as the
+// engine runs it) and the parts (0 the AVX2 ones where the processor has them, as the engine
+// runs it; 1 the portable ones only).
 void BM_ThresholdKernel(benchmark::State& state) {
   const bool pair = state.range(0) == 1;
   const int form = static_cast<int>(state.range(1));
@@ -74,15 +75,17 @@ void BM_ThresholdKernel(benchmark::State& state) {
   const ZamhKernel kernel = pair ? pairForms[form] : twoBitForms[form];
   ZamhNoiseState noise{{0x12345678u, 0x9ABCDEF0u, 0x0F1E2D3Cu, 0x55AA55AAu}};
   int phase = 0;
+  PortableKernelsOnly() = state.range(2) != 0;
   for (auto _ : state) {
     kernel(o, o + kUnits, o + 2 * kUnits, o + 3 * kUnits, &noise, &cells.rec, curve.data(), line.words.data(),
            line.bits.data(), phase, 4 * kUnits);
     benchmark::DoNotOptimize(o);
     phase = (phase + 16) % 512;   // the next line pair's row of cells
   }
+  PortableKernelsOnly() = false;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 8 * kUnits);
 }
-BENCHMARK(BM_ThresholdKernel)->ArgsProduct({{0, 1}, {0, 1}});
+BENCHMARK(BM_ThresholdKernel)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}});
 
 const int kRegistered = [] {
   for (bool busy : {false, true})

@@ -392,7 +392,8 @@ TEST(ClassTable, LevelCodesAreTheClassWordsOfEachLevel) {
 // matrix's width, and lines of flat, mixed and detailed units. The 2-bit kernel reads the
 // record's table of level codes where it has one (three components, as the screener builds
 // it), else the class map and the code words (also those of a six-component record, whose
-// words have the high 16 bits too): both roads are held to the reference.
+// words have the high 16 bits too): both roads are held to the reference, with the kernels'
+// AVX2 parts and with their portable ones, on curves with and without values below 0.
 TEST(Kernel, StretchWalkMatchesTheUnitByUnitWalk) {
   struct Form {
     const char* name;
@@ -414,41 +415,55 @@ TEST(Kernel, StretchWalkMatchesTheUnitByUnitWalk) {
   };
   // 16 x 8 with shift 20: the jump (36 cells) lies past the matrix's 16 cells.
   const Walk walks[] = {{64, 64, 0}, {64, 32, 2}, {32, 32, 6}, {16, 8, 20}, {4, 2, 0}};
-  std::vector<std::int32_t> curve(256);
   // Up to 240 a rising curve with steps of every size; above, values on both sides of 65280
-  // (where a level is 255 whatever the noise).
-  for (int v = 0; v < 256; ++v) curve[v] = v >= 240 ? 64680 + 50 * (v - 240) : v * 255 + (v * 37) % 97;
-  for (const Form& f : forms)
-    for (const Walk& w : walks) {
-      ClassRecordFixture cells;
-      MakeClassRecord(w.width, w.height, w.verticalShift, f.components, 4242u + w.width, cells);
-      ASSERT_EQ(cells.status, 0) << f.name;
-      ASSERT_EQ(cells.rec.levelCodes != nullptr, f.components == 3) << f.name;
-      if (f.withoutLevelCodes) cells.rec.levelCodes = nullptr;
-      const int A = cells.rec.cellsAcross, AD = A * cells.rec.cellsDown;
-      const int ends[] = {1, 3, 4, 7, 29, 32, 36, 63, 64, 65, 4 * A - 1, 4 * A, 4 * A + 2, 257, 1001};
-      for (int detailed : {0, 30, 100})
-        for (int end : ends) {
-          const int U = (end + 3) / 4;
-          const KernelLine line = MakeKernelLine(U, detailed, 77u * end + detailed);
-          for (int phase = 0; phase < AD; phase += AD > 40 ? 7 : 1) {
-            SCOPED_TRACE(::testing::Message() << f.name << ", matrix " << w.width << " x " << w.height << " shift "
-                                              << w.verticalShift << ", detailed " << detailed << " %, end " << end
-                                              << ", phase " << phase);
-            const std::size_t bytes = f.oneBit ? (U + 1) / 2 + 1 : U + 1;
-            std::vector<std::uint8_t> got(4 * bytes, 0xAA), want(4 * bytes, 0xAA);
-            auto run = [&](ZamhKernel k, std::vector<std::uint8_t>& out, ZamhNoiseState& st) {
-              std::uint8_t* o = out.data();
-              return k(o, o + bytes, f.pair ? o + 2 * bytes : nullptr, f.pair ? o + 3 * bytes : nullptr, &st,
-                       &cells.rec, curve.data(), line.words.data(), line.bits.data(), phase, end);
-            };
-            ZamhNoiseState a{{0x12345678u, 0x9ABCDEF0u, 0x0F1E2D3Cu, static_cast<std::uint32_t>(phase) * 977u}};
-            ZamhNoiseState b = a;
-            ASSERT_EQ(run(f.reference, want, a), 0);
-            ASSERT_EQ(run(f.fast, got, b), 0);
-            ASSERT_EQ(got, want);
-            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-          }
+  // (where a level is 255 whatever the noise). The second one has values below 0 too, whose
+  // levels wrap past 255 with some noise bytes.
+  std::vector<std::int32_t> rising(256), belowZero(256);
+  for (int v = 0; v < 256; ++v) {
+    rising[v] = v >= 240 ? 64680 + 50 * (v - 240) : v * 255 + (v * 37) % 97;
+    belowZero[v] = v % 5 == 0 ? -(v * 131) - 1 : rising[v];
+  }
+  // The kernels' AVX2 parts where the processor has them, then their portable parts.
+  std::vector<bool> portableOnly{false};
+  if (HasAvx2Kernels()) portableOnly.push_back(true);
+  for (const bool portable : portableOnly)
+    for (const std::vector<std::int32_t>* curve : {&rising, &belowZero})
+      for (const Form& f : forms)
+        for (const Walk& w : walks) {
+          ClassRecordFixture cells;
+          MakeClassRecord(w.width, w.height, w.verticalShift, f.components, 4242u + w.width, cells);
+          ASSERT_EQ(cells.status, 0) << f.name;
+          ASSERT_EQ(cells.rec.levelCodes != nullptr, f.components == 3) << f.name;
+          if (f.withoutLevelCodes) cells.rec.levelCodes = nullptr;
+          const int A = cells.rec.cellsAcross, AD = A * cells.rec.cellsDown;
+          const int ends[] = {1, 3, 4, 7, 29, 32, 36, 63, 64, 65, 4 * A - 1, 4 * A, 4 * A + 2, 257, 1001};
+          for (int detailed : {0, 30, 100})
+            for (int end : ends) {
+              const int U = (end + 3) / 4;
+              const KernelLine line = MakeKernelLine(U, detailed, 77u * end + detailed);
+              for (int phase = 0; phase < AD; phase += AD > 40 ? 7 : 1) {
+                SCOPED_TRACE(::testing::Message()
+                             << f.name << (portable ? ", portable" : "") << ", curve "
+                             << (curve == &rising ? "rising" : "below 0") << ", matrix " << w.width << " x " << w.height
+                             << " shift " << w.verticalShift << ", detailed " << detailed << " %, end " << end
+                             << ", phase " << phase);
+                const std::size_t bytes = f.oneBit ? (U + 1) / 2 + 1 : U + 1;
+                std::vector<std::uint8_t> got(4 * bytes, 0xAA), want(4 * bytes, 0xAA);
+                auto run = [&](ZamhKernel k, std::vector<std::uint8_t>& out, ZamhNoiseState& st) {
+                  std::uint8_t* o = out.data();
+                  return k(o, o + bytes, f.pair ? o + 2 * bytes : nullptr, f.pair ? o + 3 * bytes : nullptr, &st,
+                           &cells.rec, curve->data(), line.words.data(), line.bits.data(), phase, end);
+                };
+                ZamhNoiseState a{{0x12345678u, 0x9ABCDEF0u, 0x0F1E2D3Cu, static_cast<std::uint32_t>(phase) * 977u}};
+                ZamhNoiseState b = a;
+                ASSERT_EQ(run(f.reference, want, a), 0);
+                PortableKernelsOnly() = portable;
+                const int rc = run(f.fast, got, b);
+                PortableKernelsOnly() = false;
+                ASSERT_EQ(rc, 0);
+                ASSERT_EQ(got, want);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+              }
+            }
         }
-    }
 }
