@@ -81,7 +81,9 @@ inline void StoreFlat4(std::uint32_t* words, int W, int block, const std::uint64
 
 inline int Dist(int a, int b) { return a > b ? a - b : b - a; }
 
-inline std::uint32_t Complement(std::uint32_t f) { return f < 128 ? f + 128 : f - 128; }
+// The offset half a turn on: f + 128 below 128, f - 128 from there. Every offset is a byte (the
+// noise word's top byte, or 0), where that is the flip of bit 7: no comparison.
+inline std::uint32_t Complement(std::uint32_t f) { return f ^ 128u; }
 
 // Entry of three channel values at offset r.
 template <int P>
