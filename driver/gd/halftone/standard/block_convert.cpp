@@ -81,7 +81,9 @@ inline void StoreFlat4(std::uint32_t* words, int W, int block, const std::uint64
 
 inline int Dist(int a, int b) { return a > b ? a - b : b - a; }
 
-inline std::uint32_t Complement(std::uint32_t f) { return f < 128 ? f + 128 : f - 128; }
+// The offset half a turn on: f + 128 below 128, f - 128 from there. Every offset is a byte (the
+// noise word's top byte, or 0), where that is the flip of bit 7: no comparison.
+inline std::uint32_t Complement(std::uint32_t f) { return f ^ 128u; }
 
 // Entry of three channel values at offset r.
 template <int P>
@@ -166,6 +168,37 @@ inline std::uint64_t ByteMean64(std::uint64_t a, std::uint64_t b, std::uint32_t 
 }
 
 inline std::uint64_t Words64(const std::uint32_t* e) { return static_cast<std::uint64_t>(e[1]) << 32 | e[0]; }
+
+#if defined(__SSE2__)
+// ByteMean64 in a vector's low eight bytes: the rounded-up mean is pavgb's; the rounded-down
+// one is the complement of pavgb of the complements (with s = a + b, (511 - s) >> 1 is 255 -
+// floor(s / 2)). `down` is all ones to round down, 0 to round up.
+inline __m128i ByteMeanVec(__m128i a, __m128i b, __m128i down) {
+  return _mm_xor_si128(_mm_avg_epu8(_mm_xor_si128(a, down), _mm_xor_si128(b, down)), down);
+}
+
+// The masks a flat block's two means and its smoothing take, by the block's three bits (bit 0
+// the entries' mean rounds up, bit 1 the smoothed mean rounds up, bit 2 smoothed): the two
+// rounding masks of ByteMeanVec and the smoothing mask.
+struct FlatMasks {
+  __m128i entries, smooth, near;
+};
+struct FlatMaskSet {
+  FlatMasks of[8];
+};
+inline const FlatMasks* FlatMaskTable() {
+  static const FlatMaskSet set = [] {
+    FlatMaskSet t;
+    for (int k = 0; k < 8; ++k) {
+      t.of[k].entries = _mm_set1_epi32(k & 1 ? 0 : -1);
+      t.of[k].smooth = _mm_set1_epi32(k & 2 ? 0 : -1);
+      t.of[k].near = _mm_set1_epi32(k & 4 ? -1 : 0);
+    }
+    return t;
+  }();
+  return set.of;
+}
+#endif
 
 struct PatternWalk {
   std::uint32_t a, b;
@@ -330,6 +363,10 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
   const std::uint8_t* prevUL = nullptr;
   std::uint32_t prevVal[kWords] = {};
   std::uint64_t prev64 = 0;   // prevVal of the two-word entries
+#if defined(__SSE2__)
+  __m128i prevVec = _mm_setzero_si128();   // the same in the paired form, in a vector
+  const FlatMasks* const masks = FlatMaskTable();
+#endif
   PatternWalk walk(pat);
   const int W = buf.wordsPerPlane;
   std::uint32_t* words = buf.words;
@@ -415,17 +452,27 @@ void ConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cu
         const std::uint32_t b22 = (flags & kPlanMean) != 0, b20 = (flags & kPlanSmooth) != 0;
         const bool near = prevFlat & ((flags & kPlanNear) != 0);
         std::uint32_t val[kWords];
+#if defined(__SSE2__)
+        if constexpr (kGroupFlat) {
+          // In a vector: the chain from one flat block's value to the next, which bounds this
+          // pass, is then five steps long (the scalar form's, seven).
+          const FlatMasks& m = masks[((flags >> 8) & 3u) | static_cast<std::uint32_t>(near) << 2];
+          const __m128i v = ByteMeanVec(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lut + b.entry1)),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lut + b.entry2)), m.entries);
+          // Not smoothed: the mean of the value with itself.
+          const __m128i with = _mm_or_si128(_mm_and_si128(m.near, prevVec), _mm_andnot_si128(m.near, v));
+          prevVec = ByteMeanVec(v, with, m.smooth);
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(flatValues + k), prevVec);
+          flatMask |= 1ull << k;
+          prevFlat = true;
+          bits.AfterBlock(block);
+          continue;
+        }
+#endif
         if constexpr (kWords == 2) {
           const std::uint64_t v = ByteMean64(Words64(lut + b.entry1), Words64(lut + b.entry2), b22);
           const std::uint64_t smooth = 0ull - static_cast<std::uint64_t>(near);
           prev64 = (ByteMean64(v, prev64, b20) & smooth) | (v & ~smooth);
-          if constexpr (kGroupFlat) {
-            flatValues[k] = prev64;
-            flatMask |= 1ull << k;
-            prevFlat = true;
-            bits.AfterBlock(block);
-            continue;
-          }
           val[0] = static_cast<std::uint32_t>(prev64);
           val[1] = static_cast<std::uint32_t>(prev64 >> 32);
         } else {

@@ -4,9 +4,11 @@
 // (the worst case of the colour stage and the kernels).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "driver/gd/halftone/standard/color_stage.h"
 #include "driver/gd/halftone/standard/std_fixture.h"
 #include "driver/gd/halftone/standard/tool/print_modes.h"
 
@@ -86,6 +88,49 @@ void BM_ThresholdKernel(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 8 * kUnits);
 }
 BENCHMARK(BM_ThresholdKernel)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}});
+
+// The block converter of six planes (two LUT words an entry) on a line pair of a Letter photo
+// page at 1440 dpi (11904 columns, 5952 blocks), scale code 0: a smooth gradient with a grain
+// of a few levels, so that nearly every block is flat and most are smoothed with the one
+// before, and an edge now and then (detailed). Argument: 0 the paired form the engine runs, 1
+// block by block (the reference). Items: columns.
+void BM_BlockConverter(benchmark::State& state) {
+  constexpr int kColumns = 11904;
+  constexpr int kPlanes = 6;
+  std::uint32_t rng = 0x2545F491u;
+  const auto next = [&] { return rng = rng * 1664525u + 1013904223u; };
+  std::vector<std::uint32_t> lut(32768 * 2);
+  for (auto& w : lut) w = next();
+  ZamhColorTable table{};
+  for (int v = 0; v < 256; ++v) table.pos[v] = v * 31 * 256 / 255;
+  table.lut = table.lut2 = lut.data();
+  table.words = 2;
+  table.channels = kPlanes;
+  std::vector<std::uint8_t> lines[2];
+  for (int l = 0; l < 2; ++l) {
+    lines[l].assign(4 * kColumns + 64, 0);
+    for (int x = 0; x < kColumns; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int base = (x * (c + 1) / 97 + 40 * c) % 200 + 20;
+        const int edge = (x / 8) % 150 == 0 ? 60 : 0;
+        lines[l][4 * x + c] = static_cast<std::uint8_t>(std::min(255, base + edge + static_cast<int>(next() % 4)));
+      }
+  }
+  const int perPlane = kColumns / 2 + 8;
+  std::vector<std::uint32_t> words(static_cast<std::size_t>(kPlanes) * perPlane), bits((perPlane + 31) / 32);
+  ZamhPlaneBlocks b{words.data(), perPlane, bits.data(), kPlanes};
+  ZamhScalePattern pattern{};
+  ZamhSetScalePattern(&pattern, 0);
+  const ZamhBlockConverter convert = state.range(0) == 0 ? ZamhConvertBlocks<kPlanes> : ZamhConvertBlocksEachBlock<kPlanes>;
+  std::uint32_t seed = 0x12345678u;
+  for (auto _ : state) {
+    ZamhLineCursor cur{lines[0].data(), lines[1].data(), {0, 0}};
+    convert(b, &seed, cur, pattern, &table, 0, kColumns);
+    benchmark::DoNotOptimize(words.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kColumns);
+}
+BENCHMARK(BM_BlockConverter)->Arg(0)->Arg(1);
 
 const int kRegistered = [] {
   for (bool busy : {false, true})
