@@ -29,6 +29,7 @@ std::wstring ProgramFolder() {
 }
 
 UiThread::UiThread(std::function<void()> body) : m_body(std::move(body)) {
+    m_desktop = GetThreadDesktop(GetCurrentThreadId());
     m_activated = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_another = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     InitializeCriticalSection(&m_lock);
@@ -61,6 +62,9 @@ UiThread::~UiThread() {
 
 DWORD WINAPI UiThread::Run(LPVOID self) {
     auto* me = static_cast<UiThread*>(self);
+    // A new thread starts on the process's desktop: it moves to its starter's before it has a
+    // hook or a window (a starter on a desktop of its own, OwnDesktop.h, keeps its sheets there).
+    if (me->m_desktop) SetThreadDesktop(me->m_desktop);
     g_current = me;
     g_hook = SetWindowsHookExW(WH_CBT, &UiThread::Hook, nullptr, GetCurrentThreadId());
     me->m_body();
@@ -281,17 +285,21 @@ void PressSheetButton(HWND sheet, int button) {
 
 HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
-bool CaptureScreen(HWND window, const std::wstring& name) {
-    int w = 0, h = 0;
-    const std::vector<uint8_t> rgb = afx::testing::WindowPixels(window, w, h);
-    if (rgb.empty()) return false;
+bool WriteScreen(const std::wstring& name, int width, int height, const std::vector<uint8_t>& rgb) {
+    if (rgb.empty() || width <= 0 || height <= 0) return false;
     const std::wstring folder = ProgramFolder() + L"..\\screens";
     CreateDirectoryW(folder.c_str(), nullptr);
     // A second run of the same program (another edition) names its screens apart.
     wchar_t suffix[32] = {};
     const DWORD n = GetEnvironmentVariableW(L"KV_SCREEN_SUFFIX", suffix, 32);
     const std::wstring file = name + (n > 0 && n < 32 ? std::wstring(suffix) : std::wstring());
-    return afx::testing::WritePng(folder + L"\\" + file + L".png", static_cast<uint32_t>(w), static_cast<uint32_t>(h), rgb);
+    return afx::testing::WritePng(folder + L"\\" + file + L".png", static_cast<uint32_t>(width), static_cast<uint32_t>(height), rgb);
+}
+
+bool CaptureScreen(HWND window, const std::wstring& name) {
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgb = afx::testing::WindowPixels(window, w, h);
+    return WriteScreen(name, w, h, rgb);
 }
 
 }  // namespace kv::uidriver

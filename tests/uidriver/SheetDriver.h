@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace kv::uidriver {
 
 // Runs `body` on a new thread with a hook that reports the first top-level dialog activated on
-// that thread. Not copyable; the destructor joins the thread, closing the windows it still has
+// that thread, on the desktop of the thread that makes it. Not copyable; the destructor joins the thread, closing the windows it still has
 // open (a test that returned early leaves its sheet open).
 class UiThread {
 public:
@@ -36,6 +37,7 @@ private:
     static DWORD WINAPI Run(LPVOID self);
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     std::function<void()> m_body;
+    HDESK m_desktop = nullptr;  // the starter's (not to be closed)
     HANDLE m_thread = nullptr;
     HANDLE m_activated = nullptr;
     HWND m_window = nullptr;
@@ -78,5 +80,8 @@ HWND CurrentPage(HWND sheet);
 // Writes the window as the screen shows it to <folder of the program>\..\screens\<name>.png
 // (<name><suffix>.png when the run sets KV_SCREEN_SUFFIX, as a program's second edition run does).
 bool CaptureScreen(HWND window, const std::wstring& name);
+// Writes pixels the test has already taken (RGB, top row first; a shot of
+// afx::testing::ShootWindow) as that screen, so that the screen is the picture the test checked.
+bool WriteScreen(const std::wstring& name, int width, int height, const std::vector<uint8_t>& rgb);
 
 }  // namespace kv::uidriver

@@ -94,16 +94,16 @@ void CHHelp::Display(WindowKind kind, HWND owner, const wchar_t* file, int helpI
     if ((kind == kMainWindow || kind == kPopupWindow) && m_pfnHook) m_pfnHook(m_pHookData);
 }
 
-void CHHelp::Invoke(WindowKind kind, HWND owner, const wchar_t* file, int helpId, const wchar_t* windowType) {
+void CHHelp::Invoke(WindowKind kind, HWND owner, const wchar_t* file, int helpId, const wchar_t* windowType, POINT cursor) {
     if (m_bDummyPending) {
         m_bDummyPending = false;
         Display(kDummyWindow, owner, file, helpId, W(kHelpTypeDummy));
-        SetWindowType(windowType, owner, file);
+        SetWindowType(windowType, owner, file, cursor);
     }
     Display(kind, owner, file, helpId, windowType);
 }
 
-void CHHelp::SetWindowType(const wchar_t* typeName, HWND owner, const wchar_t* file) {
+void CHHelp::SetWindowType(const wchar_t* typeName, HWND owner, const wchar_t* file, POINT cursor) {
     const std::optional<std::u16string> mainName = FormatHelpWindowType(U(file), kHelpTypeOfFile);
     HH_WINTYPE* mainType = nullptr;
     const HWND got = mainName ? CallLocked(owner, W(mainName->c_str()), HH_GET_WIN_TYPE, reinterpret_cast<DWORD_PTR>(&mainType))
@@ -142,8 +142,6 @@ void CHHelp::SetWindowType(const wchar_t* typeName, HWND owner, const wchar_t* f
     } else {
         record.nShowState = SW_HIDE;
     }
-    POINT cursor{};
-    GetCursorPos(&cursor);
     const HelpRect r = ComputeHelpWindowRect(popup, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), cursor.x, cursor.y);
     record.rcWindowPos = RECT{r.left, r.top, r.right, r.bottom};
     if (popup) {
@@ -165,15 +163,20 @@ void CHHelp::SetWindowType(const wchar_t* typeName, HWND owner, const wchar_t* f
 
 HWND CHHelp::ShowTopic(HWND owner, const wchar_t* file, int helpId, const wchar_t* windowType) {
     if (owner == nullptr) owner = GetDesktopWindow();
+    POINT cursor{};
+    GetCursorPos(&cursor);
     if (windowType == nullptr || windowType[0] == 0) {
         windowType = W(kHelpTypeMain);
-        SetWindowType(windowType, owner, file);
+        SetWindowType(windowType, owner, file, cursor);
     }
-    Invoke(kMainWindow, owner, file, helpId, windowType);
+    Invoke(kMainWindow, owner, file, helpId, windowType, cursor);
     return m_hWindows[kMainWindow - 1];
 }
 
 int CHHelp::ShowContextHelp(HWND owner, HWND dialog, const wchar_t* file, int trigger, const HelpContextEntry* table) {
+    // The cursor is read once for the whole request: the control under it, the menu and the popup
+    // window all take that one position. Read again for the window type, a cursor the person (or
+    // any other program on the desktop) moved in between put the popup away from the control.
     POINT cursor{};
     GetCursorPos(&cursor);
     HWND under = nullptr;
@@ -217,8 +220,8 @@ int CHHelp::ShowContextHelp(HWND owner, HWND dialog, const wchar_t* file, int tr
             moved = true;
         }
     }
-    if (!moved) SetWindowType(W(kHelpTypePopup), owner, file);
-    Invoke(kPopupWindow, owner, file, helpId, W(kHelpTypePopup));
+    if (!moved) SetWindowType(W(kHelpTypePopup), owner, file, cursor);
+    Invoke(kPopupWindow, owner, file, helpId, W(kHelpTypePopup), cursor);
     return 0;
 }
 

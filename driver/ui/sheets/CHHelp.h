@@ -70,8 +70,10 @@ public:
 
 protected:
     void Display(WindowKind kind, HWND owner, const wchar_t* file, int helpId, const wchar_t* windowType);
-    void Invoke(WindowKind kind, HWND owner, const wchar_t* file, int helpId, const wchar_t* windowType);
-    void SetWindowType(const wchar_t* typeName, HWND owner, const wchar_t* file);
+    // `cursor`: the request's cursor position, read once by the request (the popup type is placed
+    // there).
+    void Invoke(WindowKind kind, HWND owner, const wchar_t* file, int helpId, const wchar_t* windowType, POINT cursor);
+    void SetWindowType(const wchar_t* typeName, HWND owner, const wchar_t* file, POINT cursor);
 
 private:
     bool m_bAvailable = false;

@@ -34,7 +34,9 @@
 #include "layers/platformemu/platformemu_control.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
 #include "driver/ui/system/tests/InstalledDriverKit.h"
+#include "tests/uidriver/OwnDesktop.h"
 #include "tests/uidriver/SheetDriver.h"
+#include "tools/kit/WindowCapture.h"
 
 namespace kv::driverui {
 namespace {
@@ -45,6 +47,31 @@ bool EditionIsB() { return ModuleEdition().Letter() == 'B'; }
 // A screen of this program: edition B's run writes its own files, beside edition A's.
 bool Capture(HWND window, const std::wstring& name) {
     return uidriver::CaptureScreen(window, EditionIsB() ? name + L"_edition_b" : name);
+}
+
+// A screen of pixels this program has already taken (a shot on the window's own thread).
+bool WriteScreen(const std::wstring& name, const afx::testing::WindowShot& shot) {
+    return uidriver::WriteScreen(EditionIsB() ? name + L"_edition_b" : name, shot.width, shot.height, shot.rgb);
+}
+
+// A balloon as a person sees it: mostly its background (the tooltip colour), and within its text
+// rectangle pixels of another colour (the text). A copy of a balloon not up, or not yet painted,
+// is black.
+bool ShowsBalloon(const afx::testing::WindowShot& shot, const RECT& text) {
+    if (shot.rgb.empty() || shot.width <= 0 || shot.height <= 0) return false;
+    const COLORREF background = GetSysColor(COLOR_INFOBK);
+    const auto isBackground = [&](int x, int y) {
+        const std::uint8_t* p = &shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
+        return RGB(p[0], p[1], p[2]) == background;
+    };
+    std::size_t backgroundPixels = 0, textPixels = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const bool inText = x >= text.left && x < text.right && y >= text.top && y < text.bottom;
+            if (isBackground(x, y)) ++backgroundPixels;
+            else if (inText) ++textPixels;
+        }
+    return backgroundPixels * 2 > static_cast<std::size_t>(shot.width) * shot.height && textPixels > 0;
 }
 
 // A control that is on the page and disabled: one missing from the page is no disabled control.
@@ -926,107 +953,125 @@ TEST_F(MainPageSheet, TheColorCorrectionWindowTakesItsDialogKeysWhileTheSheetRun
 // follows that sheet alone when it is moved, each page's balloon comes up over its own page on
 // its own thread, and each colour-correction window takes its own keys.
 TEST_F(MainPageSheet, TwoSheetsOnTwoThreadsKeepTheirOwnWindowsBalloonsAndKeys) {
-    DocumentSheet second;
-    DocumentSheet* sheets[2] = {&sheet_, &second};
-    DWORD results[2] = {0, 0};
-    uidriver::UiThread first([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(sheets[0]), &results[0]); });
-    HWND frames[2] = {first.WaitForWindow(), nullptr};
-    ASSERT_NE(frames[0], nullptr);
-    uidriver::UiThread other([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(sheets[1]), &results[1]); });
-    frames[1] = other.WaitForWindow();
-    ASSERT_NE(frames[1], nullptr);
-    ASSERT_NE(frames[0], frames[1]);
-    // The checks run in a block of their own: whatever they find, both sheets are closed after.
-    [&] {
-        const DWORD threads[2] = {GetWindowThreadProcessId(frames[0], nullptr), GetWindowThreadProcessId(frames[1], nullptr)};
-        ASSERT_NE(threads[0], threads[1]);
-        // The two sheets side by side, the second lower: each current-settings window beside its own.
-        SetWindowPos(frames[0], nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowPos(frames[1], nullptr, 20, 140, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        HWND current[2] = {}, pages[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            pages[i] = uidriver::CurrentPage(frames[i]);
-            ASSERT_NE(pages[i], nullptr);
-            ASSERT_TRUE(sheets[i]->state.currentSettingsWindow);
-            current[i] = sheets[i]->state.currentSettingsWindow->window;
-            ASSERT_TRUE(IsWindow(current[i]));
-            EXPECT_EQ(GetWindowThreadProcessId(current[i], nullptr), threads[i]);
-            // The mouse button let go over the sheet, as at the end of a drag: the follow hook of that
-            // sheet's thread places its window.
-            PostMessageW(frames[i], WM_LBUTTONUP, 0, 0);
-            ASSERT_TRUE(uidriver::WaitForPostedMessages(frames[i]));
-            ASSERT_TRUE(uidriver::WaitForPostedMessages(pages[i]));
-        }
-        const auto beside = [&](int i) {
-            RECT frame{}, window{};
-            GetWindowRect(frames[i], &frame);
-            GetWindowRect(current[i], &window);
-            return window.top == frame.top && window.bottom == frame.bottom;
-        };
-        EXPECT_TRUE(beside(0));
-        EXPECT_TRUE(beside(1));
-        // The first sheet is dragged down; the second's window stays where it was.
-        RECT otherBefore{};
-        GetWindowRect(current[1], &otherBefore);
-        SetWindowPos(frames[0], nullptr, 60, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        PostMessageW(frames[0], WM_LBUTTONUP, 0, 0);
-        ASSERT_TRUE(uidriver::WaitForPostedMessages(frames[0]));
-        ASSERT_TRUE(uidriver::WaitForPostedMessages(pages[0]));
-        ASSERT_TRUE(uidriver::WaitForPostedMessages(current[0]));
-        EXPECT_TRUE(beside(0)) << "the moved sheet's window followed it";
-        RECT otherAfter{};
-        GetWindowRect(current[1], &otherAfter);
-        EXPECT_TRUE(EqualRect(&otherBefore, &otherAfter)) << "the other sheet's window did not move";
-        EXPECT_TRUE(beside(1));
+    // On a desktop of its own: the desktop's cursor is this case's alone. On the prefix's shared
+    // desktop another program's pointer moved the cursor over a sheet, whose page (a hit test away
+    // from the explained control) or balloon (the mouse over it) then hid the balloon before it
+    // was copied: a black screen.
+    ASSERT_TRUE(uidriver::RunOnDesktopOfItsOwn(L"kv-two-sheets", [&] {
+        DocumentSheet second;
+        DocumentSheet* sheets[2] = {&sheet_, &second};
+        DWORD results[2] = {0, 0};
+        uidriver::UiThread first([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(sheets[0]), &results[0]); });
+        HWND frames[2] = {first.WaitForWindow(), nullptr};
+        ASSERT_NE(frames[0], nullptr);
+        uidriver::UiThread other([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(sheets[1]), &results[1]); });
+        frames[1] = other.WaitForWindow();
+        ASSERT_NE(frames[1], nullptr);
+        ASSERT_NE(frames[0], frames[1]);
+        // The checks run in a block of their own: whatever they find, both sheets are closed after.
+        [&] {
+            const DWORD threads[2] = {GetWindowThreadProcessId(frames[0], nullptr), GetWindowThreadProcessId(frames[1], nullptr)};
+            ASSERT_NE(threads[0], threads[1]);
+            // The two sheets side by side, the second lower: each current-settings window beside its own.
+            SetWindowPos(frames[0], nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(frames[1], nullptr, 20, 140, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            HWND current[2] = {}, pages[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                pages[i] = uidriver::CurrentPage(frames[i]);
+                ASSERT_NE(pages[i], nullptr);
+                ASSERT_TRUE(sheets[i]->state.currentSettingsWindow);
+                current[i] = sheets[i]->state.currentSettingsWindow->window;
+                ASSERT_TRUE(IsWindow(current[i]));
+                EXPECT_EQ(GetWindowThreadProcessId(current[i], nullptr), threads[i]);
+                // The mouse button let go over the sheet, as at the end of a drag: the follow hook of that
+                // sheet's thread places its window.
+                PostMessageW(frames[i], WM_LBUTTONUP, 0, 0);
+                ASSERT_TRUE(uidriver::WaitForPostedMessages(frames[i]));
+                ASSERT_TRUE(uidriver::WaitForPostedMessages(pages[i]));
+            }
+            const auto beside = [&](int i) {
+                RECT frame{}, window{};
+                GetWindowRect(frames[i], &frame);
+                GetWindowRect(current[i], &window);
+                return window.top == frame.top && window.bottom == frame.bottom;
+            };
+            EXPECT_TRUE(beside(0));
+            EXPECT_TRUE(beside(1));
+            // The first sheet is dragged down; the second's window stays where it was.
+            RECT otherBefore{};
+            GetWindowRect(current[1], &otherBefore);
+            SetWindowPos(frames[0], nullptr, 60, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            PostMessageW(frames[0], WM_LBUTTONUP, 0, 0);
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(frames[0]));
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(pages[0]));
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(current[0]));
+            EXPECT_TRUE(beside(0)) << "the moved sheet's window followed it";
+            RECT otherAfter{};
+            GetWindowRect(current[1], &otherAfter);
+            EXPECT_TRUE(EqualRect(&otherBefore, &otherAfter)) << "the other sheet's window did not move";
+            EXPECT_TRUE(beside(1));
 
-        // Each page's balloon, over the paper-type list of its own page.
-        HWND balloons[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            auto* main = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(pages[i], GWLP_USERDATA));
-            ASSERT_NE(main, nullptr);
-            ASSERT_NE(main->Balloon(), nullptr);
-            balloons[i] = main->Balloon()->BalloonWindow();
-            ASSERT_NE(balloons[i], nullptr);
-            HWND control = GetDlgItem(pages[i], 2103);
-            NMHDR shown{main->Balloon()->TooltipWindow(), reinterpret_cast<UINT_PTR>(control), static_cast<UINT>(TTN_SHOW)};
-            SendMessageW(pages[i], WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
-        }
-        ASSERT_NE(balloons[0], balloons[1]);
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(IsWindowVisible(balloons[i])) << "sheet " << i << "'s balloon is up while the other's is";
-            EXPECT_EQ(GetWindowThreadProcessId(balloons[i], nullptr), threads[i]);
-            HWND owner = GetWindow(balloons[i], GW_OWNER);
-            EXPECT_EQ(owner ? GetAncestor(owner, GA_ROOT) : nullptr, frames[i]) << "sheet " << i << "'s balloon belongs to it";
-        }
-        EXPECT_TRUE(Capture(frames[0], L"two_sheets_first"));
-        EXPECT_TRUE(Capture(frames[1], L"two_sheets_second"));
-        EXPECT_TRUE(Capture(balloons[1], L"two_sheets_second_balloon"));
+            // Each page's balloon, over the paper-type list of its own page.
+            HWND balloons[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                auto* main = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(pages[i], GWLP_USERDATA));
+                ASSERT_NE(main, nullptr);
+                ASSERT_NE(main->Balloon(), nullptr);
+                balloons[i] = main->Balloon()->BalloonWindow();
+                ASSERT_NE(balloons[i], nullptr);
+                HWND control = GetDlgItem(pages[i], 2103);
+                NMHDR shown{main->Balloon()->TooltipWindow(), reinterpret_cast<UINT_PTR>(control), static_cast<UINT>(TTN_SHOW)};
+                SendMessageW(pages[i], WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
+            }
+            ASSERT_NE(balloons[0], balloons[1]);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_TRUE(IsWindowVisible(balloons[i])) << "sheet " << i << "'s balloon is up while the other's is";
+                EXPECT_EQ(GetWindowThreadProcessId(balloons[i], nullptr), threads[i]);
+                HWND owner = GetWindow(balloons[i], GW_OWNER);
+                EXPECT_EQ(owner ? GetAncestor(owner, GA_ROOT) : nullptr, frames[i]) << "sheet " << i << "'s balloon belongs to it";
+            }
+            EXPECT_TRUE(Capture(frames[0], L"two_sheets_first"));
+            EXPECT_TRUE(Capture(frames[1], L"two_sheets_second"));
+            // The second balloon painted and copied on its own thread, with whether it is up and
+            // where its text goes read there at the same moment: the screen is that picture.
+            afx::testing::WindowShot shot;
+            bool up = false;
+            RECT textRect{};
+            auto* secondPage = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(pages[1], GWLP_USERDATA));
+            ASSERT_TRUE(afx::testing::ShootWindow(balloons[1], shot, [&] {
+                up = IsWindowVisible(balloons[1]) != FALSE;
+                textRect = secondPage->Balloon()->TextRect();
+            }));
+            EXPECT_TRUE(up) << "the second balloon was up when it was copied";
+            EXPECT_TRUE(ShowsBalloon(shot, textRect)) << "the copy shows the balloon's background and its text";
+            EXPECT_TRUE(WriteScreen(L"two_sheets_second_balloon", shot));
 
-        // Each colour-correction window: Tab moves the focus within that window, on its own thread.
-        for (int i = 0; i < 2; ++i) {
-            SendMessageW(GetDlgItem(pages[i], 5063), BM_CLICK, 0, 0);
-            SendMessageW(GetDlgItem(pages[i], 2114), BM_CLICK, 0, 0);
-        }
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(sheets[i]->state.colorWindow);
-            HWND colour = sheets[i]->state.colorWindow->window;
-            ASSERT_TRUE(IsWindowVisible(colour)) << i;
+            // Each colour-correction window: Tab moves the focus within that window, on its own thread.
+            for (int i = 0; i < 2; ++i) {
+                SendMessageW(GetDlgItem(pages[i], 5063), BM_CLICK, 0, 0);
+                SendMessageW(GetDlgItem(pages[i], 2114), BM_CLICK, 0, 0);
+            }
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_TRUE(sheets[i]->state.colorWindow);
+                HWND colour = sheets[i]->state.colorWindow->window;
+                ASSERT_TRUE(IsWindowVisible(colour)) << i;
+                HWND from = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
+                EXPECT_EQ(KeyFrom(colour, from, VK_TAB), GetNextDlgTabItem(colour, from, FALSE)) << "sheet " << i << "'s window took its Tab";
+            }
+        }();
+        uidriver::PressSheetButton(frames[1], PSBTN_OK);
+        EXPECT_TRUE(other.Join());
+        [&] {
+            // The first sheet's colour window still takes its keys once the other sheet is gone.
+            HWND colour = sheet_.state.colorWindow->window;
             HWND from = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
-            EXPECT_EQ(KeyFrom(colour, from, VK_TAB), GetNextDlgTabItem(colour, from, FALSE)) << "sheet " << i << "'s window took its Tab";
-        }
-    }();
-    uidriver::PressSheetButton(frames[1], PSBTN_OK);
-    EXPECT_TRUE(other.Join());
-    [&] {
-        // The first sheet's colour window still takes its keys once the other sheet is gone.
-        HWND colour = sheet_.state.colorWindow->window;
-        HWND from = GetDlgItem(colour, CDlgUserColManage::kPhotoMode);
-        EXPECT_EQ(KeyFrom(colour, from, VK_TAB), GetNextDlgTabItem(colour, from, FALSE)) << "the first thread's hook outlived the second's";
-    }();
-    uidriver::PressSheetButton(frames[0], PSBTN_OK);
-    EXPECT_TRUE(first.Join());
-    EXPECT_EQ(results[0], static_cast<DWORD>(CPSUI_OK));
-    EXPECT_EQ(results[1], static_cast<DWORD>(CPSUI_OK));
+            EXPECT_EQ(KeyFrom(colour, from, VK_TAB), GetNextDlgTabItem(colour, from, FALSE)) << "the first thread's hook outlived the second's";
+        }();
+        uidriver::PressSheetButton(frames[0], PSBTN_OK);
+        EXPECT_TRUE(first.Join());
+        EXPECT_EQ(results[0], static_cast<DWORD>(CPSUI_OK));
+        EXPECT_EQ(results[1], static_cast<DWORD>(CPSUI_OK));
+    }));
 }
 
 // Typing a count marks the settings as edited by hand; the page's own writes do not.

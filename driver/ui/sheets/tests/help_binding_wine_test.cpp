@@ -1,8 +1,9 @@
 // The sheets' HTML help over the emulated help control: the topic of each template in the main
 // help window with its window type defined from the help file's own, the dummy display while
-// that type cannot be read, context help in the popup window at the cursor, the display hook,
-// the help mutex waited for on the clock seam, and the help companion asked to close its
-// windows (a stand-in window of the companion's class and title in this process).
+// that type cannot be read, context help in the popup window at the cursor (on a desktop of the
+// case's own), the display hook, the help mutex waited for on the clock seam, and the help
+// companion asked to close its windows (a stand-in window of the companion's class and title in
+// this process).
 #include <windows.h>
 #include <htmlhelp.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "driver/ui/sheets/PaperOptionDialogs.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
+#include "tests/uidriver/OwnDesktop.h"
 #include "layers/platformemu/emu_htmlhelp.h"
 #include "layers/platformemu/platformemu_control.h"
 
@@ -182,70 +184,76 @@ TEST_F(HelpBinding, TheDisplayHookCountsMainAndPopupDisplays) {
 // Context help: the control's help id from the table in the popup type at the cursor, the popup
 // window moved the next time instead of defined again; a control with -1 or without an entry
 // gets nothing (and no menu) and its id back.
+//
+// Wine keeps one cursor per desktop, which every program on it moves from its own display (a
+// window another test program maps under its display's pointer puts the cursor at that pointer):
+// on the prefix's shared desktop the cursor this case set was found at another program's pointer
+// by the time the help read it. The case runs on a desktop of its own, whose cursor only it moves,
+// so the popup is checked at the very position the case set.
 TEST_F(HelpBinding, ContextHelpOpensThePopupAtTheCursor) {
-    // Topmost: the window at the cursor must be this one, not a window another test program shows
-    // on the shared display at the same place.
-    HWND dialog = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"Context", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
-                                  nullptr, nullptr, nullptr);
-    HWND withHelp = CreateWindowExW(0, L"BUTTON", L"A", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, dialog, reinterpret_cast<HMENU>(100),
-                                    nullptr, nullptr);
-    HWND minusOne = CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD | WS_VISIBLE, 10, 60, 80, 30, dialog, reinterpret_cast<HMENU>(200),
-                                    nullptr, nullptr);
-    HWND noEntry = CreateWindowExW(0, L"BUTTON", L"C", WS_CHILD | WS_VISIBLE, 10, 110, 80, 30, dialog, reinterpret_cast<HMENU>(300),
-                                   nullptr, nullptr);
-    ASSERT_NE(noEntry, nullptr);
-    SetCursorPos(130, 125);
-    const HelpContextEntry table[] = {{100, 0x2801}, {200, -1}, {0, 0}};
-    CQYHelp help(kFile);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const auto at = [&](int x, int y) { return ComputeHelpWindowRect(true, screenWidth, screenHeight, x, y); };
+    ASSERT_TRUE(uidriver::RunOnDesktopOfItsOwn(L"kv-context-help", [&] {
+        HWND dialog = CreateWindowExW(0, L"STATIC", L"Context", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                                      nullptr, nullptr);
+        HWND withHelp = CreateWindowExW(0, L"BUTTON", L"A", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, dialog, reinterpret_cast<HMENU>(100),
+                                        nullptr, nullptr);
+        HWND minusOne = CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD | WS_VISIBLE, 10, 60, 80, 30, dialog, reinterpret_cast<HMENU>(200),
+                                        nullptr, nullptr);
+        HWND noEntry = CreateWindowExW(0, L"BUTTON", L"C", WS_CHILD | WS_VISIBLE, 10, 110, 80, 30, dialog, reinterpret_cast<HMENU>(300),
+                                       nullptr, nullptr);
+        ASSERT_NE(noEntry, nullptr);
+        ASSERT_TRUE(SetCursorPos(130, 125));
+        const HelpContextEntry table[] = {{100, 0x2801}, {200, -1}, {0, 0}};
+        CQYHelp help(kFile);
 
-    EXPECT_EQ(help.ShowContextHelp(dialog, minusOne, kFile, 0, table), 200);
-    EXPECT_EQ(help.ShowContextHelp(dialog, noEntry, kFile, 0, table), 300);
-    SetCursorPos(130, 225);  // over control 300: the context menu's control is the one under the cursor
-    EXPECT_EQ(help.ShowContextHelp(dialog, withHelp, kFile, kContextMenuTrigger, table), 300);
-    EXPECT_EQ(KvPeHtmlHelpCallCount(), 0);
-    SetCursorPos(130, 125);
+        EXPECT_EQ(help.ShowContextHelp(dialog, minusOne, kFile, 0, table), 200);
+        EXPECT_EQ(help.ShowContextHelp(dialog, noEntry, kFile, 0, table), 300);
+        ASSERT_TRUE(SetCursorPos(130, 225));  // over control 300: the context menu's control is the one under the cursor
+        EXPECT_EQ(help.ShowContextHelp(dialog, withHelp, kFile, kContextMenuTrigger, table), 300);
+        EXPECT_EQ(KvPeHtmlHelpCallCount(), 0);
+        ASSERT_TRUE(SetCursorPos(130, 125));
 
-    EXPECT_EQ(help.ShowContextHelp(dialog, withHelp, kFile, 0, table), 0);
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    auto calls = Calls();
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[1].command, static_cast<UINT>(HH_SET_WIN_TYPE));
-    EXPECT_EQ(std::wstring(calls[1].type), L"QYHelpType2");
-    EXPECT_EQ(calls[1].validMembers, 0xD58u);
-    EXPECT_EQ(calls[1].exStyles, static_cast<DWORD>(WS_EX_TOOLWINDOW));
-    const HelpRect r = ComputeHelpWindowRect(true, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), cursor.x, cursor.y);
-    EXPECT_EQ(calls[1].rect.left, r.left);
-    EXPECT_EQ(calls[1].rect.top, r.top);
-    EXPECT_EQ(calls[1].rect.right - calls[1].rect.left, GetSystemMetrics(SM_CXSCREEN) / 4);
-    EXPECT_EQ(calls[2].command, static_cast<UINT>(HH_DISPLAY_TOPIC));
-    EXPECT_EQ(std::wstring(calls[2].file), Topic(0x2801, L"QYHelpType2"));
-    HWND popup = help.WindowOf(CHHelp::kPopupWindow);
-    ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(help.ShowContextHelp(dialog, withHelp, kFile, 0, table), 0);
+        auto calls = Calls();
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[1].command, static_cast<UINT>(HH_SET_WIN_TYPE));
+        EXPECT_EQ(std::wstring(calls[1].type), L"QYHelpType2");
+        EXPECT_EQ(calls[1].validMembers, 0xD58u);
+        EXPECT_EQ(calls[1].exStyles, static_cast<DWORD>(WS_EX_TOOLWINDOW));
+        EXPECT_EQ(calls[1].rect.left, at(130, 125).left);
+        EXPECT_EQ(calls[1].rect.top, at(130, 125).top);
+        EXPECT_EQ(calls[1].rect.right - calls[1].rect.left, screenWidth / 4);
+        EXPECT_EQ(calls[2].command, static_cast<UINT>(HH_DISPLAY_TOPIC));
+        EXPECT_EQ(std::wstring(calls[2].file), Topic(0x2801, L"QYHelpType2"));
+        HWND popup = help.WindowOf(CHHelp::kPopupWindow);
+        ASSERT_NE(popup, nullptr);
 
-    KvPeHtmlHelpReset();  // forgets the calls; the popup window of this thread is gone too
-    EXPECT_FALSE(IsWindow(popup));
-    EXPECT_EQ(help.ShowContextHelp(dialog, withHelp, kFile, 0, table), 0);
-    calls = Calls();
-    ASSERT_EQ(calls.size(), 3u);  // a window that no longer lives: the type is defined again
-    EXPECT_EQ(calls[1].command, static_cast<UINT>(HH_SET_WIN_TYPE));
+        KvPeHtmlHelpReset();  // forgets the calls; the popup window of this thread is gone too
+        EXPECT_FALSE(IsWindow(popup));
+        EXPECT_EQ(help.ShowContextHelp(dialog, withHelp, kFile, 0, table), 0);
+        calls = Calls();
+        ASSERT_EQ(calls.size(), 3u);  // a window that no longer lives: the type is defined again
+        EXPECT_EQ(calls[1].command, static_cast<UINT>(HH_SET_WIN_TYPE));
 
-    SetCursorPos(400, 300);
-    KvPeHtmlHelpSetMainType(TRUE);
-    const int before = KvPeHtmlHelpCallCount();
-    EXPECT_EQ(help.ShowContextHelp(dialog, withHelp, kFile, 0, table), 0);
-    calls = Calls();
-    ASSERT_EQ(calls.size(), static_cast<std::size_t>(before) + 2);  // the live popup: looked up and moved, then shown
-    EXPECT_EQ(calls[before].command, static_cast<UINT>(HH_GET_WIN_TYPE));
-    EXPECT_EQ(std::wstring(calls[before].file), std::wstring(kFile) + L">QYHelpType2");
-    EXPECT_EQ(calls[before + 1].command, static_cast<UINT>(HH_DISPLAY_TOPIC));
-    RECT placed{};
-    GetWindowRect(KvPeHtmlHelpWindow(L"QYHelpType2"), &placed);
-    GetCursorPos(&cursor);
-    const HelpRect moved = ComputeHelpWindowRect(true, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), cursor.x, cursor.y);
-    EXPECT_EQ(placed.left, moved.left);
-    EXPECT_EQ(placed.top, moved.top);
-    DestroyWindow(dialog);
+        // Near the bottom right corner: the popup is flipped up and to the left of the cursor.
+        ASSERT_TRUE(SetCursorPos(screenWidth - 100, screenHeight - 100));
+        KvPeHtmlHelpSetMainType(TRUE);
+        const int before = KvPeHtmlHelpCallCount();
+        EXPECT_EQ(help.ShowContextHelp(dialog, withHelp, kFile, 0, table), 0);
+        calls = Calls();
+        ASSERT_EQ(calls.size(), static_cast<std::size_t>(before) + 2);  // the live popup: looked up and moved, then shown
+        EXPECT_EQ(calls[before].command, static_cast<UINT>(HH_GET_WIN_TYPE));
+        EXPECT_EQ(std::wstring(calls[before].file), std::wstring(kFile) + L">QYHelpType2");
+        EXPECT_EQ(calls[before + 1].command, static_cast<UINT>(HH_DISPLAY_TOPIC));
+        RECT placed{};
+        GetWindowRect(KvPeHtmlHelpWindow(L"QYHelpType2"), &placed);
+        const HelpRect moved = at(screenWidth - 100, screenHeight - 100);
+        EXPECT_EQ(placed.left, moved.left);
+        EXPECT_EQ(placed.top, moved.top);
+        EXPECT_EQ(placed.left, screenWidth - 100 - screenWidth / 4);
+        DestroyWindow(dialog);
+    }));
 }
 
 // The help companion of this process, a stand-in: its window answers the question with the
