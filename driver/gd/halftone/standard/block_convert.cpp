@@ -286,11 +286,29 @@ inline std::uint32_t EntryIndex(const ZamhColorTable* t, const std::int32_t p[3]
 template <int P>
 int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, const std::uint8_t* origin, std::uint32_t& x,
               std::uint32_t& f, const std::uint8_t*& prevUL, const ZamhColorTable* table) {
+  constexpr int kW = Layout<P>::kWords;
   const __m128i zero = _mm_setzero_si128();
   const __m128i detailLimit = _mm_set1_epi8(25);
   const __m128i nearLimit = _mm_setr_epi8(8, 8, 20, -1, 0, 0, 0, 0, 8, 8, 20, -1, 0, 0, 0, 0);
+  // An entry's index from its three channel positions: (p >> 8) * 1024 + ... in words, as one
+  // multiply-add of 16-bit lanes (every position is under 8192 with its 128 added).
+  const __m128i weights = _mm_setr_epi16(1024 * kW, 32 * kW, kW, 0, 1024 * kW, 32 * kW, kW, 0);
+  const __m128i half = _mm_set1_epi16(128);
   const auto dist = [](__m128i p, __m128i q) { return _mm_or_si128(_mm_subs_epu8(p, q), _mm_subs_epu8(q, p)); };
   const std::int32_t* pos = table->pos;
+  // Every pair starts at the same column parity (i goes on by 4): either the first block's offset
+  // is drawn and the second's is its complement, or the first's is the complement of the one
+  // before and the second's is drawn.
+  const bool odd = (i & 2) != 0;
+  // The upper-left pixel of the block before the pair, in the low lane: the previous block's,
+  // then the pair's second block's.
+  bool havePrevious = prevUL != nullptr;
+  __m128i last = zero;
+  if (havePrevious) {
+    std::uint32_t before;
+    std::memcpy(&before, prevUL, 4);
+    last = _mm_cvtsi32_si128(static_cast<int>(before));
+  }
   int n = 0;
   for (; i + 2 < end && n + 2 <= kPlannedBlocks; i += 4, n += 2) {
     // Pixels 0 and 1 of each line are the first block's, 2 and 3 the second's.
@@ -302,51 +320,52 @@ int PlanPairs(BlockPlan* plan, int& i, int end, ZamhLineCursor& cur, const std::
     const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
     const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
     const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
-    // Each block's upper-left pixel against the one before it: the previous block's, then the
-    // first block's.
-    std::uint32_t before = 0;
-    if (prevUL) std::memcpy(&before, prevUL, 4);
-    const __m128i previous = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(before)), a);
+    // Each block's upper-left pixel against the one before it.
+    const __m128i previous = _mm_unpacklo_epi64(last, a);
+    last = _mm_srli_si128(a, 8);
     const int close = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(dist(a, previous), nearLimit), zero));
-    const bool near0 = prevUL != nullptr && (close & 7) == 7, near1 = ((close >> 8) & 7) == 7;
+    const bool near0 = havePrevious && (close & 7) == 7, near1 = ((close >> 8) & 7) == 7;
+    havePrevious = true;
     // Both blocks' noise words, offsets and table indexes (sum + term) / 4 of every channel.
     const std::uint32_t x0 = x, x1 = NoiseStep(x0);
     x = NoiseStep(x1);
-    std::uint32_t r0, r1;
-    if ((i & 2) == 0) {
-      r0 = (x0 >> 24) & 0xFEu;
-      r1 = Complement(r0);
-      f = r0;
-    } else {
-      r0 = Complement(f);
-      r1 = (x1 >> 24) & 0xFEu;
-      f = r1;
-    }
+    const std::uint32_t drawn0 = (x0 >> 24) & 0xFEu, drawn1 = (x1 >> 24) & 0xFEu;
+    const std::uint32_t r0 = odd ? Complement(f) : drawn0;
+    const std::uint32_t r1 = odd ? drawn1 : Complement(drawn0);
+    f = odd ? drawn1 : drawn0;
     // The sums go through memory: six scalar reads cost less than building the terms' vector
     // and taking six lanes out of it.
     alignas(16) std::uint16_t sum[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(sum), sums);
     const std::uint32_t t0 = (x0 >> 23) & 3u, t1 = (x1 >> 23) & 3u;
-    const std::int32_t h0 = static_cast<std::int32_t>(r0 / 2), h1 = static_cast<std::int32_t>(r1 / 2);
-    const std::int32_t p0[3] = {pos[(sum[0] + t0) >> 2] + h0, pos[(sum[1] + t0) >> 2] + h0,
-                                pos[(sum[2] + t0) >> 2] + h0};
-    const std::int32_t p1[3] = {pos[(sum[4] + t1) >> 2] + h1, pos[(sum[5] + t1) >> 2] + h1,
-                                pos[(sum[6] + t1) >> 2] + h1};
+    const auto at = [pos](std::uint32_t s, std::uint32_t t) { return _mm_cvtsi32_si128(pos[(s + t) >> 2]); };
+    const __m128i p0 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(sum[0], t0), at(sum[1], t0)), at(sum[2], t0));
+    const __m128i p1 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(sum[4], t1), at(sum[5], t1)), at(sum[6], t1));
+    // Lanes 0 to 2 the first block's positions, 4 to 6 the second's, each with its half offset.
+    const __m128i h = _mm_cvtsi32_si128(static_cast<int>(r0 / 2 | (r1 / 2) << 16));
+    const __m128i hh = _mm_unpacklo_epi16(h, h);
+    const __m128i p = _mm_add_epi16(_mm_packs_epi32(p0, p1), _mm_unpacklo_epi32(hh, hh));
+    const __m128i e1 = _mm_madd_epi16(_mm_srai_epi16(p, 8), weights);
+    const __m128i e2 = _mm_madd_epi16(_mm_srai_epi16(_mm_add_epi16(p, half), 8), weights);
+    // Lane pairs summed: the first block's two entries, then the second's.
+    const __m128 e1f = _mm_castsi128_ps(e1), e2f = _mm_castsi128_ps(e2);
+    const __m128i entries = _mm_shuffle_epi32(
+        _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(e1f, e2f, _MM_SHUFFLE(2, 0, 2, 0))),
+                      _mm_castps_si128(_mm_shuffle_ps(e1f, e2f, _MM_SHUFFLE(3, 1, 3, 1)))),
+        _MM_SHUFFLE(3, 1, 2, 0));
     BlockPlan& b0 = plan[n];
     BlockPlan& b1 = plan[n + 1];
-    const std::uint32_t at = static_cast<std::uint32_t>(cur.a - origin);
-    b0.entry1 = EntryIndex<P>(table, p0, 0);
-    b0.entry2 = EntryIndex<P>(table, p0, 128);
-    b0.at = at;
+    const std::uint32_t offset = static_cast<std::uint32_t>(cur.a - origin);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&b0.entry1), entries);
+    b0.at = offset;
     b0.flags = PlanFlags(x0, r0, (within & 7) != 7, near0, false);
-    b1.entry1 = EntryIndex<P>(table, p1, 0);
-    b1.entry2 = EntryIndex<P>(table, p1, 128);
-    b1.at = at + 8;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&b1.entry1), _mm_unpackhi_epi64(entries, entries));
+    b1.at = offset + 8;
     b1.flags = PlanFlags(x1, r1, ((within >> 8) & 7) != 7, near1, false);
-    prevUL = cur.a + 8;
     cur.a += 16;
     cur.b += 16;
   }
+  if (n) prevUL = cur.a - 8;
   return n;
 }
 #endif
